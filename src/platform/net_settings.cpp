@@ -1,0 +1,10 @@
+#include "platform/net_settings.h"
+
+namespace tess {
+
+NetSettings& netSettings() {
+    static NetSettings settings;
+    return settings;
+}
+
+}  // namespace tess

@@ -1,0 +1,67 @@
+#pragma once
+// Scripted stand-in for every modal interaction: records what the program asked and answers from
+// per-kind queues. Installs itself for its lifetime.
+
+#include "app/prompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <functional>
+
+namespace tess::test {
+
+class FakePrompts : public prompts::Prompts {
+public:
+    enum class Kind { Message, Text, Int, OpenFile, SaveFile, Directory, Exec };
+
+    struct Call {
+        Kind kind;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;  // message text, question label, or file-dialog filter
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QString prefill;  // text questions: the prefilled text; int questions: the value
+        QWidget* parent = nullptr;
+        bool scripted = true;
+    };
+
+    FakePrompts();
+    ~FakePrompts() override;
+
+    // Answers, consumed in order per kind. Unscripted calls: a message answers its default
+    // button (else Ok / the first button), questions and file dialogs are cancelled, exec rejects.
+    void answerMessage(QMessageBox::StandardButton b) { m_messages.enqueue(b); }
+    void answerText(std::optional<QString> t) { m_texts.enqueue(std::move(t)); }
+    void answerInt(std::optional<int> v) { m_ints.enqueue(v); }
+    void answerOpenFile(const QString& path, const QString& filter = {}) { m_open.enqueue({path, filter}); }
+    void answerSaveFile(const QString& path, const QString& filter = {}) { m_save.enqueue({path, filter}); }
+    void answerDirectory(const QString& path) { m_dirs.enqueue(path); }
+    // The handler sees the dialog (fill fields, click buttons) and returns exec()'s result.
+    void answerExec(std::function<int(QDialog&)> handler) { m_execs.enqueue(std::move(handler)); }
+
+    QList<Call> calls;
+    QList<Call> messages() const;  // only the message boxes
+    const Call& lastMessage() const;
+    int count(Kind kind) const;
+    bool allAnswersUsed() const;
+
+    QMessageBox::StandardButton message(const prompts::Message& m) override;
+    std::optional<QString> getText(const prompts::TextQuestion& q) override;
+    std::optional<int> getInt(const prompts::IntQuestion& q) override;
+    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion& q) override;
+    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion& q) override;
+    QString getExistingDirectory(const prompts::FileQuestion& q) override;
+    int exec(QDialog& dialog) override;
+
+private:
+    QQueue<QMessageBox::StandardButton> m_messages;
+    QQueue<std::optional<QString>> m_texts;
+    QQueue<std::optional<int>> m_ints;
+    QQueue<prompts::FileAnswer> m_open;
+    QQueue<prompts::FileAnswer> m_save;
+    QQueue<QString> m_dirs;
+    QQueue<std::function<int(QDialog&)>> m_execs;
+};
+
+}  // namespace tess::test
