@@ -37,6 +37,16 @@ QString prepareSettings(bool* firstLaunch) {
     return settings::uiLanguage(settings::load_settings());
 }
 
+std::unique_ptr<QLockFile> acquireInstanceLock() {
+    QDir().mkpath(DATABASES_DIR);
+    auto lock = std::make_unique<QLockFile>(DATABASES_DIR + QStringLiteral("/tessaroven.lock"));
+    // A lock left by a crashed run is recognised by its dead process and taken over; a live run's
+    // lock never goes stale by age, however long that run lasts.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return nullptr;
+    return lock;
+}
+
 QString translationResource(const QString& language, bool firstLaunch) {
     return firstLaunch ? QStringLiteral(":locales/en_US.qm") : QStringLiteral(":locales/") + language + QStringLiteral(".qm");
 }
@@ -50,16 +60,11 @@ int runMain(int argc, char** argv) {
 
     try {
         Application app(argc, argv);
-        // The run ends only through the confirmed exit, never because the last visible window
-        // (say, About opened from the tray) was closed.
-        app.setQuitOnLastWindowClosed(false);
         auto* appTranslator = new QTranslator(&app);
 
         // Two runs in one working directory would delete each other's working database.
-        QDir().mkpath(DATABASES_DIR);
-        QLockFile instanceLock(DATABASES_DIR + QStringLiteral("/tessaroven.lock"));
-        instanceLock.setStaleLockTime(0);
-        if (!instanceLock.tryLock(0)) {
+        const std::unique_ptr<QLockFile> instanceLock = acquireInstanceLock();
+        if (!instanceLock) {
             prompts::critical(nullptr, APP_NAME + QStringLiteral(" is already running in this folder. Close the other "
                                                                  "window first, or start the program in another folder."));
             return 1;
@@ -77,7 +82,7 @@ int runMain(int argc, char** argv) {
         MainWindow window(&app, language);
         splash.close();
         window.end_process = [&instanceLock](int code) {
-            instanceLock.unlock();
+            instanceLock->unlock();
             std::_Exit(code);
         };
         return window.system_tray();

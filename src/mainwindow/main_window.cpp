@@ -85,6 +85,9 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
     Q_UNUSED(locale);
     logger().info(QStringLiteral("Initializing Main Window"));
     app = application;
+    // The run ends only through the confirmed exit, never because the last visible window (say,
+    // About opened from the tray while this window is hidden) was closed.
+    if (app) app->setQuitOnLastWindowClosed(false);
     translator = new QTranslator(this);
     old_pos.reset();
     was_maximized = false;
