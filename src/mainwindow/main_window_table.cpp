@@ -20,6 +20,7 @@
 #include "table/core/table_text.h"
 #include "table/create_table.h"
 #include "table/progress_bar_thread.h"
+#include "table/similarity_bar.h"
 #include "table/search_dialog.h"
 #include "table/table_mirror.h"
 #include "termbase/termbase.h"
@@ -235,9 +236,7 @@ void MainWindow::load_table(const QString& source_lang, const QString& target_la
             t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
             table->setItem(i, 0, s);
             table->setItem(i, 1, t);
-            auto* bar = new QProgressBar;
-            bar->setValue(0);
-            table->setCellWidget(i, 2, bar);
+            SimilarityBar::resetInRow(table, i);
         }
     }
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -287,9 +286,7 @@ void MainWindow::add_placeholders_to_first_row() {
     table->setItem(0, 1, t);
     s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* bar = new QProgressBar;
-    bar->setValue(0);
-    table->setCellWidget(0, 2, bar);
+    table->setCellWidget(0, 2, new SimilarityBar(0));
     for (int r = 0; r < table->rowCount(); ++r) {
         table->verticalHeader()->setSectionResizeMode(r, QHeaderView::Fixed);
         table->verticalHeader()->resizeSection(r, 100);

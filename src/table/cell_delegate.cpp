@@ -7,7 +7,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <cmath>
 
@@ -81,17 +83,19 @@ void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     editor->setGeometry(option.rect);
 }
 
-void CellDelegate::prepareDocument(QTextDocument& doc, const QString& text) const {
-    const bool light = isLight();
-    doc.setDefaultStyleSheet(light ? light_table_stylesheet : dark_table_stylesheet);
+void CellDelegate::prepareDocument(QTextDocument& doc, const QString& text, bool coloured) const {
+    static const QFont font(QStringLiteral("Segoe UI"), 13);
     doc.setPlainText(text);
-    doc.setDefaultFont(QFont(QStringLiteral("Segoe UI"), 13));
-    QTextCharFormat format;
-    format.setForeground(QColor(light ? QStringLiteral("#202229") : QStringLiteral("#F5F5F5")));
-    format.setBackground(QColor(light ? QStringLiteral("#F5F5F5") : QStringLiteral("#202229")));
-    QTextCursor cursor(&doc);
-    cursor.select(QTextCursor::Document);
-    cursor.mergeCharFormat(format);
+    doc.setDefaultFont(font);
+    if (coloured) {
+        const bool light = isLight();
+        QTextCharFormat format;
+        format.setForeground(QColor(light ? QStringLiteral("#202229") : QStringLiteral("#F5F5F5")));
+        format.setBackground(QColor(light ? QStringLiteral("#F5F5F5") : QStringLiteral("#202229")));
+        QTextCursor cursor(&doc);
+        cursor.select(QTextCursor::Document);
+        cursor.mergeCharFormat(format);
+    }
     QTextOption wrap;
     // A word without a break point wraps anywhere rather than running out of the cell.
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -107,7 +111,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->fillRect(adjusted, fill);
 
     QTextDocument doc;
-    prepareDocument(doc, index.data(Qt::DisplayRole).toString());
+    prepareDocument(doc, index.data(Qt::DisplayRole).toString(), true);
     doc.setTextWidth(adjusted.width() - 2 * kPadding);
     Highlighter colours(&doc, window ? window->current_theme : QStringLiteral("dark"));
     colours.rehighlight();
@@ -121,33 +125,26 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
-    const int width = option.rect.width() - 2 * kPadding - 2 * kMargin;
+    const int width = qMax(-1, option.rect.width() - 2 * kPadding - 2 * kMargin);  // -1: no wrapping
     if (m_sizes.size() > kMaxRemembered) m_sizes.clear();
-    auto it = m_sizes.find(text);
-    if (it == m_sizes.end()) {
-        QTextDocument doc;
-        prepareDocument(doc, text);
-        Layout l;
-        l.unwrapped = doc.documentLayout()->documentSize();
-        l.idealWidth = l.unwrapped.width();
-        ++m_layouts;
-        it = m_sizes.insert(text, l);
-    }
-    Layout& l = *it;
+    Layout& known = m_sizes[text];
+    Measure& slot = width < 0 ? known.unwrapped : known.wrapped;
     QSizeF size;
-    if (width < 0) {
-        size = l.unwrapped;  // no width to wrap at: the text is laid out on its own lines
-    } else if (l.idealWidth <= width) {
-        size = QSizeF(width, l.unwrapped.height());  // every line fits: wrapping changes nothing
-    } else if (l.lastWidth == width) {
-        size = l.lastSize;
+    if (const Measure* m = slot.serves(width) ? &slot : known.unwrapped.serves(width) ? &known.unwrapped
+                                                      : known.wrapped.serves(width) ? &known.wrapped : nullptr) {
+        size = m->width == width ? m->size : QSizeF(width, m->size.height());
     } else {
+        // Colours change no layout, so the measuring document goes without them.
         QTextDocument doc;
-        prepareDocument(doc, text);
+        prepareDocument(doc, text, false);
         doc.setTextWidth(width);
-        size = doc.documentLayout()->documentSize();
-        l.lastWidth = width;
-        l.lastSize = size;
+        slot.valid = true;
+        slot.width = width;
+        slot.size = size = doc.documentLayout()->documentSize();
+        slot.idealWidth = doc.idealWidth();
+        slot.broke = false;
+        for (QTextBlock b = doc.begin(); b.isValid() && !slot.broke; b = b.next())
+            slot.broke = b.layout() && b.layout()->lineCount() > 1;
         ++m_layouts;
     }
     const int extra = 2 * kPadding + 2 * kMargin;

@@ -44,13 +44,23 @@ public:
 
 private:
     bool isLight() const;
-    void prepareDocument(QTextDocument& doc, const QString& text) const;
+    // The cell document: its text, font and wrapping; with `coloured` also the theme's colours.
+    void prepareDocument(QTextDocument& doc, const QString& text, bool coloured) const;
 
+    // What layouts of one text taught: its size at a width, its ideal width and whether any line
+    // had to break. A text that broke no line is as high at every width from its ideal width up.
+    // Layouts without a width to wrap at are kept apart from those at the cell's width.
+    struct Measure {
+        bool valid = false;
+        int width = 0;
+        QSizeF size;
+        qreal idealWidth = 0;
+        bool broke = true;
+        bool serves(int w) const { return valid && (w == width || (w >= 0 && !broke && idealWidth <= w)); }
+    };
     struct Layout {
-        qreal idealWidth = -1;  // width of the text laid out without wrapping
-        QSizeF unwrapped;
-        int lastWidth = -1;     // the last wrapped layout asked for
-        QSizeF lastSize;
+        Measure wrapped;
+        Measure unwrapped;
     };
     mutable QHash<QString, Layout> m_sizes;
     mutable int m_layouts = 0;

@@ -7,6 +7,7 @@
 #include "platform/pytext.h"
 #include "table/core/table_text.h"
 #include "table/progress_bar_thread.h"
+#include "table/similarity_bar.h"
 #include "table/table_mirror.h"
 
 #include <QProgressBar>
@@ -143,9 +144,7 @@ void CopySourceToTarget::update_table_data() {
             t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
             table->setItem(i, 0, s);
             table->setItem(i, 1, t);
-            auto* bar = new QProgressBar;
-            bar->setValue(0);
-            table->setCellWidget(i, 2, bar);
+            SimilarityBar::resetInRow(table, i);
         }
     }
     table->viewport()->update();

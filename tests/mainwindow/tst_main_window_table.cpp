@@ -210,8 +210,19 @@ private Q_SLOTS:
 
     void loadTable() {
         test::seedTable(w(), QList<QPair<QString, std::optional<QString>>>{{QStringLiteral("a"), std::nullopt}, {QStringLiteral("b"), QStringLiteral("B")}});
+        // Indicators that an import coloured and filled are back to a plain 0 after a rebuild.
+        auto* coloured = new QProgressBar;
+        coloured->setValue(100);
+        coloured->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #DE5246; }"));
+        w().table->setCellWidget(0, 2, coloured);
+        qobject_cast<QProgressBar*>(w().table->cellWidget(1, 2))->setValue(70);
         f->log.clear();
         w().load_table(QStringLiteral("EN"), QStringLiteral(""), true);
+        for (int r = 0; r < 2; ++r) {
+            auto* bar = qobject_cast<QProgressBar*>(w().table->cellWidget(r, 2));
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(bar->styleSheet().isEmpty());
+        }
         QCOMPARE(w().table->rowCount(), 2);
         QCOMPARE(w().table->columnCount(), 3);
         QCOMPARE(w().table->item(0, 1)->text(), QString());

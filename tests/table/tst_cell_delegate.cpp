@@ -282,6 +282,8 @@ private Q_SLOTS:
         t->resize(800, 400);
         t->show();
         QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        t->resize(800, 450);  // the stretched columns settle at their width
+        QCoreApplication::processEvents();
         auto* d = static_cast<CellDelegate*>(t->itemDelegateForColumn(0));
         const int first = d->layoutsComputed();
         QVERIFY(first >= 200);
