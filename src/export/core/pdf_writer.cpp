@@ -28,7 +28,9 @@ namespace tess::exporter {
 
 namespace {
 
-constexpr int kResolution = 1200;  // device units per inch while laying out
+// Device units per inch while laying out: ten to the point, so that the font size in pixels is
+// whole (Qt rounds it) and the text keeps its exact width.
+constexpr int kResolution = 720;
 
 // Line feeds (and CR LF, and a lone CR) become line separators, which the layout breaks at;
 // other control characters have nothing to print and are left out.
