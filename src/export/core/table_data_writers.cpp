@@ -79,12 +79,15 @@ Status checkCellText(const QString& text) {
 
 // Spreadsheet readers decode "_xHHHH_" in cell text as the character U+HHHH, so a text that
 // holds such a sequence literally would come back changed; its underscore is written as the
-// escape of an underscore, "_x005F_", which every reader turns back into "_".
+// escape of an underscore, "_x005F_", which every reader turns back into "_". A carriage return
+// written as itself would be folded into the next line feed by the XML parser of the reader, so
+// it is written in that escaped form too.
 QByteArray cellBytes(const QString& text) {
     static const QRegularExpression escapeLike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
-    if (!text.contains(QLatin1Char('_'))) return text.toUtf8();
+    if (!text.contains(QLatin1Char('_')) && !text.contains(QLatin1Char('\r'))) return text.toUtf8();
     QString out = text;
     out.replace(escapeLike, QStringLiteral("_x005F_"));
+    out.replace(QLatin1Char('\r'), QStringLiteral("_x000D_"));
     return out.toUtf8();
 }
 

@@ -137,6 +137,7 @@ private Q_SLOTS:
         rows.append({QStringLiteral("<-1->Bold<-1-> \u02F9term\u02FA"), QStringLiteral("\u00e7\U0001F600\nline")});
         rows.append({QString(), QStringLiteral("TRUE")});
         rows.append({QStringLiteral("_x0041_ _X00e9_"), QStringLiteral("a_x_b __x0009__ _x12_")});
+        rows.append({QStringLiteral("cr\r\nlf"), QStringLiteral("_x000D_\r")});
         const auto bytes = xlsxBytes({QStringLiteral("EN"), QStringLiteral("PT")}, rows);
         QVERIFY2(bytes.ok(), qPrintable(bytes.errorMessage()));
 
@@ -167,7 +168,10 @@ private Q_SLOTS:
         // Escape-like sequences are stored with an escaped underscore, which readers decode to "_".
         expectText("A13", "_x005F_x0041_ _x005F_X00e9_");
         expectText("B13", "a_x_b __x005F_x0009__ _x12_");
-        QCOMPARE(cells.size(), 2 + 2 * 7 + 2 + 1 + 2 + 1 + 2);
+        // A carriage return is stored escaped, so that the reader's XML parser cannot fold it away.
+        expectText("A14", "cr_x000D_\nlf");
+        expectText("B14", "_x005F_x000D__x000D_");
+        QCOMPARE(cells.size(), 2 + 2 * 7 + 2 + 1 + 2 + 1 + 2 + 2);
     }
 
     void xlsxEmptyTableHasTheHeaderRow() {
