@@ -14,9 +14,9 @@ namespace tess::exporter {
 Result<QByteArray> styleMapBytes(const StyleMap& styles, StyleMapLayout layout) {
     xml::Element root(QStringLiteral("Styles"));
     root.children.reserve(size_t(styles.size()));
-    for (const StyleMap::Entry& e : styles.entries()) {
-        xml::Element& style = root.addChild(QStringLiteral("Style"), e.second);
-        style.setAttribute(QStringLiteral("id"), QString::number(e.first));
+    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
+        xml::Element& style = root.addChild(QStringLiteral("Style"), it.value());
+        style.setAttribute(QStringLiteral("id"), QString::number(it.key()));
     }
     xml::WriteOptions o;
     o.asciiOnly = true;

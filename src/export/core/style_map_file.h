@@ -14,12 +14,16 @@
 // Reading accepts either.
 
 #include "platform/result.h"
-#include "platform/style_map.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace tess::exporter {
+
+// Style number -> run-properties XML; the same map type the DOCX reader fills and the main window
+// keeps. Its order (ascending numbers) is the order of the file.
+using StyleMap = QMap<int, QString>;
 
 inline const QString STYLE_MAP_FILE = QStringLiteral("settings/docx_styles.xml");
 

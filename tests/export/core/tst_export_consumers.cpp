@@ -90,7 +90,7 @@ private Q_SLOTS:
         StyleMap styles;
         styles.insert(1, QStringLiteral("<w:rPr>\r\n  <w:b/> \u00e9 \U0001F600\n</w:rPr>\n"));
         QVERIFY(saveStylesToFile(QStringLiteral("styles.xml"), styles).ok());
-        for (const QString& file : {"t.tmx", "t.tbx", "R&D <1>.xlf", "empty.tmx", "styles.xml"}) {
+        for (const QString& file : QStringList{"t.tmx", "t.tbx", "R&D <1>.xlf", "empty.tmx", "styles.xml"}) {
             const Run r = run(xmllint, {QStringLiteral("--noout"), file});
             QVERIFY2(r.exitCode == 0, qPrintable(file + QStringLiteral(": ") + QString::fromUtf8(r.err)));
         }

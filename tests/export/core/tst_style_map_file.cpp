@@ -8,7 +8,6 @@
 using namespace tess;
 using namespace tess::exporter;
 
-Q_DECLARE_METATYPE(tess::StyleMap)
 Q_DECLARE_METATYPE(tess::exporter::StyleMapLayout)
 
 namespace {
@@ -41,7 +40,7 @@ private Q_SLOTS:
 
     void compactLayout() {
         const auto bytes = styleMapBytes(mapOf({{2, QStringLiteral("<a/>")}, {1, QString()}}), StyleMapLayout::Compact);
-        QCOMPARE(*bytes, QByteArray("<Styles><Style id=\"2\">&lt;a/&gt;</Style><Style id=\"1\"></Style></Styles>"));
+        QCOMPARE(*bytes, QByteArray("<Styles><Style id=\"1\"></Style><Style id=\"2\">&lt;a/&gt;</Style></Styles>"));
         QCOMPARE(*styleMapBytes(StyleMap{}, StyleMapLayout::Compact), QByteArray("<Styles/>"));
     }
 
@@ -74,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(saveStylesToFile(STYLE_MAP_FILE, styles, layout).ok());
         const auto loaded = loadStylesFromFile(STYLE_MAP_FILE);
         QVERIFY2(loaded.ok(), qPrintable(loaded.errorMessage()));
-        QCOMPARE(loaded->entries(), styles.entries());
+        QCOMPARE(*loaded, styles);
     }
 
     void reading_data() {
@@ -83,9 +82,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("leading zeros") << QByteArray("<Styles><Style id=\"007\">x</Style></Styles>") << true << QList<int>{7} << QStringList{"x"};
-        QTest::newRow("later id wins, first place kept")
+        QTest::newRow("later id wins")
             << QByteArray("<Styles><Style id=\"2\">a</Style><Style id=\"1\">b</Style><Style id=\"02\">c</Style></Styles>") << true
-            << QList<int>{2, 1} << QStringList{"c", "b"};
+            << QList<int>{1, 2} << QStringList{"b", "c"};
         QTest::newRow("other root name") << QByteArray("<Other>\n  <Style id=\"5\">v</Style>\n</Other>\n") << true << QList<int>{5} << QStringList{"v"};
         QTest::newRow("other and deeper elements ignored")
             << QByteArray("<Styles><Note id=\"x\"/><Group><Style id=\"9\">deep</Style></Group><Style id=\"4\">v</Style></Styles>") << true
@@ -120,9 +119,9 @@ private Q_SLOTS:
         }
         QList<int> gotKeys;
         QStringList gotValues;
-        for (const auto& e : loaded->entries()) {
-            gotKeys << e.first;
-            gotValues << e.second;
+        for (auto it = loaded->cbegin(); it != loaded->cend(); ++it) {
+            gotKeys << it.key();
+            gotValues << it.value();
         }
         QCOMPARE(gotKeys, keys);
         QCOMPARE(gotValues, values);
