@@ -22,7 +22,7 @@ const QRegularExpression& firstTag() {
     return re;
 }
 
-docx::Run pieceRun(const QString& piece, const QMap<int, QString>& styles) {
+docx::Run pieceRun(const QString& piece, const StyleMap& styles) {
     const QRegularExpressionMatch tag = firstTag().match(piece);
     if (!tag.hasMatch()) return docx::Run{piece, std::nullopt};
     docx::Run run{removeFormattingTags(piece), std::nullopt};
@@ -37,7 +37,7 @@ void logFailure(const Error& e) { logger().error(QStringLiteral("Error saving DO
 
 }  // namespace
 
-DocxMode docxModeFor(const QMap<int, QString>& styles) {
+DocxMode docxModeFor(const StyleMap& styles) {
     return styles.isEmpty() ? DocxMode::Plain : DocxMode::Styled;
 }
 
@@ -48,7 +48,7 @@ docx::Paragraph plainDocxParagraph(const QString& target) {
     return p;
 }
 
-docx::Paragraph styledDocxParagraph(const QString& target, const QMap<int, QString>& styles) {
+docx::Paragraph styledDocxParagraph(const QString& target, const StyleMap& styles) {
     const QString text = unwrapTermMarks(target);
     docx::Paragraph p;
     qsizetype from = 0;
@@ -63,11 +63,11 @@ docx::Paragraph styledDocxParagraph(const QString& target, const QMap<int, QStri
     return p;
 }
 
-QList<docx::Paragraph> docxBody(const QStringList& targets, const QMap<int, QString>& styles) {
+QList<docx::Paragraph> docxBody(const QList<ExportRow>& rows, const StyleMap& styles) {
     const bool styled = docxModeFor(styles) == DocxMode::Styled;
     QList<docx::Paragraph> body;
-    body.reserve(targets.size());
-    for (const QString& t : targets) body.append(styled ? styledDocxParagraph(t, styles) : plainDocxParagraph(t));
+    body.reserve(rows.size());
+    for (const ExportRow& r : rows) body.append(styled ? styledDocxParagraph(r.target, styles) : plainDocxParagraph(r.target));
     return body;
 }
 
@@ -102,7 +102,7 @@ docx::CoreProperties docxCoreProperties(const std::optional<DocxMetadataAnswers>
     return core;
 }
 
-Status exportDocx(const QString& fileName, const QStringList& targets, const QMap<int, QString>& styles,
+Status exportDocx(const QString& fileName, const QList<ExportRow>& rows, const StyleMap& styles,
                   const DocxExportHooks& hooks, const QDateTime& now) {
     const DocxMode mode = docxModeFor(styles);
     const auto failed = [](const Error& e) -> Status {
@@ -112,19 +112,19 @@ Status exportDocx(const QString& fileName, const QStringList& targets, const QMa
 
     if (mode == DocxMode::Styled) {
         logger().info(QStringLiteral("Saving styles to: ") + hooks.styleMapPath);
-        if (hooks.saveStyleMap)
-            if (auto s = hooks.saveStyleMap(hooks.styleMapPath); !s) return failed(s.error());
+        if (auto s = saveStylesToFile(hooks.styleMapPath, styles); !s) return failed(s.error());
         logger().info(QStringLiteral("Styles saved successfully."));
     }
 
     // Serialized at once: a text XML cannot carry ends the export before any question is asked.
-    auto document = docx::documentXml(docxBody(targets, styles));
+    auto document = docx::documentXml(docxBody(rows, styles));
     if (!document) return failed(document.error());
 
     if (mode == DocxMode::Styled && QFileInfo::exists(hooks.styleMapPath)) {
         logger().info(QStringLiteral("Loading styles from: ") + hooks.styleMapPath);
-        if (hooks.loadStyleMap)
-            if (auto s = hooks.loadStyleMap(hooks.styleMapPath); !s) return failed(s.error());
+        auto reloaded = loadStylesFromFile(hooks.styleMapPath);
+        if (!reloaded) return failed(reloaded.error());
+        if (hooks.replaceStyles) hooks.replaceStyles(std::move(*reloaded));
         logger().info(QStringLiteral("Styles loaded successfully."));
     }
 

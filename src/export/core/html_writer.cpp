@@ -1,8 +1,6 @@
 #include "export/core/html_writer.h"
 
-#include "app/core/logger.h"
 #include "export/core/document_text.h"
-#include "platform/atomic_file.h"
 #include "platform/pytext.h"
 
 namespace tess::exporter {
@@ -27,6 +25,25 @@ bool hasCasedCharacter(const QString& text) {
     return false;
 }
 
+// Every line feed, and every CR LF as one, becomes CR LF; a lone carriage return stays.
+QString withCrLf(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            out += QLatin1String("\r\n");
+            ++i;
+        } else if (c == u'\n') {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString escapeHtml(QString text) {
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
@@ -44,12 +61,12 @@ HtmlBlock htmlBlockOf(const QString& cleaned) {
     return HtmlBlock::Paragraph;
 }
 
-Result<QByteArray> htmlBytes(const QStringList& targets) {
+Result<QByteArray> htmlBytes(const QList<ExportRow>& rows) {
     QString page = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
         "<html><head><meta charset=\"utf-8\"><title>Title</title></head><body>\n");
-    for (const QString& target : targets) {
-        const QString cleaned = cleanHtmlText(target);
+    for (const ExportRow& row : rows) {
+        const QString cleaned = cleanHtmlText(row.target);
         switch (htmlBlockOf(cleaned)) {
         case HtmlBlock::Empty:
             page += QLatin1String("<p></p>");
@@ -64,17 +81,11 @@ Result<QByteArray> htmlBytes(const QStringList& targets) {
         page += QLatin1Char('\n');
     }
     page += QLatin1String("</body></html>");
-    page.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return utf8OrError(page);
+    return toUtf8Strict(withCrLf(page));
 }
 
-Status saveHtml(const QString& fileName, const QStringList& targets) {
-    if (fileName.isEmpty()) return {};
-    auto bytes = htmlBytes(targets);
-    if (!bytes) return bytes.error();
-    if (auto s = writeFileAtomically(fileName, *bytes); !s) return s;
-    logger().info(QStringLiteral("HTML file saved: ") + fileName);
-    return {};
+Status saveHtml(const QString& fileName, const QList<ExportRow>& rows) {
+    return saveExportFile(fileName, QStringLiteral("HTML file saved: "), [&] { return htmlBytes(rows); });
 }
 
 }  // namespace tess::exporter

@@ -2,11 +2,7 @@
 // The target column as a simple HTML page: a segment written in capitals becomes a heading,
 // every other segment a paragraph.
 
-#include "platform/result.h"
-
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
+#include "export/core/export_text.h"
 
 namespace tess::exporter {
 
@@ -22,13 +18,14 @@ QString cleanHtmlText(const QString& target);
 // paragraph.
 HtmlBlock htmlBlockOf(const QString& cleaned);
 
-// The file's bytes: UTF-8, CR LF line ends (a line feed inside a segment too), the HTML 4.0
-// Strict document type, the head line, one line per target, and "</body></html>" with no line
-// end after it. Fails on text UTF-8 cannot store.
-Result<QByteArray> htmlBytes(const QStringList& targets);
+// The file's bytes: UTF-8, the HTML 4.0 Strict document type, the head line, one line per row's
+// target, and "</body></html>" with no line end after it. Lines end in CR LF; a line break inside
+// a target is a line break of the file, a line feed and a CR LF both becoming CR LF (a CR LF is
+// never doubled into CR CR LF). Fails on text UTF-8 cannot store.
+Result<QByteArray> htmlBytes(const QList<ExportRow>& rows);
 
 // An empty path writes nothing and logs nothing. Otherwise the bytes are built, replace the file
 // whole (a failure leaves it as it was) and "HTML file saved: <path>" is logged.
-Status saveHtml(const QString& fileName, const QStringList& targets);
+Status saveHtml(const QString& fileName, const QList<ExportRow>& rows);
 
 }  // namespace tess::exporter

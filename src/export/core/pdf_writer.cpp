@@ -1,8 +1,6 @@
 #include "export/core/pdf_writer.h"
 
-#include "app/core/logger.h"
 #include "export/core/document_text.h"
-#include "platform/atomic_file.h"
 #include "platform/xml_writer.h"
 
 #include <QBuffer>
@@ -112,7 +110,7 @@ Result<QByteArray> layoutPdfPages(const QStringList& cleanedTexts) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return Error{QStringLiteral("PDF pages cannot be laid out without the graphical application.")};
     for (const QString& t : cleanedTexts)
-        if (auto s = utf8OrError(t); !s) return s.error();
+        if (auto s = toUtf8Strict(t); !s) return s.error();
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -176,7 +174,7 @@ Result<QByteArray> layoutPdfPages(const QStringList& cleanedTexts) {
 
 Result<QByteArray> finishPdf(const QByteArray& laidOut, const PdfInfo& info) {
     for (const QString* s : {&info.title, &info.author, &info.subject})
-        if (auto r = utf8OrError(*s); !r) return r.error();
+        if (auto r = toUtf8Strict(*s); !r) return r.error();
     try {
         QPDF source;
         source.setSuppressWarnings(true);
@@ -208,21 +206,17 @@ Result<QByteArray> finishPdf(const QByteArray& laidOut, const PdfInfo& info) {
     }
 }
 
-Result<QByteArray> pdfBytes(const QStringList& targets, const PdfInfo& info) {
+Result<QByteArray> pdfBytes(const QList<ExportRow>& rows, const PdfInfo& info) {
     QStringList cleaned;
-    cleaned.reserve(targets.size());
-    for (const QString& t : targets) cleaned.append(cleanPdfText(t));
+    cleaned.reserve(rows.size());
+    for (const ExportRow& r : rows) cleaned.append(cleanPdfText(r.target));
     auto laidOut = layoutPdfPages(cleaned);
     if (!laidOut) return laidOut.error();
     return finishPdf(*laidOut, info);
 }
 
-Status savePdf(const QString& fileName, const QStringList& targets, const PdfInfo& info) {
-    auto bytes = pdfBytes(targets, info);
-    if (!bytes) return bytes.error();
-    if (auto s = writeFileAtomically(fileName, *bytes); !s) return s;
-    logger().info(QStringLiteral("PDF file saved: ") + fileName);
-    return {};
+Status savePdf(const QString& fileName, const QList<ExportRow>& rows, const PdfInfo& info) {
+    return saveExportFile(fileName, QStringLiteral("PDF file saved: "), [&] { return pdfBytes(rows, info); });
 }
 
 }  // namespace tess::exporter

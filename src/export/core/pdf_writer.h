@@ -6,10 +6,8 @@
 //
 // Laying out needs the graphical application object (fonts); without one the export fails.
 
-#include "platform/result.h"
+#include "export/core/export_text.h"
 
-#include <QByteArray>
-#include <QString>
 #include <QStringList>
 
 namespace tess::exporter {
@@ -51,11 +49,11 @@ Result<QByteArray> layoutPdfPages(const QStringList& cleanedTexts);
 // dictionary of exactly /Title, /Author, /Subject, /Creator and /Producer.
 Result<QByteArray> finishPdf(const QByteArray& laidOut, const PdfInfo& info);
 
-// Both stages over the targets as they stand in the table.
-Result<QByteArray> pdfBytes(const QStringList& targets, const PdfInfo& info);
+// Both stages over the rows' targets as they stand in the table.
+Result<QByteArray> pdfBytes(const QList<ExportRow>& rows, const PdfInfo& info);
 
 // pdfBytes, then the file at `fileName` replaced whole (a failure leaves it as it was), then
-// "PDF file saved: <path>" logged.
-Status savePdf(const QString& fileName, const QStringList& targets, const PdfInfo& info);
+// "PDF file saved: <path>" logged. An empty path writes nothing, as for every export.
+Status savePdf(const QString& fileName, const QList<ExportRow>& rows, const PdfInfo& info);
 
 }  // namespace tess::exporter

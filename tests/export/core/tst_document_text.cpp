@@ -1,8 +1,5 @@
 #include "export/core/document_text.h"
 
-#include "support/core/temp_workdir.h"
-#include "platform/sqlite.h"
-
 #include <QtTest>
 
 using namespace tess;
@@ -68,30 +65,6 @@ private Q_SLOTS:
         QFETCH(int, expected);
         const auto n = tagNumber(digits);
         QCOMPARE(n.value_or(-1), expected);
-    }
-
-    void strictUtf8() {
-        QCOMPARE(*utf8OrError(QStringLiteral("a\u00e9\U0001F600")), QStringLiteral("a\u00e9\U0001F600").toUtf8());
-        const auto broken = utf8OrError(QStringLiteral("abc") + QChar(0xDC01));
-        QVERIFY(!broken.ok());
-        QVERIFY2(broken.errorMessage().contains(QStringLiteral("U+DC01")), qPrintable(broken.errorMessage()));
-    }
-
-    void workingTargets() {
-        test::TempWorkdir wd;
-        {
-            auto c = sql::Connection::open(QStringLiteral("databases/tm.db"));
-            QVERIFY(c.ok());
-            QVERIFY(c->exec(QStringLiteral("CREATE TABLE data (source TEXT, target TEXT)")).ok());
-            for (const sql::Value& v : {sql::Value(QStringLiteral("first")), sql::Value(nullptr), sql::Value(QString()),
-                                        sql::Value(QStringLiteral("a\nb"))})
-                QVERIFY(c->execute(QStringLiteral("INSERT INTO data (source, target) VALUES ('s', ?)"), {v}).ok());
-        }
-        auto targets = readWorkingTargets(QStringLiteral("databases/tm.db"));
-        QVERIFY(targets.ok());
-        QCOMPARE(*targets, (QStringList{"first", "", "", "a\nb"}));
-
-        QVERIFY(!readWorkingTargets(QStringLiteral("databases/other.db")).ok());  // no table `data`
     }
 };
 

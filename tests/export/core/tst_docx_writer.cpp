@@ -76,6 +76,12 @@ QString coreValue(const QByteArray& core, const QString& qualifiedName) {
     return QStringLiteral("<absent>");
 }
 
+QList<ExportRow> rowsOf(const QStringList& targets) {
+    QList<ExportRow> rows;
+    for (const QString& t : targets) rows.append(ExportRow{QStringLiteral("source"), t});
+    return rows;
+}
+
 }  // namespace
 
 class TestDocxWriter : public QObject {
@@ -149,10 +155,10 @@ private Q_SLOTS:
         QCOMPARE(docxModeFor({}), DocxMode::Plain);
         QCOMPARE(docxModeFor({{1, kBold}}), DocxMode::Styled);
         // With a map, even untagged text is built the styled way (one run, also when empty).
-        const auto body = docxBody({QString(), QStringLiteral("<-1->a<-1->")}, {{7, kBold}});
+        const auto body = docxBody(rowsOf({QString(), QStringLiteral("<-1->a<-1->")}), {{7, kBold}});
         QCOMPARE(describe(body[0]), QStringList{"|"});
         QCOMPARE(describe(body[1]), (QStringList{"|", "a|", "|"}));
-        const auto plain = docxBody({QString(), QStringLiteral("<-1->a<-1->")}, {});
+        const auto plain = docxBody(rowsOf({QString(), QStringLiteral("<-1->a<-1->")}), {});
         QCOMPARE(describe(plain[0]), QStringList{});
         QCOMPARE(describe(plain[1]), QStringList{"a|"});
     }
@@ -222,15 +228,16 @@ private Q_SLOTS:
         test::LogCapture log;
         int asked = 0;
         DocxExportHooks hooks;
-        hooks.saveStyleMap = [](const QString&) -> Status { return Error{QStringLiteral("not in plain mode")}; };
+        hooks.replaceStyles = [](StyleMap) { QFAIL("no style map in plain mode"); };
         hooks.askMetadata = [&] {
             ++asked;
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{{}, QStringLiteral("My title"), {}, {}, {}});
         };
         const QDateTime when(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
-        QVERIFY(exportDocx(QStringLiteral("out.docx"), {QStringLiteral("<-1->One<-1->"), QString(), QStringLiteral("a\tb")},
+        QVERIFY(exportDocx(QStringLiteral("out.docx"), rowsOf({QStringLiteral("<-1->One<-1->"), QString(), QStringLiteral("a\tb")}),
                            {}, hooks, when)
                     .ok());
+        QVERIFY(!QFile::exists(QStringLiteral("settings/docx_styles.xml")));
         QCOMPARE(asked, 1);
         QCOMPARE(log.messages(), QStringList{"DOCX file saved (no styles): out.docx"});
         const auto paragraphs = test::docxParagraphs(documentPart(QStringLiteral("out.docx")));
@@ -248,24 +255,23 @@ private Q_SLOTS:
     void styledExportOrder() {
         test::TempWorkdir wd;
         test::LogCapture log;
+        const StyleMap styles{{1, kBold}, {5, QStringLiteral("<w:rPr ") + kNs + QStringLiteral("><w:b></w:rPr>")}};
         QStringList events;
+        std::optional<StyleMap> replaced;
         DocxExportHooks hooks;
-        hooks.saveStyleMap = [&](const QString& path) -> Status {
-            events << QStringLiteral("save ") + path;
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly)) return Error{f.errorString()};
-            return {};
-        };
-        hooks.loadStyleMap = [&](const QString& path) -> Status {
-            events << QStringLiteral("load ") + path;
-            return {};
+        hooks.replaceStyles = [&](StyleMap m) {
+            events << QStringLiteral("replace");
+            replaced = std::move(m);
         };
         hooks.askMetadata = [&] {
+            // The map was written and read back before the question.
             events << QStringLiteral("ask");
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{});
         };
-        QVERIFY(exportDocx(QStringLiteral("out.docx"), {QStringLiteral("Hello <-1->world<-1->!")}, {{1, kBold}}, hooks).ok());
-        QCOMPARE(events, (QStringList{"save settings/docx_styles.xml", "load settings/docx_styles.xml", "ask"}));
+        QVERIFY(exportDocx(QStringLiteral("out.docx"), rowsOf({QStringLiteral("Hello <-1->world<-1->!")}), styles, hooks).ok());
+        QCOMPARE(events, (QStringList{"replace", "ask"}));
+        QCOMPARE(replaced, std::optional<StyleMap>(styles));
+        QCOMPARE(*loadStylesFromFile(QStringLiteral("settings/docx_styles.xml")), styles);
         QCOMPARE(log.messages(), (QStringList{"Saving styles to: settings/docx_styles.xml", "Styles saved successfully.",
                                               "Loading styles from: settings/docx_styles.xml", "Styles loaded successfully.",
                                               "DOCX file saved (with styles): out.docx"}));
@@ -274,18 +280,6 @@ private Q_SLOTS:
         const QByteArray core = corePart(QStringLiteral("out.docx"));
         QCOMPARE(coreValue(core, QStringLiteral("dc:description")), QString());  // styled, empty answer
         QCOMPARE(coreValue(core, QStringLiteral("dc:creator")), QStringLiteral("Tessaroven"));
-
-        // No style map file after saving: nothing to read back.
-        events.clear();
-        log.clear();
-        QFile::remove(QStringLiteral("settings/docx_styles.xml"));
-        hooks.saveStyleMap = [&](const QString& path) -> Status {
-            events << QStringLiteral("save ") + path;
-            return {};
-        };
-        QVERIFY(exportDocx(QStringLiteral("out.docx"), {QStringLiteral("x")}, {{1, kBold}}, hooks).ok());
-        QCOMPARE(events, (QStringList{"save settings/docx_styles.xml", "ask"}));
-        QVERIFY(!log.containsPrefix(LogLevel::Info, QStringLiteral("Loading styles")));
     }
 
     void failures_data() {
@@ -297,7 +291,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("title of 256 characters") << "ok" << QString(256, QLatin1Char('t')) << false << "out.docx" << true << "255";
         QTest::newRow("character XML cannot carry") << QStringLiteral("bad\u0001") << "" << false << "out.docx" << false << "U+0001";
-        QTest::newRow("style map file not written") << "ok" << "" << true << "out.docx" << false << "disk full";
+        QTest::newRow("style map file not written") << "ok" << "" << true << "out.docx" << false << "";
         QTest::newRow("destination is a folder") << "ok" << "" << false << "settings" << true << "";
         QTest::newRow("destination folder missing") << "ok" << "" << false << "none/out.docx" << true << "";
     }
@@ -314,15 +308,12 @@ private Q_SLOTS:
         test::LogCapture log;
         bool wasAsked = false;
         DocxExportHooks hooks;
-        hooks.saveStyleMap = [&](const QString&) -> Status {
-            if (styleMapFails) return Error{QStringLiteral("disk full")};
-            return {};
-        };
+        if (styleMapFails) hooks.styleMapPath = QStringLiteral("no/such/folder/docx_styles.xml");
         hooks.askMetadata = [&] {
             wasAsked = true;
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{{}, title, {}, {}, {}});
         };
-        const Status s = exportDocx(path, {target}, {{1, kBold}}, hooks);
+        const Status s = exportDocx(path, rowsOf({target}), {{1, kBold}}, hooks);
         QVERIFY(!s.ok());
         QVERIFY2(s.errorMessage().contains(message), qPrintable(s.errorMessage()));
         QCOMPARE(wasAsked, asked);
@@ -348,7 +339,7 @@ private Q_SLOTS:
         hooks.askMetadata = [] {
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{QStringLiteral("Ann"), QStringLiteral("Report"), {}, {}, {}});
         };
-        QVERIFY(exportDocx(wd.filePath(QStringLiteral("in.docx")), targets, sampleStyles(), hooks).ok());
+        QVERIFY(exportDocx(wd.filePath(QStringLiteral("in.docx")), rowsOf(targets), sampleStyles(), hooks).ok());
 
         auto resaved = test::convertWithOffice(wd.filePath(QStringLiteral("in.docx")), QStringLiteral("docx:MS Word 2007 XML"),
                                                wd.filePath(QStringLiteral("office")));

@@ -15,6 +15,12 @@ const QByteArray kHead =
     "<html><head><meta charset=\"utf-8\"><title>Title</title></head><body>\r\n";
 const QByteArray kFoot = "</body></html>";
 
+QList<ExportRow> rowsOf(const QStringList& targets) {
+    QList<ExportRow> rows;
+    for (const QString& t : targets) rows.append(ExportRow{QStringLiteral("source"), t});
+    return rows;
+}
+
 }  // namespace
 
 class TestHtmlWriter : public QObject {
@@ -57,15 +63,16 @@ private Q_SLOTS:
     void lines() {
         QFETCH(QString, target);
         QFETCH(QString, line);
-        auto bytes = htmlBytes({target});
+        auto bytes = htmlBytes(rowsOf({target}));
         QVERIFY(bytes.ok());
         QCOMPARE(QString::fromUtf8(*bytes), QString::fromUtf8(kHead + line.toUtf8() + "\r\n" + kFoot));
     }
 
     void wholeFile() {
-        auto bytes = htmlBytes({QStringLiteral("TITLE"), QStringLiteral("one\ntwo"), QString(), QStringLiteral("a\r\nb")});
+        auto bytes = htmlBytes(rowsOf({QStringLiteral("TITLE"), QStringLiteral("one\ntwo"), QString(), QStringLiteral("a\r\nb\rc")}));
         QVERIFY(bytes.ok());
-        QCOMPARE(*bytes, kHead + "<h1>TITLE</h1>\r\n<p>one\r\ntwo</p>\r\n<p></p>\r\n<p>a\r\r\nb</p>\r\n" + kFoot);
+        // A CR LF inside a target stays one line end; a lone CR is kept as it is.
+        QCOMPARE(*bytes, kHead + "<h1>TITLE</h1>\r\n<p>one\r\ntwo</p>\r\n<p></p>\r\n<p>a\r\nb\rc</p>\r\n" + kFoot);
 
         auto empty = htmlBytes({});
         QVERIFY(empty.ok());
@@ -77,13 +84,13 @@ private Q_SLOTS:
     void lineCount() {
         QStringList targets;
         for (int i = 0; i < 7; ++i) targets << QStringLiteral("Row %1").arg(i);
-        const QByteArray bytes = *htmlBytes(targets);
+        const QByteArray bytes = *htmlBytes(rowsOf(targets));
         QCOMPARE(bytes.split('\n').size(), 7 + 3);
         QCOMPARE(bytes.count("\r\n"), 7 + 2);
     }
 
     void brokenTextFails() {
-        auto bytes = htmlBytes({QStringLiteral("fine"), QStringLiteral("bad") + QChar(0xD800)});
+        auto bytes = htmlBytes(rowsOf({QStringLiteral("fine"), QStringLiteral("bad") + QChar(0xD800)}));
         QVERIFY(!bytes.ok());
         QVERIFY2(bytes.errorMessage().contains(QStringLiteral("U+D800")), qPrintable(bytes.errorMessage()));
     }
@@ -92,20 +99,20 @@ private Q_SLOTS:
         test::TempWorkdir wd;
         test::LogCapture log;
 
-        QVERIFY(saveHtml(QString(), {QStringLiteral("x")}).ok());
+        QVERIFY(saveHtml(QString(), rowsOf({QStringLiteral("x")})).ok());
         QVERIFY(log.messages().isEmpty());
         QVERIFY(QDir::current().entryList(QDir::Files).isEmpty());
 
-        QVERIFY(saveHtml(QStringLiteral("page.html"), {QStringLiteral("Hello")}).ok());
+        QVERIFY(saveHtml(QStringLiteral("page.html"), rowsOf({QStringLiteral("Hello")})).ok());
         QCOMPARE(wd.readFile(QStringLiteral("page.html")), kHead + "<p>Hello</p>\r\n" + kFoot);
         QVERIFY(log.contains(LogLevel::Info, QStringLiteral("HTML file saved: page.html")));
 
         // A failure leaves the earlier file whole and logs no success.
         log.clear();
-        QVERIFY(!saveHtml(QStringLiteral("page.html"), {QStringLiteral("x") + QChar(0xDFFF)}).ok());
+        QVERIFY(!saveHtml(QStringLiteral("page.html"), rowsOf({QStringLiteral("x") + QChar(0xDFFF)})).ok());
         QCOMPARE(wd.readFile(QStringLiteral("page.html")), kHead + "<p>Hello</p>\r\n" + kFoot);
-        QVERIFY(!saveHtml(QStringLiteral("no/such/folder/page.html"), {QStringLiteral("x")}).ok());
-        QVERIFY(!saveHtml(QStringLiteral("settings"), {QStringLiteral("x")}).ok());
+        QVERIFY(!saveHtml(QStringLiteral("no/such/folder/page.html"), rowsOf({QStringLiteral("x")})).ok());
+        QVERIFY(!saveHtml(QStringLiteral("settings"), rowsOf({QStringLiteral("x")})).ok());
         QVERIFY(log.messages().isEmpty());
     }
 };

@@ -97,6 +97,12 @@ int pageCount(const QByteArray& bytes) {
     return int(QPDFPageDocumentHelper(o.pdf).getAllPages().size());
 }
 
+QList<ExportRow> rowsOf(const QStringList& targets) {
+    QList<ExportRow> rows;
+    for (const QString& t : targets) rows.append(ExportRow{QStringLiteral("source"), t});
+    return rows;
+}
+
 QStringList lines(int count, const QString& pattern) {
     QStringList out;
     for (int i = 0; i < count; ++i) out << pattern.arg(i, 3, 10, QLatin1Char('0'));
@@ -144,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, author);
         QFETCH(QString, subject);
-        auto pdf = pdfBytes({QStringLiteral("Hello")}, PdfInfo{title, author, subject});
+        auto pdf = pdfBytes(rowsOf({QStringLiteral("Hello")}), PdfInfo{title, author, subject});
         QVERIFY2(pdf.ok(), qPrintable(pdf.errorMessage()));
         const QMap<QString, QString> expected{{"/Title", title}, {"/Author", author}, {"/Subject", subject},
                                               {"/Creator", "Tessaroven"}, {"/Producer", "qpdf"}};
@@ -157,7 +163,7 @@ private Q_SLOTS:
     void informationAsReadersSeeIt() {
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) QSKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
-        auto pdf = pdfBytes({QStringLiteral("Hello")}, PdfInfo{QStringLiteral("My Title"), QStringLiteral("Ann"), QStringLiteral("Subj")});
+        auto pdf = pdfBytes(rowsOf({QStringLiteral("Hello")}), PdfInfo{QStringLiteral("My Title"), QStringLiteral("Ann"), QStringLiteral("Subj")});
         QVERIFY(pdf.ok());
         const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {writeTemp(*pdf)}));
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("^Title: +My Title$"), QRegularExpression::MultilineOption)));
@@ -177,7 +183,7 @@ private Q_SLOTS:
         const QStringList targets = lines(100, QStringLiteral("Line%1"));
         auto laidOut = layoutPdfPages(targets);
         QVERIFY(laidOut.ok());
-        auto pdf = pdfBytes(targets, PdfInfo{});
+        auto pdf = pdfBytes(rowsOf(targets), PdfInfo{});
         QVERIFY(pdf.ok());
         QCOMPARE(pageCount(*pdf), 4);
         QCOMPARE(pageCount(*laidOut), 4);
@@ -212,7 +218,7 @@ private Q_SLOTS:
         test::TempWorkdir wd;
         QStringList words;
         for (int i = 0; i < 400; ++i) words << QStringLiteral("word%1").arg(i);
-        auto pdf = pdfBytes({words.join(QLatin1Char(' ')), QStringLiteral("after\nbreak")}, PdfInfo{});
+        auto pdf = pdfBytes(rowsOf({words.join(QLatin1Char(' ')), QStringLiteral("after\nbreak")}), PdfInfo{});
         QVERIFY(pdf.ok());
         const QList<Page> pages = pagesOf(*pdf);
         QList<double> lineTops;
@@ -239,7 +245,7 @@ private Q_SLOTS:
         // lines of a 30-line paragraph fit below them and the last 2 go to the third page.
         QStringList targets = lines(35, QStringLiteral("P%1"));
         targets << lines(30, QStringLiteral("L%1")).join(QLatin1Char('\n'));
-        auto pdf = pdfBytes(targets, PdfInfo{});
+        auto pdf = pdfBytes(rowsOf(targets), PdfInfo{});
         QVERIFY(pdf.ok());
         const QList<Page> pages = pagesOf(*pdf);
         QCOMPARE(pages.size(), 3);
@@ -251,7 +257,7 @@ private Q_SLOTS:
     void helveticaMetricsForLatin() {
         if (!havePoppler()) QSKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
-        auto pdf = pdfBytes({QStringLiteral("Hello")}, PdfInfo{});
+        auto pdf = pdfBytes(rowsOf({QStringLiteral("Hello")}), PdfInfo{});
         QVERIFY(pdf.ok());
         const Word w = pagesOf(*pdf).value(0).words.value(0);
         // Helvetica advance widths: H 722, e 556, l 222, l 222, o 556 per 1000 units at 10 points.
@@ -263,7 +269,7 @@ private Q_SLOTS:
         test::TempWorkdir wd;
         const QString georgian = QStringLiteral("\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8");
         const QString armenian = QStringLiteral("\u0540\u0561\u0575\u0565\u0580\u0565\u0576");
-        auto pdf = pdfBytes({QStringLiteral("Latin ") + georgian, armenian}, PdfInfo{});
+        auto pdf = pdfBytes(rowsOf({QStringLiteral("Latin ") + georgian, armenian}), PdfInfo{});
         QVERIFY2(pdf.ok(), qPrintable(pdf.errorMessage()));
         QCOMPARE(pageText(*pdf, 1).trimmed().split(QLatin1Char('\n')),
                  (QStringList{QStringLiteral("Latin ") + georgian, armenian}));
@@ -291,7 +297,7 @@ private Q_SLOTS:
         test::TempWorkdir wd;
         test::LogCapture log;
         wd.writeFile(QStringLiteral("out.pdf"), "earlier");
-        const Status s = savePdf(QStringLiteral("out.pdf"), {QStringLiteral("fine"), text}, PdfInfo{});
+        const Status s = savePdf(QStringLiteral("out.pdf"), rowsOf({QStringLiteral("fine"), text}), PdfInfo{});
         QVERIFY(!s.ok());
         QVERIFY2(s.errorMessage().contains(named), qPrintable(s.errorMessage()));
         QCOMPARE(wd.readFile(QStringLiteral("out.pdf")), QByteArray("earlier"));
@@ -301,8 +307,8 @@ private Q_SLOTS:
     void textPrintedLiterally() {
         if (!havePoppler()) QSKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
-        auto pdf = pdfBytes({QStringLiteral("a < b & c"), QStringLiteral("<-1->bold<-1-> text"), QStringLiteral("\u02F9term\u02FA"),
-                             QStringLiteral("<b>not bold</b> &amp;"), QStringLiteral("ctrl\u0007char\ttab")},
+        auto pdf = pdfBytes(rowsOf({QStringLiteral("a < b & c"), QStringLiteral("<-1->bold<-1-> text"), QStringLiteral("\u02F9term\u02FA"),
+                                    QStringLiteral("<b>not bold</b> &amp;"), QStringLiteral("ctrl\u0007char\ttab")}),
                             PdfInfo{});
         QVERIFY(pdf.ok());
         QCOMPARE(pageText(*pdf, 1).trimmed().split(QLatin1Char('\n')),
@@ -312,7 +318,7 @@ private Q_SLOTS:
     void emptyTargetsGiveNoText() {
         if (!havePoppler()) QSKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
-        auto pdf = pdfBytes({QString(), QString(), QString()}, PdfInfo{});
+        auto pdf = pdfBytes(rowsOf({QString(), QString(), QString()}), PdfInfo{});
         QVERIFY(pdf.ok());
         QCOMPARE(pageCount(*pdf), 1);
         QVERIFY(pagesOf(*pdf).value(0).words.isEmpty());
@@ -325,11 +331,12 @@ private Q_SLOTS:
         test::TempWorkdir wd;
         test::LogCapture log;
         wd.writeFile(QStringLiteral("out.pdf"), "earlier");
-        QVERIFY(!savePdf(QStringLiteral("settings"), {QStringLiteral("x")}, PdfInfo{}).ok());
-        QVERIFY(!savePdf(QStringLiteral("none/out.pdf"), {QStringLiteral("x")}, PdfInfo{}).ok());
+        QVERIFY(savePdf(QString(), rowsOf({QStringLiteral("x")}), PdfInfo{}).ok());
+        QVERIFY(!savePdf(QStringLiteral("settings"), rowsOf({QStringLiteral("x")}), PdfInfo{}).ok());
+        QVERIFY(!savePdf(QStringLiteral("none/out.pdf"), rowsOf({QStringLiteral("x")}), PdfInfo{}).ok());
         QVERIFY(log.messages().isEmpty());
 
-        QVERIFY(savePdf(QStringLiteral("out.pdf"), {QStringLiteral("Hello")}, PdfInfo{QStringLiteral("T"), {}, {}}).ok());
+        QVERIFY(savePdf(QStringLiteral("out.pdf"), rowsOf({QStringLiteral("Hello")}), PdfInfo{QStringLiteral("T"), {}, {}}).ok());
         QCOMPARE(log.messages(), QStringList{"PDF file saved: out.pdf"});
         const QByteArray written = wd.readFile(QStringLiteral("out.pdf"));
         QVERIFY(written.startsWith("%PDF-"));
