@@ -163,6 +163,19 @@ private Q_SLOTS:
         QCOMPARE(describe(plain[1]), QStringList{"a|"});
     }
 
+    void styledRunsAsWritten() {
+        auto xml = docx::documentXml(docxBody(rowsOf({QStringLiteral("<-1->a<-1-><-2->b<-2->"), QStringLiteral("<-3->x\ty\nz<-3->")}),
+                                              sampleStyles()));
+        QVERIFY(xml.ok());
+        const qsizetype from = xml->indexOf("<w:body>") + 8;
+        QCOMPARE(xml->mid(from, xml->indexOf("<w:sectPr>") - from),
+                 QByteArray("<w:p><w:r/><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r/>"
+                            "<w:r><w:rPr><w:i/></w:rPr><w:t>b</w:t></w:r><w:r/></w:p>"
+                            // A line feed between the tags: no pair, one run styled by the first tag.
+                            "<w:p><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr><w:t>x</w:t><w:tab/><w:t>y</w:t><w:br/>"
+                            "<w:t>z</w:t></w:r></w:p>"));
+    }
+
     void promptAnswers_data() {
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("typed");
@@ -334,6 +347,7 @@ private Q_SLOTS:
             QStringLiteral("tab\there"),
             QString(),
             QStringLiteral("<-6->foreign<-6-> stays readable \u00e9\u4E2D"),
+            QStringLiteral("<-1->line\nbreak<-1->"),
         };
         DocxExportHooks hooks;
         hooks.askMetadata = [] {
@@ -352,6 +366,7 @@ private Q_SLOTS:
         QCOMPARE(test::formattedSpans(paragraphs[3]), (QStringList{"tab\there|"}));
         QCOMPARE(test::formattedSpans(paragraphs[4]), QStringList{});
         QCOMPARE(test::formattedSpans(paragraphs[5]), (QStringList{QStringLiteral("foreign stays readable \u00e9\u4E2D|")}));
+        QCOMPARE(test::formattedSpans(paragraphs[6]), (QStringList{"line\nbreak|b"}));
         const QByteArray core = corePart(*resaved);
         QCOMPARE(coreValue(core, QStringLiteral("dc:title")), QStringLiteral("Report"));
         QCOMPARE(coreValue(core, QStringLiteral("dc:creator")), QStringLiteral("Ann"));
@@ -363,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QString plain = QString::fromUtf8(f.readAll());
         if (plain.startsWith(QChar(0xFEFF))) plain.remove(0, 1);
-        QCOMPARE(plain.split(QRegularExpression(QStringLiteral("\r?\n"))).mid(0, targets.size()),
+        QCOMPARE(plain.split(QRegularExpression(QStringLiteral("\r?\n"))).mid(0, 6),
                  (QStringList{"Hello world!", "slanted and underlined", "ab", "tab\there", "",
                               QStringLiteral("foreign stays readable \u00e9\u4E2D")}));
     }

@@ -210,7 +210,7 @@ private Q_SLOTS:
             QVERIFY2(qAbs(page.words.first().yMin - pages.first().words.first().yMin) < 0.01, "page top");
         }
         QCOMPARE(next, 100);
-        QVERIFY(pageText(*pdf, 2).startsWith(QStringLiteral("Line026")));
+        for (int p = 1; p <= 4; ++p) QCOMPARE(pageText(*pdf, p), pageText(*laidOut, p));  // same pages, same order
     }
 
     void wrappingAndLeading() {
