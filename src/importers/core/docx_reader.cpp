@@ -65,13 +65,22 @@ public:
         std::vector<std::variant<std::unique_ptr<Node>, QString>> content;
     };
 
-    // Reads the current element's subtree; the reader ends on its end element.
-    static std::unique_ptr<Node> read(QXmlStreamReader& xml) {
+    // Nesting deeper than this is no run formatting but an attempt to exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+
+    // Reads the current element's subtree; the reader ends on its end element. Sets *tooDeep and
+    // skips what lies below kMaxDepth.
+    static std::unique_ptr<Node> read(QXmlStreamReader& xml, bool* tooDeep, int depth = 0) {
         auto node = start(xml);
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
-                node->content.emplace_back(read(xml));
+                if (depth + 1 >= kMaxDepth) {
+                    *tooDeep = true;
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                node->content.emplace_back(read(xml, tooDeep, depth + 1));
             } else if (token == QXmlStreamReader::Characters) {
                 appendText(*node, xml.text());
             } else if (token == QXmlStreamReader::EntityReference) {
@@ -188,8 +197,8 @@ QList<QXmlStreamNamespaceDeclaration> declarations(const QXmlStreamReader& xml) 
 
 // The element's own declarations, then every other declaration in scope, nearest ancestor
 // first, so that the text parses on its own with the same prefixes.
-QString serialiseStandalone(QXmlStreamReader& xml, const NamespaceStack& ancestors) {
-    auto node = ElementCapture::read(xml);
+QString serialiseStandalone(QXmlStreamReader& xml, const NamespaceStack& ancestors, bool* tooDeep) {
+    auto node = ElementCapture::read(xml, tooDeep);
     QSet<QString> prefixes;
     for (const auto& ns : node->namespaces) prefixes.insert(ns.prefix().toString());
     for (auto level = ancestors.crbegin(); level != ancestors.crend(); ++level)
@@ -223,7 +232,7 @@ QString leadingText(QXmlStreamReader& xml) {
     return text;
 }
 
-DocxRun readRun(QXmlStreamReader& xml, NamespaceStack& ns) {
+DocxRun readRun(QXmlStreamReader& xml, NamespaceStack& ns, bool* tooDeep) {
     DocxRun run;
     ns.append(declarations(xml));
     while (xml.readNextStartElement()) {
@@ -238,7 +247,7 @@ DocxRun readRun(QXmlStreamReader& xml, NamespaceStack& ns) {
         }
         if (name == u"rPr" && !run.hasProperties) {
             run.hasProperties = true;
-            run.properties = serialiseStandalone(xml, ns);
+            run.properties = serialiseStandalone(xml, ns, tooDeep);
             continue;
         }
         if (name == u"tab" || name == u"ptab") {
@@ -257,12 +266,12 @@ DocxRun readRun(QXmlStreamReader& xml, NamespaceStack& ns) {
     return run;
 }
 
-DocxParagraph readParagraph(QXmlStreamReader& xml, NamespaceStack& ns) {
+DocxParagraph readParagraph(QXmlStreamReader& xml, NamespaceStack& ns, bool* tooDeep) {
     DocxParagraph paragraph;
     ns.append(declarations(xml));
     while (xml.readNextStartElement()) {
         if (isW(xml, u"r"))
-            paragraph.append(readRun(xml, ns));
+            paragraph.append(readRun(xml, ns, tooDeep));
         else
             xml.skipCurrentElement();
     }
@@ -311,6 +320,7 @@ Result<DocxHandler> openPackage(Result<docx::Package> package, const QString& fi
 Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml) {
     QXmlStreamReader xml(documentXml);
     NamespaceStack ns;
+    bool tooDeep = false;
     if (!xml.readNextStartElement()) {
         if (xml.hasError()) return brokenPart(xml);
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part is empty."));
@@ -330,7 +340,7 @@ Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml) {
         ns.append(declarations(xml));
         while (xml.readNextStartElement()) {
             if (isW(xml, u"p"))
-                paragraphs.append(readParagraph(xml, ns));
+                paragraphs.append(readParagraph(xml, ns, &tooDeep));
             else
                 xml.skipCurrentElement();
         }
@@ -339,6 +349,8 @@ Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml) {
     // Whatever follows the root must still be well-formed.
     while (!xml.atEnd() && !xml.hasError()) xml.readNext();
     if (xml.hasError()) return brokenPart(xml);
+    if (tooDeep)
+        return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part nests run properties too deeply."));
     if (!bodySeen)
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part has no body."));
     return paragraphs;

@@ -33,9 +33,11 @@ struct Entry {
     QList<LanguageSection> sections;
 };
 
+// A language section being read. Entries and sections are never nested in a valid termbase; when
+// a file nests them anyway, each belongs to the innermost one only, which keeps the work linear.
 struct OpenSection {
     int depth = 0;
-    QList<QPair<qsizetype, qsizetype>> places;  // (entry, section index): every entry it lies in
+    std::optional<QPair<qsizetype, qsizetype>> place;  // (entry, section index), when inside an entry
     bool termTaken = false;
 };
 
@@ -82,23 +84,22 @@ Result<BilingualReadResult> readTbx(QIODevice& device) {
             sectionLangs.append(lang);
             OpenSection open;
             open.depth = depth;
-            for (qsizetype e : openEntries) {
-                open.places.append({e, entries[e].sections.size()});
+            if (!openEntries.isEmpty()) {
+                const qsizetype e = openEntries.last();
+                open.place = qMakePair(e, entries[e].sections.size());
                 entries[e].sections.append(LanguageSection{lang, std::nullopt});
             }
-            openSections.append(std::move(open));
+            openSections.append(open);
             stack.append(Open::Section);
         } else if (ours && name == u"termSec") {
             stack.append(Open::TermSection);
-        } else if (ours && name == u"term" && stack.last() == Open::TermSection &&
-                   std::any_of(openSections.begin(), openSections.end(),
-                               [&](const OpenSection& s) { return !s.termTaken && s.depth < depth - 1; })) {
+        } else if (ours && name == u"term" && stack.last() == Open::TermSection && !openSections.isEmpty() &&
+                   !openSections.last().termTaken && openSections.last().depth < depth - 1) {
+            // The first term of a term section that lies inside the language section.
+            OpenSection& open = openSections.last();
+            open.termTaken = true;
             const QString text = xml::readInlineText(xml);  // ends on the term's end element
-            for (OpenSection& open : openSections) {
-                if (open.termTaken || open.depth >= depth - 1) continue;  // the term section must lie inside
-                open.termTaken = true;
-                for (const auto& [e, s] : open.places) entries[e].sections[s].term = text;
-            }
+            if (open.place) entries[open.place->first].sections[open.place->second].term = text;
         } else {
             stack.append(Open::Other);
         }

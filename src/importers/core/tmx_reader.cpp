@@ -24,9 +24,12 @@ struct Unit {
     QList<Variant> variants;
 };
 
-// A variant being read, and where it was recorded: a variant belongs to every unit it lies in.
+// A variant being read, and where it was recorded. Units and variants are never nested in a
+// valid memory; when a file nests them anyway, each belongs to the innermost one only, which
+// keeps the work linear in the size of the file.
 struct OpenVariant {
-    QList<QPair<qsizetype, qsizetype>> places;  // (unit, variant index)
+    qsizetype unit = 0;
+    qsizetype index = 0;
     bool segTaken = false;
 };
 
@@ -83,24 +86,17 @@ Result<BilingualReadResult> readTmx(QIODevice& device) {
             }
             Variant variant;
             variant.lang = (xmlLang && !xmlLang->isEmpty()) ? xmlLang : attributeValue(attributes, u"", u"lang");
-            OpenVariant open;
-            for (qsizetype u : openUnits) {
-                open.places.append({u, units[u].variants.size()});
-                units[u].variants.append(variant);
-            }
-            openVariants.append(std::move(open));
+            const qsizetype u = openUnits.last();
+            openVariants.append(OpenVariant{u, units[u].variants.size(), false});
+            units[u].variants.append(std::move(variant));
             stack.append(Open::Variant);
-        } else if (plain && name == u"seg" &&
-                   std::any_of(openVariants.begin(), openVariants.end(), [](const OpenVariant& v) { return !v.segTaken; })) {
-            const QString text = xml::readInlineText(xml);  // ends on the seg's end element
-            for (OpenVariant& open : openVariants) {
-                if (open.segTaken) continue;
-                open.segTaken = true;
-                for (const auto& [u, v] : open.places) {
-                    units[u].variants[v].hasSeg = true;
-                    units[u].variants[v].segText = text;
-                }
-            }
+        } else if (plain && name == u"seg" && !openVariants.isEmpty() && !openVariants.last().segTaken) {
+            // The first seg of the variant, at any depth below it.
+            OpenVariant& open = openVariants.last();
+            open.segTaken = true;
+            Variant& variant = units[open.unit].variants[open.index];
+            variant.hasSeg = true;
+            variant.segText = xml::readInlineText(xml);  // ends on the seg's end element
         } else {
             stack.append(Open::Other);
         }

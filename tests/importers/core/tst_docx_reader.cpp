@@ -221,6 +221,11 @@ private Q_SLOTS:
             << "The document part holds no WordprocessingML document.";
         QTest::newRow("no body") << "bytes" << test::makeDocx("<w:document xmlns:w=\"" + kW.toUtf8() + "\"/>")
                                  << int(ImportErrorKind::BrokenPackage) << "The document part has no body.";
+        QTest::newRow("run properties nested without end")
+            << "bytes"
+            << test::makeDocx(test::wordDocument("<w:p><w:r><w:rPr>" + QByteArray(200000, 'x').replace("x", "<w:a>") +
+                                                 QByteArray(200000, 'x').replace("x", "</w:a>") + "</w:rPr></w:r></w:p>"))
+            << int(ImportErrorKind::BrokenPackage) << "The document part nests run properties too deeply.";
         QTest::newRow("entity expansion bounded")
             << "bytes"
             << test::makeDocx("<!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"

@@ -68,6 +68,9 @@ private Q_SLOTS:
             << tbx(entry(langSec("en", term("a")) + langSec("de", term("b"))) +
                    entry(langSec("en", term("c")) + langSec("fr", term("x")) + langSec("de", term("d"))))
             << QStringList{"a", "c"} << QStringList{"b", "d"} << "en|de";
+        QTest::newRow("term outside a term section is no term")
+            << tbx(entry(langSec("en", "<term>loose</term>" + term("kept")) + langSec("de", term("b"))))
+            << QStringList{"kept"} << QStringList{"b"} << "en|de";
         QTest::newRow("codes keep their case") << tbx(entry(langSec("EN-us", term("a")) + langSec("en-US", term("b"))))
                                                << QStringList{"a"} << QStringList{"b"} << "EN-us|en-US";
         QTest::newRow("term text after inline markup")

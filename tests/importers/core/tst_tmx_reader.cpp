@@ -79,6 +79,10 @@ private Q_SLOTS:
             << QStringList{"b", "c"} << "en|de";
         QTest::newRow("blanks and entities") << tmx(tu("en", "  A &amp; B &#x41;  ", "de", "x")) << QStringList{"  A & B A  "}
                                              << QStringList{"x"} << "en|de";
+        QTest::newRow("nested units keep their own variants")
+            << tmx("<tu><tuv xml:lang=\"en\"><seg>outer</seg></tuv>" + tu("en", "a", "de", "b") +
+                   "<tuv xml:lang=\"de\"><seg>c</seg></tuv></tu>")
+            << QStringList{"outer", "a"} << QStringList{"c", "b"} << "en|de";
         QTest::newRow("units at any depth")
             << QByteArray("<tmx version=\"1.4\"><body><group>" + tu("en", "deep", "de", "tief") + "</group></body></tmx>")
             << QStringList{"deep"} << QStringList{"tief"} << "en|de";
