@@ -1,4 +1,7 @@
 #include "export/core/docx_writer.h"
+#include "export/core/document_text.h"
+
+#include "importers/core/docx_reader.h"
 
 #include "support/core/docx_inspect.h"
 #include "support/core/log_capture.h"
@@ -333,6 +336,60 @@ private Q_SLOTS:
         QCOMPARE(log.messages(LogLevel::Error), QStringList{QStringLiteral("Error saving DOCX file: ") + s.errorMessage()});
         QVERIFY(!log.containsPrefix(LogLevel::Info, QStringLiteral("DOCX file saved")));
         QCOMPARE(wd.readFile(QStringLiteral("out.docx")), QByteArray("earlier"));
+    }
+
+    // What the document import reads back from a written document.
+    void importReadsItBack_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<QStringList>("entries");  // the read-back map's entries, as their first child
+        QTest::newRow("plain text") << "Hello" << false << "Hello" << QStringList{};
+        QTest::newRow("plain blanks at the edges") << "  lead and trail " << false << "  lead and trail " << QStringList{};
+        QTest::newRow("plain tab and line feed") << "a\tb\nc" << false << "a\tb\nc" << QStringList{};
+        QTest::newRow("plain CR LF is two breaks") << "a\r\nb" << false << "a\n\nb" << QStringList{};
+        QTest::newRow("plain beyond ASCII") << QStringLiteral("\u00e9\u4E2D\U0001F600") << false
+                                            << QStringLiteral("\u00e9\u4E2D\U0001F600") << QStringList{};
+        QTest::newRow("plain empty") << "" << false << "" << QStringList{};
+        QTest::newRow("plain drops tags") << "<-1->x<-1->" << false << "x" << QStringList{};
+        QTest::newRow("styled word") << "Hello <-1->world<-1->!" << true << "Hello <-1->world<-1->!" << QStringList{"w:b"};
+        QTest::newRow("styled five runs") << "<-1->a<-1-><-2->b<-2->" << true << "<-1->a<-1-><-2->b<-2->"
+                                          << QStringList{"w:b", "w:i"};
+        QTest::newRow("styled numbers start again at 1") << "<-3->u<-3->" << true << "<-1->u<-1->" << QStringList{"w:u"};
+        QTest::newRow("styled lone tag") << "x <-2->y" << true << "<-1->x y<-1->" << QStringList{"w:i"};
+        QTest::newRow("styled broken entry is plain") << "<-5->z<-5->" << true << "z" << QStringList{};
+        QTest::newRow("styled empty") << "" << true << "" << QStringList{};
+    }
+
+    void importReadsItBack() {
+        QFETCH(QString, target);
+        QFETCH(bool, styled);
+        QFETCH(QString, readBack);
+        QFETCH(QStringList, entries);
+        test::TempWorkdir wd;
+        const StyleMap styles = styled ? sampleStyles() : StyleMap{};
+        QVERIFY(exportDocx(QStringLiteral("out.docx"), rowsOf({target}), styles, {}).ok());
+        auto handler = importers::DocxHandler::open(QStringLiteral("out.docx"), {}, 0);
+        QVERIFY2(handler.ok(), qPrintable(handler.errorMessage()));
+        QCOMPARE(handler->read_file(), QStringList{readBack});
+        QStringList firstChildren;
+        for (const QString& stored : handler->styles) {
+            const auto parsed = docx::parseRunProperties(stored);
+            QVERIFY2(parsed, qPrintable(stored));
+            firstChildren << (parsed->children.empty() ? QString() : parsed->children.front().name);
+        }
+        QCOMPARE(firstChildren, entries);
+
+        // Exported again with what the import read, the document keeps its text and formatting;
+        // where the tags still pair up as before, it comes out byte for byte the same.
+        if (styled) {
+            QVERIFY(exportDocx(QStringLiteral("again.docx"), rowsOf({readBack}), handler->styles.isEmpty() ? styles : handler->styles, {}).ok());
+            const QByteArray first = documentPart(QStringLiteral("out.docx"));
+            const QByteArray second = documentPart(QStringLiteral("again.docx"));
+            QCOMPARE(test::formattedSpans(test::docxParagraphs(second).value(0)), test::formattedSpans(test::docxParagraphs(first).value(0)));
+            if (removeFormattingTags(readBack) == removeFormattingTags(target) && readBack.count(QStringLiteral("<-")) == target.count(QStringLiteral("<-")))
+                QCOMPARE(second, first);
+        }
     }
 
     // LibreOffice reads the document, and the text and the bold, italic and underlined runs

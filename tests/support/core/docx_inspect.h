@@ -1,6 +1,6 @@
 #pragma once
-// Looks inside written Word documents: ZIP entries, and the body's paragraphs as runs with the
-// formatting a reader sees.
+// Looks inside written Word documents through the program's own package reader and body parser:
+// parts, and the body's paragraphs as runs with the formatting a reader sees.
 
 #include <QByteArray>
 #include <QList>
@@ -16,7 +16,6 @@ std::optional<QByteArray> zipEntry(const QByteArray& archive, const QString& nam
 struct DocxRun {
     QString text;            // w:t as written, w:tab as a tab, w:br and w:cr as a line feed
     bool hasProperties = false;
-    QString properties;      // the run's w:rPr children as "b,i,u=single", in order
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -24,8 +23,8 @@ struct DocxRun {
 };
 using DocxRuns = QList<DocxRun>;
 
-// The body's direct paragraphs, each as its direct runs. Fails the test (qFatal) on XML that is
-// not well formed.
+// The body's direct paragraphs, each as its direct runs. Fails the test (qFatal) on a part that
+// does not parse.
 QList<DocxRuns> docxParagraphs(const QByteArray& documentXml);
 
 // Joins neighbouring runs of the same bold/italic/underline state and drops empty ones, so that
