@@ -110,9 +110,9 @@ Status exportDocx(const QString& fileName, const QList<ExportRow>& rows, const S
         return e;
     };
 
-    if (mode == DocxMode::Styled) {
+    if (mode == DocxMode::Styled && hooks.saveStyleMap) {
         logger().info(QStringLiteral("Saving styles to: ") + hooks.styleMapPath);
-        if (auto s = saveStylesToFile(hooks.styleMapPath, styles); !s) return failed(s.error());
+        if (auto s = hooks.saveStyleMap(hooks.styleMapPath); !s) return failed(s.error());
         logger().info(QStringLiteral("Styles saved successfully."));
     }
 
@@ -120,11 +120,9 @@ Status exportDocx(const QString& fileName, const QList<ExportRow>& rows, const S
     auto document = docx::documentXml(docxBody(rows, styles));
     if (!document) return failed(document.error());
 
-    if (mode == DocxMode::Styled && QFileInfo::exists(hooks.styleMapPath)) {
+    if (mode == DocxMode::Styled && hooks.reloadStyleMap && QFileInfo::exists(hooks.styleMapPath)) {
         logger().info(QStringLiteral("Loading styles from: ") + hooks.styleMapPath);
-        auto reloaded = loadStylesFromFile(hooks.styleMapPath);
-        if (!reloaded) return failed(reloaded.error());
-        if (hooks.replaceStyles) hooks.replaceStyles(std::move(*reloaded));
+        if (auto s = hooks.reloadStyleMap(hooks.styleMapPath); !s) return failed(s.error());
         logger().info(QStringLiteral("Styles loaded successfully."));
     }
 

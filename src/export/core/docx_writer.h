@@ -3,8 +3,8 @@
 // paragraphs are plain text; with a filled one every tagged stretch becomes a run carrying the
 // run properties stored for its tag. The core properties come from the metadata answers.
 //
-// The interactive parts (the metadata question and prompts, installing the style map read back)
-// are the caller's: it hands them in as hooks, and exportDocx runs them in their place.
+// The metadata question and prompts and the style map file are the caller's: it hands them in as
+// hooks, and exportDocx runs them in their place in the export.
 
 #include "export/core/export_text.h"
 #include "export/core/style_map_file.h"
@@ -62,15 +62,19 @@ struct DocxExportHooks {
     // Asks whether to add metadata and, if so, for the five answers (each as docxMetadataAnswer
     // gives it); none: no metadata. Not set: no metadata.
     std::function<std::optional<DocxMetadataAnswers>()> askMetadata;
-    // Styled mode: receives the style map read back from the file, to become the program's map.
-    std::function<void(StyleMap)> replaceStyles;
+    // Styled mode, before the body: writes the program's style map to the file at the path.
+    std::function<Status(const QString& path)> saveStyleMap;
+    // Styled mode, after the body, when the file at the path exists: reads it back as the
+    // program's style map.
+    std::function<Status(const QString& path)> reloadStyleMap;
     QString styleMapPath = STYLE_MAP_FILE;
 };
 
-// The whole export, in this order: in styled mode the style map written to its file; the body
-// (a text XML cannot carry ends the export here, before any question); in styled mode the file
-// read back and handed to replaceStyles; the metadata; the package; then the file at `fileName`
-// replaced whole. Any failure is logged as "Error saving DOCX file: <message>" and returned, and
+// The whole export, in this order: in styled mode saveStyleMap; the body (a text XML cannot carry
+// ends the export here, before any question); in styled mode reloadStyleMap when the file exists;
+// the metadata; the package; then the file at `fileName` replaced whole. Each style map step is
+// logged around its hook ("Saving styles to: <path>" ... "Styles saved successfully.", "Loading
+// styles from: <path>" ... "Styles loaded successfully."). Any failure is logged as "Error saving DOCX file: <message>" and returned, and
 // `fileName` is untouched then. Success logs "DOCX file saved (no styles): <path>" or "DOCX file
 // saved (with styles): <path>". `now` stamps the created and modified dates.
 Status exportDocx(const QString& fileName, const QList<ExportRow>& rows, const StyleMap& styles,

@@ -244,7 +244,8 @@ private Q_SLOTS:
         test::LogCapture log;
         int asked = 0;
         DocxExportHooks hooks;
-        hooks.replaceStyles = [](StyleMap) { QFAIL("no style map in plain mode"); };
+        hooks.saveStyleMap = [](const QString&) -> Status { return Error{QStringLiteral("no style map in plain mode")}; };
+        hooks.reloadStyleMap = hooks.saveStyleMap;
         hooks.askMetadata = [&] {
             ++asked;
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{{}, QStringLiteral("My title"), {}, {}, {}});
@@ -275,9 +276,16 @@ private Q_SLOTS:
         QStringList events;
         std::optional<StyleMap> replaced;
         DocxExportHooks hooks;
-        hooks.replaceStyles = [&](StyleMap m) {
-            events << QStringLiteral("replace");
-            replaced = std::move(m);
+        hooks.saveStyleMap = [&](const QString& path) {
+            events << QStringLiteral("save ") + path;
+            return saveStylesToFile(path, styles);
+        };
+        hooks.reloadStyleMap = [&](const QString& path) -> Status {
+            events << QStringLiteral("reload ") + path;
+            auto read = loadStylesFromFile(path);
+            if (!read) return read.error();
+            replaced = *read;
+            return {};
         };
         hooks.askMetadata = [&] {
             // The map was written and read back before the question.
@@ -285,7 +293,7 @@ private Q_SLOTS:
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{});
         };
         QVERIFY(exportDocx(QStringLiteral("out.docx"), rowsOf({QStringLiteral("Hello <-1->world<-1->!")}), styles, hooks).ok());
-        QCOMPARE(events, (QStringList{"replace", "ask"}));
+        QCOMPARE(events, (QStringList{"save settings/docx_styles.xml", "reload settings/docx_styles.xml", "ask"}));
         QCOMPARE(replaced, std::optional<StyleMap>(styles));
         QCOMPARE(*loadStylesFromFile(QStringLiteral("settings/docx_styles.xml")), styles);
         QCOMPARE(log.messages(), (QStringList{"Saving styles to: settings/docx_styles.xml", "Styles saved successfully.",
@@ -296,6 +304,18 @@ private Q_SLOTS:
         const QByteArray core = corePart(QStringLiteral("out.docx"));
         QCOMPARE(coreValue(core, QStringLiteral("dc:description")), QString());  // styled, empty answer
         QCOMPARE(coreValue(core, QStringLiteral("dc:creator")), QStringLiteral("Tessaroven"));
+
+        // No file after saving: nothing to read back.
+        events.clear();
+        log.clear();
+        QVERIFY(QFile::remove(QStringLiteral("settings/docx_styles.xml")));
+        hooks.saveStyleMap = [&](const QString& path) -> Status {
+            events << QStringLiteral("save ") + path;
+            return {};
+        };
+        QVERIFY(exportDocx(QStringLiteral("out.docx"), rowsOf({QStringLiteral("x")}), styles, hooks).ok());
+        QCOMPARE(events, (QStringList{"save settings/docx_styles.xml", "ask"}));
+        QVERIFY(!log.containsPrefix(LogLevel::Info, QStringLiteral("Loading styles")));
     }
 
     void failures_data() {
@@ -307,7 +327,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("title of 256 characters") << "ok" << QString(256, QLatin1Char('t')) << false << "out.docx" << true << "255";
         QTest::newRow("character XML cannot carry") << QStringLiteral("bad\u0001") << "" << false << "out.docx" << false << "U+0001";
-        QTest::newRow("style map file not written") << "ok" << "" << true << "out.docx" << false << "";
+        QTest::newRow("style map file not written") << "ok" << "" << true << "out.docx" << false << "disk full";
         QTest::newRow("destination is a folder") << "ok" << "" << false << "settings" << true << "";
         QTest::newRow("destination folder missing") << "ok" << "" << false << "none/out.docx" << true << "";
     }
@@ -324,7 +344,10 @@ private Q_SLOTS:
         test::LogCapture log;
         bool wasAsked = false;
         DocxExportHooks hooks;
-        if (styleMapFails) hooks.styleMapPath = QStringLiteral("no/such/folder/docx_styles.xml");
+        hooks.saveStyleMap = [&](const QString&) -> Status {
+            if (styleMapFails) return Error{QStringLiteral("disk full")};
+            return {};
+        };
         hooks.askMetadata = [&] {
             wasAsked = true;
             return std::optional<DocxMetadataAnswers>(DocxMetadataAnswers{{}, title, {}, {}, {}});
