@@ -280,6 +280,24 @@ private Q_SLOTS:
         }
     }
 
+    // The Noto faces come with the program's dependencies, so the scripts DejaVu lacks print too.
+    void scriptsOfTheNotoFacesPrint_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Chinese") << QStringLiteral("\u4E2D\u6587\u7FFB\u8BD1");
+        QTest::newRow("Japanese") << QStringLiteral("\u65E5\u672C\u8A9E\u306E\u6587");
+        QTest::newRow("Thai") << QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22");
+        QTest::newRow("Devanagari") << QStringLiteral("\u0939\u093F\u0928\u094D\u0926\u0940");
+    }
+
+    void scriptsOfTheNotoFacesPrint() {
+        QFETCH(QString, text);
+        test::TempWorkdir wd;
+        auto pdf = pdfBytes(rowsOf({text}), PdfInfo{});
+        QVERIFY2(pdf.ok(), qPrintable(pdf.errorMessage()));
+        // pdftotext may map an ideograph to its look-alike radical, so the second character is checked.
+        if (havePoppler()) QVERIFY2(pageText(*pdf, 1).contains(text.mid(1, 1)), qPrintable(pageText(*pdf, 1)));
+    }
+
     void unprintableCharacterFails_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
