@@ -14,6 +14,7 @@ class ImportTermbase : public QObject {
     Q_OBJECT
 public:
     explicit ImportTermbase(MainWindow* window);
+    void import_termbase();  // stand-in until the termbase import is built
     MainWindow* window;
     QList<QPair<QString, QString>> termlist;
 };

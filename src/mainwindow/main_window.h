@@ -31,6 +31,7 @@ class QStackedWidget;
 class QStatusBar;
 class QTableWidget;
 class QTableWidgetItem;
+class QThread;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -57,6 +58,7 @@ class OpenSourceFile;
 class OpenSourceTargetFile;
 class PDFReader;
 class PreviewPane;
+class ProgressBarThread;
 class ProjectManagement;
 class SearchDialog;
 class Settings;
@@ -64,6 +66,7 @@ class Shortcuts;
 class Stats;
 class StatusBarStats;
 class SystemInfo;
+class TableMirror;
 class Termbase;
 
 class MainWindow : public QMainWindow {
@@ -120,6 +123,14 @@ public:
     void add_placeholders_to_first_row();
     void select_segment(QTableWidgetItem* item);
     static void adjust_header_alignment(QHeaderView* header, int column_index, int offset);
+    void clear_table();
+    void edit_header();
+    void search_text();
+    void replace_text();
+    void copy_rows();
+    void load_termbase_data();
+    // A failed write of the store: logged at once, shown once the current event is handled.
+    void report_store_failure(const QString& message);
 
     // Tests replace how a confirmed exit ends the process (the real one ends it at once).
     std::function<void(int)> end_process;
@@ -141,6 +152,7 @@ public:
 
     // working store and grid
     sql::Connection conn;  // the GUI thread's connection to databases/tm.db, open for the whole run
+    TableMirror* mirror = nullptr;  // keeps `data` equal to the grid; a child of the window
     QTableWidget* table = nullptr;
     QPointer<SearchDialog> search_dialog;
     std::optional<int> selected_source_segment;
@@ -149,6 +161,11 @@ public:
     QMap<int, QString> styles;           // formatting-tag number -> run-properties XML
     int style_counter = 0;
     QList<QPair<QString, QString>> termlist;
+    // The worker of the latest bulk operation and its progress dialog (`thread` would hide
+    // QObject::thread()).
+    QPointer<QThread> thread_;
+    QPointer<ProgressBarThread> progress_dialog;
+    bool store_failure_pending = false;
 
     // title tool bar
     QToolBar* horizontal_toolbar = nullptr;
@@ -211,6 +228,22 @@ public:
     QGridLayout* translation_page_layout = nullptr;
     QLabel* translation_page_label = nullptr;
     QLabel* status_label = nullptr;
+    QWidget* table_bar_widget = nullptr;
+    QHBoxLayout* table_bar_layout = nullptr;
+    QGridLayout* translation_table_layout = nullptr;
+    QToolButton* create_table_button = nullptr;
+    QToolButton* clear_table_button = nullptr;
+    QToolButton* open_source_file_button = nullptr;
+    QToolButton* open_source_target_file_button = nullptr;
+    QToolButton* export_button = nullptr;
+    QToolButton* copy_source_to_target_button = nullptr;
+    QToolButton* edit_header_button = nullptr;
+    QToolButton* copy_rows_button = nullptr;
+    QToolButton* search_text_button = nullptr;
+    QToolButton* replace_text_button = nullptr;
+    QToolButton* import_termbase_button = nullptr;
+    QToolButton* import_translation_memory_button = nullptr;
+    QToolButton* auto_translate_button = nullptr;
     CreateTable* create_table = nullptr;
     OpenSourceFile* open_source_file = nullptr;
     OpenSourceTargetFile* open_source_target_file = nullptr;
