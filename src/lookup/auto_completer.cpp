@@ -55,6 +55,9 @@ AutoCompleter::AutoCompleter(QWidget* parent) : QTextEdit(parent) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Pasted text arrives as plain text: the cell stores characters, not formatting.
     setAcceptRichText(false);
+    // Tab belongs to the grid: it commits the cell and moves on (with the term list open, the
+    // completer takes it first). A tab character in a segment is pasted, not typed.
+    setTabChangesFocus(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, guard([this](const QPoint& pos) { showContextMenu(pos); }));
 }

@@ -169,6 +169,35 @@ private Q_SLOTS:
         QCOMPARE(t->item(0, 0)->text(), QStringLiteral("a\u00A0b\u2028c!\nd"));
     }
 
+    void gridKeysInAnOpenEditor_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");  // current column afterwards
+        QTest::newRow("tab commits and moves on") << int(Qt::Key_Tab) << "typed" << 1;
+        QTest::newRow("escape drops the edit") << int(Qt::Key_Escape) << "old" << 0;
+    }
+
+    void gridKeysInAnOpenEditor() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        std::unique_ptr<QTableWidget> t(grid({QStringLiteral("old")}));
+        t->setItem(0, 1, new QTableWidgetItem);
+        t->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        t->show();
+        QVERIFY(QTest::qWaitForWindowActive(t.get()));
+        t->setCurrentCell(0, 0);
+        t->editItem(t->item(0, 0));
+        auto* editor = qobject_cast<AutoCompleter*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+        QCOMPARE(t->item(0, 0)->text(), text);
+        QCOMPARE(t->currentColumn(), column);
+    }
+
     void highlighterColours_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("map");
