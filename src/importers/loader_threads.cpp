@@ -15,9 +15,19 @@ namespace tess {
 ImportLoaderThread::ImportLoaderThread(QObject* parent, importers::StoreMode m) : WorkerThread(parent), mode(m) {}
 
 void ImportLoaderThread::store(const QList<importers::SegmentRow>& rows) {
+    // Each value is reported once (and 100 once more at the end): the progress dialog handles
+    // pending events while it shows a value, so a report per row of a long document would nest
+    // one handler inside the next until the GUI thread's stack runs out.
+    int reported = -1;
+    qsizetype calls = 0;
+    const auto report = [&](int percent) {
+        const bool closing = ++calls > rows.size();  // the data step's report after the commit
+        if (percent == reported && !closing) return;
+        reported = percent;
+        emit progress(percent);
+    };
     // The data step logs its own failure as "An error occurred: ".
-    const Status stored =
-        importers::storeSegmentRows(rows, [this](int percent) { emit progress(percent); }, WORKING_DB, mode);
+    const Status stored = importers::storeSegmentRows(rows, report, WORKING_DB, mode);
     if (!stored) emit db_operation_failed(stored.errorMessage());
     emit db_operation_done();
     auto db = DatabaseManager::open(WORKING_DB);

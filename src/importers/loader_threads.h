@@ -26,7 +26,8 @@ public:
     importers::StoreMode mode;
 
 Q_SIGNALS:
-    void progress(int percent);  // whole percent of the rows stored; 100 once more at the end
+    // Whole percent of the rows stored, each value once as it is reached, then 100 once more.
+    void progress(int percent);
     // Storing has ended, whether the rows were stored or not. A failure is announced first with
     // db_operation_failed; `data` is then as it was before the loader started.
     void db_operation_done();

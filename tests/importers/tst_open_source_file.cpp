@@ -365,13 +365,16 @@ private Q_SLOTS:
 
     void progressSeenByTheDialog_data() {
         QTest::addColumn<int>("segments");
-        QTest::newRow("none") << 0;
-        QTest::newRow("three") << 3;
-        QTest::newRow("two hundred") << 200;
+        QTest::addColumn<QList<int>>("head");  // the first values the dialog shows
+        QTest::newRow("none") << 0 << QList<int>{100};
+        QTest::newRow("one") << 1 << QList<int>{100, 100};
+        QTest::newRow("three") << 3 << QList<int>{33, 66, 100, 100};
+        QTest::newRow("two hundred, each percent once") << 200 << QList<int>{0, 1, 2, 3};
     }
 
     void progressSeenByTheDialog() {
         QFETCH(int, segments);
+        QFETCH(QList<int>, head);
         QByteArray text;
         for (int i = 0; i < segments; ++i) text += "segment " + QByteArray::number(i) + "\n";
         prompts().answerMessage(QMessageBox::Yes);
@@ -381,11 +384,12 @@ private Q_SLOTS:
         w().open_source_file->open_source_file();
 
         QList<int> expected;
-        for (int k = 1; k <= segments; ++k) expected << k * 100 / segments;
+        for (int k = 1; k <= segments; ++k)
+            if (const int p = k * 100 / segments; expected.isEmpty() || expected.last() != p) expected << p;
         expected << 100;
-        QCOMPARE(progressSeen(f->log), expected);
-        if (segments == 3) QCOMPARE(expected, (QList<int>{33, 66, 100, 100}));
-        if (segments == 200) QCOMPARE(expected.mid(0, 4), (QList<int>{0, 1, 1, 2}));
+        const QList<int> seen = progressSeen(f->log);
+        QCOMPARE(seen, expected);
+        QCOMPARE(seen.mid(0, head.size()), head);
         QCOMPARE(w().table->rowCount(), segments);
         QStringList dialogs;
         for (const auto& c : prompts().calls)
