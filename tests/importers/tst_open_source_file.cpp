@@ -408,6 +408,19 @@ private Q_SLOTS:
         QVERIFY(!w().thread_ || w().thread_->isFinished());
     }
 
+    void unreadableTableEndsTheImport() {
+        QVERIFY(test::runOnStore(QStringLiteral("ALTER TABLE data RENAME TO hidden")));
+        w().open_source_file->open_source_file();
+        QVERIFY(test::runOnStore(QStringLiteral("ALTER TABLE hidden RENAME TO data")));
+        const auto box = prompts().lastMessage();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.text, QStringLiteral("An error occurred: no such table: data"));
+        QCOMPARE(f->log.messages(LogLevel::Error), QStringList{box.text});
+        QCOMPARE(prompts().count(FakePrompts::Kind::OpenFile), 0);
+        QCOMPARE(test::gridRows(w()), kOldRows);
+    }
+
     void databaseFailureKeepsTheTable() {
         const QStringList headers = headerLabels(w().table);
         // The third paragraph of the document cannot be stored.
