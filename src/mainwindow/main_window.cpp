@@ -6,6 +6,7 @@
 #include "app/core/metadata.h"
 #include "app/core/settings_record.h"
 #include "app/prompts.h"
+#include "app/resources.h"
 #include "aligner/aligner.h"
 #include "grammar/grammar_checker.h"
 #include "lookup/import_termbase.h"
@@ -83,6 +84,7 @@ QString pageIconPath(int index, bool active) {
 
 MainWindow::MainWindow(QApplication* application, const QString& locale) : QMainWindow(nullptr) {
     Q_UNUSED(locale);
+    keepDecodedImages();
     logger().info(QStringLiteral("Initializing Main Window"));
     app = application;
     // The run ends only through the confirmed exit, never because the last visible window (say,
