@@ -38,4 +38,19 @@ QString failureText(Reader reader, const Error& error) {
     return error.message;
 }
 
+bool failureLoggedByReader(Reader reader, const Error& error) {
+    const ImportErrorKind kind = importErrorKind(error);
+    switch (reader) {
+    case Reader::Txt:
+    case Reader::Docx:
+    case Reader::Pdf: return false;
+    case Reader::TabDelimited:
+    case Reader::Csv: return kind == ImportErrorKind::FileMissing || kind == ImportErrorKind::FileUnreadable;
+    case Reader::Tmx:
+    case Reader::Xliff:
+    case Reader::Tbx: return true;
+    }
+    return false;
+}
+
 }  // namespace tess::importers

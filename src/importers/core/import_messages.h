@@ -24,6 +24,11 @@ QString unsupportedExtensionText(const QString& path);
 //   "An unexpected error occurred: ".
 QString failureText(Reader reader, const Error& error);
 
+// Whether the reader has already written the failure to the log itself (the exchange-format
+// readers, and the tab-delimited and CSV readers for a file they could not read), so that the
+// opener logs each failure once.
+bool failureLoggedByReader(Reader reader, const Error& error);
+
 // Shown once after a CSV read that dropped empty records.
 inline const QString kCsvFormattingWarning = QStringLiteral(
     "There were some formatting issues detected in the CSV file. Blank lines or improperly formatted rows were removed.");

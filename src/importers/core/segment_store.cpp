@@ -35,7 +35,8 @@ sql::Value bound(const Segment& s) {
 
 }  // namespace
 
-Status storeSegmentRows(const QList<SegmentRow>& rows, const ProgressCallback& progress, const QString& dbPath) {
+Status storeSegmentRows(const QList<SegmentRow>& rows, const ProgressCallback& progress, const QString& dbPath,
+                        StoreMode mode) {
     const auto report = [&](int value) {
         if (progress) progress(value);
     };
@@ -46,6 +47,8 @@ Status storeSegmentRows(const QList<SegmentRow>& rows, const ProgressCallback& p
     auto conn = sql::Connection::open(dbPath);
     if (!conn) return failed(conn.error());
     const Status stored = sql::inTransaction(*conn, [&]() -> Status {
+        if (mode == StoreMode::Replace)
+            if (auto s = conn->execute(QStringLiteral("DELETE FROM data")); !s) return s;
         auto insert = conn->prepare(QStringLiteral("INSERT INTO data (source, target) VALUES (?, ?)"));
         if (!insert) return insert.error();
         const qsizetype total = rows.size();

@@ -27,11 +27,17 @@ int progressPercent(qsizetype done, qsizetype total);
 
 using ProgressCallback = std::function<void(int)>;
 
-// Appends the rows to `data` of the database at dbPath in document order, after the rows already
-// there. After each row it reports progressPercent(rows stored so far, total); after the commit it
-// reports 100 once more, so an empty list reports 100 alone. On a database error nothing of this
-// call stays, no final 100 is reported, the error is logged as "An error occurred: " with the
-// database's message, and a Database error is returned.
-Status storeSegmentRows(const QList<SegmentRow>& rows, const ProgressCallback& progress, const QString& dbPath);
+// Append: the rows follow what `data` already holds. Replace: `data` is emptied first, in the same
+// transaction, so that the table the translator agreed to give up is only lost once the new one is
+// stored.
+enum class StoreMode { Append, Replace };
+
+// Stores the rows in `data` of the database at dbPath in document order. After each row it
+// reports progressPercent(rows stored so far, total); after the commit it reports 100 once more,
+// so an empty list reports 100 alone. On a database error nothing of this call stays (in Replace
+// mode the old rows are kept too), no final 100 is reported, the error is logged as
+// "An error occurred: " with the database's message, and a Database error is returned.
+Status storeSegmentRows(const QList<SegmentRow>& rows, const ProgressCallback& progress, const QString& dbPath,
+                        StoreMode mode = StoreMode::Append);
 
 }  // namespace tess::importers

@@ -105,6 +105,30 @@ private Q_SLOTS:
         QCOMPARE(log.messages(LogLevel::Error), QStringList{"An error occurred: " + s.errorMessage()});
     }
 
+    void replaceMode_data() {
+        QTest::addColumn<QString>("refusal");  // trigger condition on NEW.source; empty: none
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("old rows give way to the new") << QString() << QStringList{"new 1|<null>", "new 2|<null>"};
+        QTest::newRow("a failure keeps the old rows") << "NEW.source = 'new 2'" << QStringList{"old 1|x", "<null>|y"};
+    }
+
+    void replaceMode() {
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, stored);
+        test::TempWorkdir wd;
+        createData();
+        auto db = DatabaseManager::open(WORKING_DB);
+        QVERIFY(db->execute("INSERT INTO data VALUES ('old 1', 'x')").ok());
+        QVERIFY(db->execute("INSERT INTO data VALUES (NULL, 'y')").ok());
+        if (!refusal.isEmpty())
+            QVERIFY(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON data WHEN " + refusal +
+                                " BEGIN SELECT RAISE(ABORT, 'refused row'); END")
+                        .ok());
+        const Status s = storeSegmentRows(rowsFromSourceSegments({"new 1", "new 2"}), {}, WORKING_DB, StoreMode::Replace);
+        QCOMPARE(s.ok(), refusal.isEmpty());
+        QCOMPARE(storedRows(), stored);
+    }
+
     void databaseErrors_data() {
         QTest::addColumn<QString>("dbPath");
         QTest::newRow("folder missing") << "nowhere/tm.db";
