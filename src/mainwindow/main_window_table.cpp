@@ -268,6 +268,7 @@ void MainWindow::table_settings() {
     table->setWordWrap(true);
     table->setItemDelegateForColumn(0, new CellDelegate(this, import_termbase ? import_termbase->termlist : lookup::TermPairs{}));
     table->setItemDelegateForColumn(1, new CellDelegate(this, import_termbase ? import_termbase->termlist : lookup::TermPairs{}));
+    table->setItemDelegateForColumn(2, new SimilarityDelegate(this));
     table->setColumnHidden(0, false);
     table->setColumnHidden(1, false);
     table->setColumnHidden(2, false);

@@ -66,4 +66,13 @@ private:
     mutable int m_layouts = 0;
 };
 
+// The delegate of the similarity column. Its cells hold an indicator widget or nothing to show,
+// so they never decide a row's height; it says so without asking the style each time.
+class SimilarityDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, 0); }
+};
+
 }  // namespace tess
