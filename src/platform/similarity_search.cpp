@@ -1,0 +1,579 @@
+#include "platform/similarity_search.h"
+
+#include "platform/similarity_kernels.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <unordered_map>
+
+namespace tess::sim {
+
+using detail::Id;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+
+int resolveThreads(int requested) {
+    if (requested > 0) return requested;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : int(hw);
+}
+
+// Runs fn(index) for 0 <= index < count on `threads` threads.
+template <typename Fn>
+void parallelFor(size_t count, int threads, Fn&& fn) {
+    if (count == 0) return;
+    threads = int(std::min<size_t>(size_t(std::max(threads, 1)), count));
+    if (threads == 1) {
+        for (size_t i = 0; i < count; ++i) fn(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            try {
+                for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) fn(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> l(failureLock);
+                if (!failure) failure = std::current_exception();
+                next.store(count);
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prepared texts
+
+constexpr int kBuckets = 32;
+
+// Ids are handed out by frequency, so the common characters get buckets of their own and the
+// rare ones share the last few.
+inline int bucketOf(Id id) { return id < 24 ? int(id) : 24 + int(id % 8); }
+
+inline std::uint64_t maskBit(Id token) {
+    return std::uint64_t(1) << ((std::uint64_t(token) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+struct Prepared {
+    std::vector<Id> raw;                 // the texts as character ids
+    std::vector<std::uint32_t> rawOffset;
+    std::vector<Id> tokens;              // each text's distinct word ids, ascending
+    std::vector<std::uint32_t> tokenOffset;
+    std::vector<std::int32_t> joined;    // length of the words joined by blanks
+    std::vector<std::uint64_t> mask;     // one bit per word, hashed
+    std::vector<std::uint8_t> histRaw;   // kBuckets per text, character counts (255: 255 or more)
+    std::vector<std::uint8_t> histWords; // the same over the joined words
+    std::vector<std::uint8_t> saturated; // bit 0: histRaw, bit 1: histWords holds a 255
+    detail::Vocabulary vocabulary;
+    Id rawAlphabet = 0;
+    Id wordAlphabet = 0;
+    Id blank = 0;
+    // For every word, the candidates (numbered from 0) that contain it.
+    std::vector<std::uint32_t> postingOffset;
+    std::vector<std::uint32_t> postings;
+
+    const Id* chars(size_t t) const { return raw.data() + rawOffset[t]; }
+    int length(size_t t) const { return int(rawOffset[t + 1] - rawOffset[t]); }
+    detail::TokenSet words(size_t t) const {
+        return {tokens.data() + tokenOffset[t], int(tokenOffset[t + 1] - tokenOffset[t]), joined[t]};
+    }
+};
+
+struct U32Hash {
+    size_t operator()(const std::u32string& s) const noexcept {
+        std::uint64_t h = 1469598103934665603ull;
+        for (char32_t c : s) h = (h ^ c) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+// Ids in order of falling frequency (ties by code point).
+class AlphabetBuilder {
+public:
+    void count(const std::u32string& s) {
+        for (char32_t c : s) {
+            if (c < 0x10000) ++m_bmp[c];
+            else ++m_astral[c];
+        }
+    }
+    void finish() {
+        std::vector<std::pair<std::uint64_t, char32_t>> order;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (m_bmp[c]) order.push_back({m_bmp[c], c});
+        for (const auto& [c, n] : m_astral) order.push_back({n, c});
+        std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second < y.second;
+        });
+        m_idBmp.assign(0x10000, 0);
+        m_idAstral.clear();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const char32_t c = order[k].second;
+            if (c < 0x10000) m_idBmp[c] = Id(k);
+            else m_idAstral[c] = Id(k);
+        }
+        m_size = Id(order.size());
+        m_bmp.clear();
+        m_astral.clear();
+    }
+    Id id(char32_t c) const { return c < 0x10000 ? m_idBmp[c] : m_idAstral.at(c); }
+    Id size() const { return m_size; }
+
+private:
+    std::vector<std::uint64_t> m_bmp = std::vector<std::uint64_t>(0x10000, 0);
+    std::unordered_map<char32_t, std::uint64_t> m_astral;
+    std::vector<Id> m_idBmp;
+    std::unordered_map<char32_t, Id> m_idAstral;
+    Id m_size = 0;
+};
+
+void fillHistogram(const Id* ids, size_t n, std::uint8_t* hist, std::uint8_t& saturated, std::uint8_t bit) {
+    std::uint32_t counts[kBuckets] = {};
+    for (size_t i = 0; i < n; ++i) ++counts[bucketOf(ids[i])];
+    for (int k = 0; k < kBuckets; ++k) {
+        if (counts[k] >= 255) saturated |= bit;
+        hist[k] = std::uint8_t(std::min<std::uint32_t>(counts[k], 255));
+    }
+}
+
+// Sum over buckets of the smaller count: no common subsequence can be longer. When only one side
+// has a capped bucket the other side's count decides that bucket exactly.
+inline int histogramOverlap(const std::uint8_t* x, const std::uint8_t* y) {
+    int sum = 0;
+    for (int k = 0; k < kBuckets; ++k) sum += std::min(x[k], y[k]);
+    return sum;
+}
+
+Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int threads) {
+    const size_t count = texts.size();
+    Prepared p;
+    std::vector<std::u32string> points(count);
+    std::vector<std::vector<std::u32string>> words(count);
+    parallelFor(count, threads, [&](size_t t) {
+        points[t] = toCodePoints(texts[t]);
+        words[t] = tokenSet(normalizeForTokens(points[t]));
+    });
+
+    AlphabetBuilder rawAlphabet;
+    for (const std::u32string& s : points) rawAlphabet.count(s);
+    rawAlphabet.finish();
+    p.rawAlphabet = rawAlphabet.size();
+
+    // Words: distinct texts first, then ids in code-point order.
+    std::unordered_map<std::u32string, Id, U32Hash> wordIndex;
+    std::vector<const std::u32string*> distinct;
+    for (const auto& ws : words) {
+        for (const std::u32string& w : ws) {
+            auto [it, inserted] = wordIndex.try_emplace(w, 0);
+            if (inserted) distinct.push_back(&it->first);
+        }
+    }
+    std::sort(distinct.begin(), distinct.end(), [](const auto* x, const auto* y) { return *x < *y; });
+    AlphabetBuilder wordAlphabet;
+    wordAlphabet.count(U" ");
+    for (size_t k = 0; k < distinct.size(); ++k) {
+        wordIndex[*distinct[k]] = Id(k);
+        wordAlphabet.count(*distinct[k]);
+    }
+    wordAlphabet.finish();
+    p.wordAlphabet = wordAlphabet.size();
+    p.blank = wordAlphabet.id(U' ');
+    {
+        std::vector<Id> chars;
+        for (const std::u32string* w : distinct) {
+            chars.clear();
+            for (char32_t c : *w) chars.push_back(wordAlphabet.id(c));
+            p.vocabulary.add(chars);
+        }
+    }
+
+    p.rawOffset.resize(count + 1);
+    p.tokenOffset.resize(count + 1);
+    p.rawOffset[0] = p.tokenOffset[0] = 0;
+    for (size_t t = 0; t < count; ++t) {
+        p.rawOffset[t + 1] = p.rawOffset[t] + std::uint32_t(points[t].size());
+        p.tokenOffset[t + 1] = p.tokenOffset[t] + std::uint32_t(words[t].size());
+    }
+    p.raw.resize(p.rawOffset[count]);
+    p.tokens.resize(p.tokenOffset[count]);
+    p.joined.assign(count, 0);
+    p.mask.assign(count, 0);
+    p.histRaw.assign(count * kBuckets, 0);
+    p.histWords.assign(count * kBuckets, 0);
+    p.saturated.assign(count, 0);
+    parallelFor(count, threads, [&](size_t t) {
+        Id* out = p.raw.data() + p.rawOffset[t];
+        for (char32_t c : points[t]) *out++ = rawAlphabet.id(c);
+        fillHistogram(p.raw.data() + p.rawOffset[t], points[t].size(), &p.histRaw[t * kBuckets],
+                      p.saturated[t], 1);
+        Id* tok = p.tokens.data() + p.tokenOffset[t];
+        int joined = words[t].empty() ? 0 : int(words[t].size()) - 1;
+        std::vector<Id> joinedChars(words[t].empty() ? 0 : words[t].size() - 1, p.blank);
+        for (size_t k = 0; k < words[t].size(); ++k) {
+            const Id id = wordIndex.at(words[t][k]);
+            tok[k] = id;  // words[t] is sorted, and ids follow that order
+            joined += p.vocabulary.length(id);
+            p.mask[t] |= maskBit(id);
+            const Id* c = p.vocabulary.chars(id);
+            joinedChars.insert(joinedChars.end(), c, c + p.vocabulary.length(id));
+        }
+        p.joined[t] = joined;
+        fillHistogram(joinedChars.data(), joinedChars.size(), &p.histWords[t * kBuckets], p.saturated[t], 2);
+    });
+
+    // Postings over the candidates.
+    const size_t candidates = count - candidateBegin;
+    p.postingOffset.assign(size_t(distinct.size()) + 1, 0);
+    for (size_t c = 0; c < candidates; ++c) {
+        const size_t t = candidateBegin + c;
+        for (std::uint32_t k = p.tokenOffset[t]; k < p.tokenOffset[t + 1]; ++k) ++p.postingOffset[p.tokens[k] + 1];
+    }
+    for (size_t w = 0; w < distinct.size(); ++w) p.postingOffset[w + 1] += p.postingOffset[w];
+    p.postings.resize(p.postingOffset.back());
+    {
+        std::vector<std::uint32_t> cursor(p.postingOffset.begin(), p.postingOffset.end() - 1);
+        for (size_t c = 0; c < candidates; ++c) {
+            const size_t t = candidateBegin + c;
+            for (std::uint32_t k = p.tokenOffset[t]; k < p.tokenOffset[t + 1]; ++k)
+                p.postings[cursor[p.tokens[k]]++] = std::uint32_t(c);
+        }
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search for one query
+
+inline double sequencePercent(int matches, int total) {
+    return total == 0 ? 100.0 : 2.0 * double(matches) / double(total) * 100;
+}
+
+inline double averageOf(int fuzz, double sequence) { return (double(fuzz) + sequence) / 2; }
+
+// A rounded token-set ratio can be no larger than this, given an upper bound `overlap` on the
+// characters the joined word lists share and whether the word sets may share a word at all.
+inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare) {
+    double best = 200.0 * overlap / double(l1 + l2);
+    if (mayShare) {
+        // Shared words I are followed by a blank and at least one word of their own on each side.
+        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2});
+        if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
+    }
+    return std::min(100, int(std::floor(best + 0.5 + 1e-9)));
+}
+
+class QueryWorker {
+public:
+    QueryWorker(const Prepared& p, size_t candidateBegin, size_t candidateCount, const std::atomic<bool>* cancel)
+        : m_p(p), m_first(candidateBegin), m_count(candidateCount), m_cancel(cancel),
+          m_seedScore(candidateCount, 0), m_isSeed(candidateCount, 0) {}
+
+    // False when cancelled.
+    bool run(size_t query, BestMatch& out) {
+        m_n = m_p.length(query);
+        m_a = m_p.chars(query);
+        m_words = m_p.words(query);
+        m_mask = m_p.mask[query];
+        m_hist = &m_p.histRaw[query * kBuckets];
+        m_histWords = &m_p.histWords[query * kBuckets];
+        m_saturated = m_p.saturated[query];
+        m_pattern.assign(m_a, m_n, m_p.rawAlphabet);
+        m_best = -1;
+        m_bestIndex = -1;
+        m_bestScore = {};
+
+        const std::vector<std::uint32_t> seeds = pickSeeds();
+        for (std::uint32_t u : seeds) {
+            m_isSeed[u] = 1;
+            consider(u);
+        }
+        bool finished = true;
+        for (size_t u = 0; u < m_count; ++u) {
+            if ((u & 1023) == 0 && m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+                finished = false;
+                break;
+            }
+            // Only an equal text scores 100, and equal candidates were merged: nothing can tie.
+            if (m_best >= 100) break;
+            if (m_isSeed[u]) continue;
+            consider(u);
+        }
+        for (std::uint32_t u : seeds) m_isSeed[u] = 0;
+        out.candidate = qsizetype(m_bestIndex);
+        out.score = m_bestScore;
+        return finished;
+    }
+
+    SearchStats stats;
+
+private:
+    bool beats(double average, qint64 u) const {
+        return average > m_best || (average == m_best && u < m_bestIndex);
+    }
+
+    // Candidates that share the query's less common words, best first: scoring them first gives a
+    // high bar early, so that the bounds drop most other candidates.
+    std::vector<std::uint32_t> pickSeeds() {
+        constexpr size_t kSeeds = 8;
+        const size_t cap = std::max<size_t>(256, m_count / 40);
+        m_touched.clear();
+        for (int k = 0; k < m_words.count; ++k) {
+            const Id w = m_words.tokens[k];
+            if (w + 1 >= m_p.postingOffset.size()) continue;
+            const std::uint32_t b = m_p.postingOffset[w], e = m_p.postingOffset[w + 1];
+            if (e - b > cap) continue;
+            const std::uint32_t weight = std::uint32_t(m_p.vocabulary.length(w) + 1);
+            for (std::uint32_t k2 = b; k2 < e; ++k2) {
+                const std::uint32_t u = m_p.postings[k2];
+                if (m_seedScore[u] == 0) m_touched.push_back(u);
+                m_seedScore[u] += weight;
+            }
+        }
+        std::vector<std::pair<double, std::uint32_t>> ranked;
+        ranked.reserve(m_touched.size());
+        for (std::uint32_t u : m_touched) {
+            ranked.push_back({double(m_seedScore[u]) / double(m_words.joinedLength + m_p.joined[m_first + u] + 1), u});
+            m_seedScore[u] = 0;
+        }
+        const size_t keep = std::min(kSeeds, ranked.size());
+        std::partial_sort(ranked.begin(), ranked.begin() + keep, ranked.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second < y.second;
+        });
+        std::vector<std::uint32_t> seeds;
+        for (size_t k = 0; k < keep; ++k) seeds.push_back(ranked[k].second);
+        return seeds;
+    }
+
+    void consider(size_t u) {
+        ++stats.pairs;
+        const size_t t = m_first + u;
+        const int m = m_p.length(t);
+        const int total = m_n + m;
+        const detail::TokenSet words = m_p.words(t);
+
+        // Bounds from lengths and word signatures.
+        int matchBound = std::min(m_n, m);
+        int fuzzBound;
+        bool fuzzExactBound = false;
+        if (m_words.count == 0 || words.count == 0) {
+            fuzzBound = 0;
+            fuzzExactBound = true;
+        } else if ((m_mask & ~m_p.mask[t]) == 0 || (m_p.mask[t] & ~m_mask) == 0) {
+            fuzzBound = 100;  // one word set may contain the other
+        } else {
+            fuzzBound = tokenRatioBound(std::min(m_words.joinedLength, words.joinedLength), m_words.joinedLength, words.joinedLength,
+                                        (m_mask & m_p.mask[t]) != 0);
+        }
+        if (!beats(averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
+            ++stats.boundedOut;
+            return;
+        }
+        // Bounds from character histograms.
+        const std::uint8_t sat = m_p.saturated[t];
+        if (!((m_saturated & 1) && (sat & 1)))
+            matchBound = std::min(matchBound, histogramOverlap(m_hist, &m_p.histRaw[t * kBuckets]));
+        if (!fuzzExactBound && fuzzBound < 100 && !((m_saturated & 2) && (sat & 2))) {
+            const int overlap = std::min({histogramOverlap(m_histWords, &m_p.histWords[t * kBuckets]),
+                                          m_words.joinedLength, words.joinedLength});
+            fuzzBound = tokenRatioBound(overlap, m_words.joinedLength, words.joinedLength, (m_mask & m_p.mask[t]) != 0);
+        }
+        double sequenceBound = sequencePercent(matchBound, total);
+        if (!beats(averageOf(fuzzBound, sequenceBound), qint64(u))) {
+            ++stats.boundedOut;
+            return;
+        }
+
+        // The token-set ratio itself, or proof that it is too low.
+        int minFuzz = std::max(0, int(std::floor(2 * m_best - sequenceBound)) - 1);
+        while (minFuzz <= 100 && !beats(averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
+        ++stats.tokenScored;
+        const int fuzz =
+            m_scorer.score(m_words, words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet, minFuzz);
+        if (fuzz < minFuzz) return;
+
+        // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
+        // then the block search, which gives up as soon as that number is out of reach.
+        auto wins = [&](int matches) { return beats(averageOf(fuzz, sequencePercent(matches, total)), qint64(u)); };
+        int minMatches = std::clamp(int(std::floor((2 * m_best - fuzz) * total / 200.0)) - 1, 0, matchBound + 1);
+        while (minMatches > 0 && wins(minMatches - 1)) --minMatches;
+        while (minMatches <= matchBound && !wins(minMatches)) ++minMatches;
+        if (minMatches > matchBound) return;
+        const Id* b = m_p.chars(t);
+        if (minMatches > 0) {
+            ++stats.lcsBounded;
+            if (m_pattern.lcs(b, m) < minMatches) return;
+        }
+        ++stats.gestaltScored;
+        const int matches = m_matcher.matches(m_a, m_n, b, m, m_p.rawAlphabet, minMatches);
+        if (matches < 0) {
+            ++stats.gestaltStopped;
+            return;
+        }
+        const PairScore score = combineScores(fuzz, matches, total);
+        if (beats(score.average, qint64(u))) {
+            m_best = score.average;
+            m_bestIndex = qint64(u);
+            m_bestScore = score;
+        }
+    }
+
+    const Prepared& m_p;
+    const size_t m_first;
+    const size_t m_count;
+    const std::atomic<bool>* m_cancel;
+    std::vector<std::uint32_t> m_seedScore;
+    std::vector<std::uint8_t> m_isSeed;
+    std::vector<std::uint32_t> m_touched;
+
+    int m_n = 0;
+    const Id* m_a = nullptr;
+    detail::TokenSet m_words;
+    std::uint64_t m_mask = 0;
+    const std::uint8_t* m_hist = nullptr;
+    const std::uint8_t* m_histWords = nullptr;
+    std::uint8_t m_saturated = 0;
+    double m_best = -1;
+    qint64 m_bestIndex = -1;
+    PairScore m_bestScore;
+
+    detail::LcsPattern m_pattern;
+    detail::GestaltMatcher m_matcher;
+    detail::TokenSetScorer m_scorer;
+};
+
+}  // namespace
+
+SearchOutcome findBestMatches(const QList<QString>& queries, const QList<QString>& candidates,
+                              const SearchControl& control) {
+    SearchOutcome outcome;
+    const int threads = resolveThreads(control.threads);
+    outcome.stats.threads = threads;
+    auto cancelled = [&] { return control.cancel && control.cancel->load(std::memory_order_relaxed); };
+
+    // Equal texts score equally: each distinct query is searched once, and of equal candidates
+    // only the first can win a tie.
+    std::vector<QString> texts;
+    QHash<QString, qsizetype> queryIndex;
+    std::vector<size_t> queryOf(size_t(queries.size()));
+    for (qsizetype q = 0; q < queries.size(); ++q) {
+        auto it = queryIndex.constFind(queries[q]);
+        if (it == queryIndex.constEnd()) {
+            it = queryIndex.insert(queries[q], qsizetype(texts.size()));
+            texts.push_back(queries[q]);
+        }
+        queryOf[size_t(q)] = size_t(*it);
+    }
+    const size_t distinctQueries = texts.size();
+    std::vector<qsizetype> candidateOf;  // distinct candidate -> first index in `candidates`
+    {
+        QHash<QString, qsizetype> seen;
+        for (qsizetype c = 0; c < candidates.size(); ++c) {
+            if (seen.contains(candidates[c])) continue;
+            seen.insert(candidates[c], c);
+            candidateOf.push_back(c);
+            texts.push_back(candidates[c]);
+        }
+    }
+    const size_t distinctCandidates = candidateOf.size();
+
+    std::vector<BestMatch> perQuery(distinctQueries);
+    std::atomic<size_t> done{0};
+    try {
+        const Prepared prepared = prepare(texts, distinctQueries, threads);
+        if (cancelled()) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::mutex lock;
+        std::condition_variable wake;
+        std::vector<SearchStats> stats(static_cast<size_t>(threads));
+        QString failure;
+        std::vector<std::thread> pool;
+        const int workers = int(std::min<size_t>(size_t(threads), std::max<size_t>(distinctQueries, 1)));
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&, w] {
+                try {
+                    QueryWorker worker(prepared, distinctQueries, distinctCandidates, control.cancel);
+                    for (size_t q = next.fetch_add(1); q < distinctQueries && !stop.load(); q = next.fetch_add(1)) {
+                        if (!worker.run(q, perQuery[q])) break;
+                        done.fetch_add(1);
+                    }
+                    stats[size_t(w)] = worker.stats;
+                } catch (const std::bad_alloc&) {
+                    std::lock_guard<std::mutex> l(lock);
+                    failure = QStringLiteral("Out of memory while comparing texts");
+                    stop.store(true);
+                } catch (...) {
+                    std::lock_guard<std::mutex> l(lock);
+                    failure = QStringLiteral("Unexpected failure while comparing texts");
+                    stop.store(true);
+                }
+                std::lock_guard<std::mutex> l(lock);
+                wake.notify_all();
+            });
+        }
+        size_t reported = size_t(-1);
+        for (;;) {
+            std::unique_lock<std::mutex> l(lock);
+            wake.wait_for(l, std::chrono::milliseconds(std::max(1, control.progressIntervalMs)));
+            l.unlock();
+            const size_t now = done.load();
+            const bool finished = now >= distinctQueries || stop.load() || cancelled();
+            if (control.progress && now != reported && !cancelled() && !stop.load()) {
+                reported = now;
+                control.progress(qsizetype(now * size_t(queries.size()) / std::max<size_t>(distinctQueries, 1)),
+                                 queries.size());
+            }
+            if (finished) break;
+        }
+        for (std::thread& t : pool) t.join();
+        for (const SearchStats& s : stats) {
+            outcome.stats.pairs += s.pairs;
+            outcome.stats.boundedOut += s.boundedOut;
+            outcome.stats.tokenScored += s.tokenScored;
+            outcome.stats.lcsBounded += s.lcsBounded;
+            outcome.stats.gestaltScored += s.gestaltScored;
+            outcome.stats.gestaltStopped += s.gestaltStopped;
+        }
+        if (!failure.isEmpty()) {
+            outcome.error = failure;
+            return outcome;
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.error = QStringLiteral("Out of memory while preparing texts for comparison");
+        return outcome;
+    } catch (...) {
+        outcome.error = QStringLiteral("Unexpected failure while preparing texts for comparison");
+        return outcome;
+    }
+    if (cancelled() || done.load() < distinctQueries) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.best.resize(queries.size());
+    for (qsizetype q = 0; q < queries.size(); ++q) {
+        BestMatch m = perQuery[queryOf[size_t(q)]];
+        if (m.candidate >= 0) m.candidate = candidateOf[size_t(m.candidate)];
+        outcome.best[q] = m;
+    }
+    return outcome;
+}
+
+}  // namespace tess::sim
