@@ -141,8 +141,9 @@ int tokenSetRatio(std::u32string_view a, std::u32string_view b) {
     };
     const detail::TokenSet sa{ia.data(), int(ia.size()), joined(wa)};
     const detail::TokenSet sb{ib.data(), int(ib.size()), joined(wb)};
-    thread_local detail::TokenSetScorer scorer;
-    return scorer.score(sa, sb, vocabulary, 0, Id(alphabet.size()));
+    thread_local detail::TokenSetQuery query;
+    query.assign(sa, vocabulary, 0, Id(alphabet.size()));
+    return query.score(sb);
 }
 
 int tokenSetRatio(QStringView a, QStringView b) { return tokenSetRatio(toCodePoints(a), toCodePoints(b)); }

@@ -6,98 +6,119 @@
 namespace tess::sim::detail {
 
 // ---------------------------------------------------------------------------------------------
-// LcsPattern
+// Bit-vector longest common subsequence
 
-void LcsPattern::assign(const Id* pattern, int length, Id alphabet) {
-    for (Id id : m_used) m_slot[id] = -1;
+void BitPattern::begin(int length, Id alphabet) {
+    for (Id id : m_used) m_rowOf[id] = 0;
     m_used.clear();
-    if (m_slot.size() < alphabet) m_slot.resize(alphabet, -1);
+    if (m_rowOf.size() < alphabet) m_rowOf.resize(alphabet, 0);
     m_length = length;
     m_words = (length + 63) / 64;
-    m_masks.clear();
-    for (int i = 0; i < length; ++i) {
-        const Id c = pattern[i];
-        std::int32_t s = m_slot[c];
-        if (s < 0) {
-            s = std::int32_t(m_used.size());
-            m_slot[c] = s;
-            m_used.push_back(c);
-            m_masks.resize(m_masks.size() + size_t(m_words), 0);
-        }
-        m_masks[size_t(s) * size_t(m_words) + size_t(i / 64)] |= std::uint64_t(1) << (i % 64);
+    m_masks.assign(size_t(m_words), 0);
+}
+
+void BitPattern::set(Id c, int position) {
+    std::uint32_t row = m_rowOf[c];
+    if (row == 0) {
+        row = std::uint32_t(m_masks.size());
+        m_rowOf[c] = row;
+        m_used.push_back(c);
+        m_masks.resize(m_masks.size() + size_t(m_words), 0);
     }
-    if (m_v.size() < size_t(m_words)) m_v.resize(size_t(m_words));
+    m_masks[row + size_t(position / 64)] |= std::uint64_t(1) << (position % 64);
 }
 
-int LcsPattern::zeros(const std::uint64_t* v) const {
-    int ones = 0;
-    const int full = m_length / 64;
-    for (int w = 0; w < full; ++w) ones += std::popcount(v[w]);
-    if (const int rest = m_length % 64) ones += std::popcount(v[full] & ((std::uint64_t(1) << rest) - 1));
-    return m_length - ones;
+void BitPattern::assign(const Id* pattern, int length, Id alphabet) {
+    begin(length, alphabet);
+    for (int i = 0; i < length; ++i) set(pattern[i], i);
 }
 
-// Bits of V beyond the pattern never see a mask bit: a carry into them leaves them set, so the
-// count of zeros below m_length is the LCS.
+namespace {
+
+// The baseline instruction set has no population count; this stays inline.
+inline int ones(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
+inline int zeroBits(const std::uint64_t* v, int length) {
+    int set = 0;
+    const int full = length / 64;
+    for (int w = 0; w < full; ++w) set += ones(v[w]);
+    if (const int rest = length % 64) set += ones(v[full] & ((std::uint64_t(1) << rest) - 1));
+    return length - set;
+}
+
+// One text character: M is the pattern row of the character, limited to the kept positions.
+// Positions outside `keep` never match, so their bits of V stay set.
+template <int W, bool Keep>
+inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row, const std::uint64_t (&keep)[W]) {
+    std::uint64_t carry = 0;
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) {
+        const std::uint64_t m = Keep ? row[w] & keep[w] : row[w];
+        const std::uint64_t x = v[w];
+        std::uint64_t sum;
+        const bool c1 = __builtin_add_overflow(x, x & m, &sum);
+        const bool c2 = __builtin_add_overflow(sum, carry, &sum);
+        v[w] = sum | (x & ~m);
+        carry = std::uint64_t(c1 | c2);
+    }
+}
+
+inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, const std::uint64_t* keep, int words) {
+    std::uint64_t carry = 0;
+    for (int w = 0; w < words; ++w) {
+        const std::uint64_t m = keep ? row[w] & keep[w] : row[w];
+        const std::uint64_t x = v[w];
+        std::uint64_t sum;
+        const bool c1 = __builtin_add_overflow(x, x & m, &sum);
+        const bool c2 = __builtin_add_overflow(sum, carry, &sum);
+        v[w] = sum | (x & ~m);
+        carry = std::uint64_t(c1 | c2);
+    }
+}
+
+constexpr int kCheckEvery = 32;  // characters between checks whether the minimum is still reachable
+
 template <int W>
-int LcsPattern::run(const Id* text, int length) const {
-    std::uint64_t v[W];
+int lcsFixed(const BitPattern& p, const Id* text, int length, int atLeast) {
+    std::uint64_t v[W], keep[W] = {};
     for (int w = 0; w < W; ++w) v[w] = ~std::uint64_t(0);
-    const std::int32_t* slot = m_slot.data();
-    const size_t nslots = m_slot.size();
-    const std::uint64_t* masks = m_masks.data();
-    for (int k = 0; k < length; ++k) {
-        const Id c = text[k];
-        if (c >= nslots) continue;
-        const std::int32_t s = slot[c];
-        if (s < 0) continue;
-        const std::uint64_t* mask = masks + size_t(s) * W;
-        unsigned __int128 carry = 0;
-        for (int w = 0; w < W; ++w) {
-            const std::uint64_t x = v[w];
-            const std::uint64_t u = x & mask[w];
-            const unsigned __int128 sum = (unsigned __int128)x + u + carry;
-            v[w] = std::uint64_t(sum) | (x & ~mask[w]);
-            carry = sum >> 64;
-        }
+    const std::uint64_t* masks = p.masks();
+    const std::uint32_t* rows = p.rows();
+    for (int k = 0; k < length;) {
+        const int stop = std::min(length, k + kCheckEvery);
+        for (; k < stop; ++k) lcsStep<W, false>(v, masks + rows[text[k]], keep);
+        if (atLeast > 0 && k < length && zeroBits(v, p.length()) + (length - k) < atLeast) return -1;
     }
-    return zeros(v);
+    const int common = zeroBits(v, p.length());
+    return atLeast > 0 && common < atLeast ? -1 : common;
 }
 
-int LcsPattern::runAny(const Id* text, int length) const {
-    const int words = m_words;
-    std::uint64_t* v = m_v.data();
-    std::fill(v, v + words, ~std::uint64_t(0));
-    const std::int32_t* slot = m_slot.data();
-    const size_t nslots = m_slot.size();
-    const std::uint64_t* masks = m_masks.data();
-    for (int k = 0; k < length; ++k) {
-        const Id c = text[k];
-        if (c >= nslots) continue;
-        const std::int32_t s = slot[c];
-        if (s < 0) continue;
-        const std::uint64_t* mask = masks + size_t(s) * size_t(words);
-        unsigned __int128 carry = 0;
-        for (int w = 0; w < words; ++w) {
-            const std::uint64_t x = v[w];
-            const std::uint64_t u = x & mask[w];
-            const unsigned __int128 sum = (unsigned __int128)x + u + carry;
-            v[w] = std::uint64_t(sum) | (x & ~mask[w]);
-            carry = sum >> 64;
-        }
-    }
-    return zeros(v);
-}
+}  // namespace
 
-int LcsPattern::lcs(const Id* text, int length) const {
-    if (m_length == 0 || length == 0) return 0;
-    switch (m_words) {
-    case 1: return run<1>(text, length);
-    case 2: return run<2>(text, length);
-    case 3: return run<3>(text, length);
-    case 4: return run<4>(text, length);
-    default: return runAny(text, length);
+int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast) {
+    if (p.length() == 0 || length == 0) return atLeast > 0 ? -1 : 0;
+    switch (p.words()) {
+    case 1: return lcsFixed<1>(p, text, length, atLeast);
+    case 2: return lcsFixed<2>(p, text, length, atLeast);
+    case 3: return lcsFixed<3>(p, text, length, atLeast);
+    case 4: return lcsFixed<4>(p, text, length, atLeast);
+    default: break;
     }
+    std::vector<std::uint64_t> v(size_t(p.words()), ~std::uint64_t(0));
+    const std::uint64_t* masks = p.masks();
+    const std::uint32_t* rows = p.rows();
+    for (int k = 0; k < length;) {
+        const int stop = std::min(length, k + kCheckEvery);
+        for (; k < stop; ++k) lcsStepAny(v.data(), masks + rows[text[k]], nullptr, p.words());
+        if (atLeast > 0 && k < length && zeroBits(v.data(), p.length()) + (length - k) < atLeast) return -1;
+    }
+    const int common = zeroBits(v.data(), p.length());
+    return atLeast > 0 && common < atLeast ? -1 : common;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,63 +266,175 @@ int roundHalfEven(Ratio r) {
 
 static Ratio maxRatio(Ratio x, Ratio y) { return lessThan(x, y) ? y : x; }
 
-int TokenSetScorer::score(const TokenSet& a, const TokenSet& b, const Vocabulary& vocabulary, Id blank,
-                          Id alphabet, int minScore) {
-    if (a.count == 0 || b.count == 0) return minScore > 0 ? -1 : 0;
-    std::int64_t nI = 0, nA = 0, nB = 0, lenI = 0, lenA = 0, lenB = 0;
-    {
-        int i = 0, j = 0;
-        while (i < a.count && j < b.count) {
-            const Id x = a.tokens[i], y = b.tokens[j];
-            if (x == y) {
-                ++nI;
-                lenI += vocabulary.length(x);
-                ++i;
-                ++j;
-            } else if (x < y) {
-                ++nA;
-                lenA += vocabulary.length(x);
-                ++i;
-            } else {
-                ++nB;
-                lenB += vocabulary.length(y);
-                ++j;
-            }
-        }
-        for (; i < a.count; ++i, ++nA) lenA += vocabulary.length(a.tokens[i]);
-        for (; j < b.count; ++j, ++nB) lenB += vocabulary.length(b.tokens[j]);
+void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet) {
+    for (Id t : m_indexed) m_indexOf[t] = -1;
+    if (m_indexOf.size() < vocabulary.size()) m_indexOf.resize(vocabulary.size(), -1);
+    m_indexed.assign(a.tokens, a.tokens + a.count);
+    for (int k = 0; k < a.count; ++k) m_indexOf[a.tokens[k]] = k;
+    m_vocabulary = &vocabulary;
+    m_blank = blank;
+    m_a = a;
+    m_pattern.begin(a.joinedLength, alphabet);
+    m_start.resize(size_t(a.count));
+    int position = 0;
+    for (int k = 0; k < a.count; ++k) {
+        if (k > 0) m_pattern.set(blank, position++);
+        m_start[size_t(k)] = position;
+        const Id* c = vocabulary.chars(a.tokens[k]);
+        for (int i = 0, n = vocabulary.length(a.tokens[k]); i < n; ++i) m_pattern.set(c[i], position++);
     }
+    m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
+    m_keep.assign(size_t(m_pattern.words()), 0);
+    m_v.resize(size_t(m_pattern.words()));
+}
+
+namespace {
+
+inline void setBits(std::uint64_t* bits, int from, int to) {
+    while (from < to) {
+        const int w = from / 64, offset = from % 64;
+        const int n = std::min(64 - offset, to - from);
+        const std::uint64_t ones = n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1);
+        bits[w] |= ones << offset;
+        from += n;
+    }
+}
+
+}  // namespace
+
+// The words of b that a lacks, joined by blanks, against the pattern limited to the words of a
+// that b lacks (with their blanks): LCS(A, B). -1 once it cannot reach `atLeast` any more;
+// `total` is the length of B.
+template <int W>
+int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
+    std::uint64_t v[W];
+    const std::uint64_t none[W] = {};
+    for (int w = 0; w < W; ++w) v[w] = ~std::uint64_t(0);
+    const std::uint64_t* masks = m_masked.data();
+    const std::uint32_t* rows = m_pattern.rows();
+    const std::uint64_t* blankRow = masks + rows[m_blank];
+    const Vocabulary& vocabulary = *m_vocabulary;
+    size_t shared = 0;
+    int done = 0, nextCheck = kCheckEvery;
+    bool first = true;
+    for (int j = 0; j < b.count; ++j) {
+        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
+            ++shared;
+            continue;
+        }
+        if (!first) lcsStep<W, false>(v, blankRow, none);
+        first = false;
+        const Id t = b.tokens[j];
+        const Id* c = vocabulary.chars(t);
+        const int n = vocabulary.length(t);
+        for (int i = 0; i < n; ++i) lcsStep<W, false>(v, masks + rows[c[i]], none);
+        done += n + 1;
+        if (atLeast > 0 && done >= nextCheck) {
+            if (zeroBits(v, m_pattern.length()) + (total - done + 1) < atLeast) return -1;
+            nextCheck = done + kCheckEvery;
+        }
+    }
+    return zeroBits(v, m_pattern.length());
+}
+
+int TokenSetQuery::scanAny(const TokenSet& b, int atLeast, int total) const {
+    const int words = m_pattern.words();
+    std::uint64_t* v = m_v.data();
+    std::fill(v, v + words, ~std::uint64_t(0));
+    const std::uint64_t* masks = m_masked.data();
+    const std::uint32_t* rows = m_pattern.rows();
+    const Vocabulary& vocabulary = *m_vocabulary;
+    size_t shared = 0;
+    int done = 0;
+    bool first = true;
+    for (int j = 0; j < b.count; ++j) {
+        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
+            ++shared;
+            continue;
+        }
+        if (!first) lcsStepAny(v, masks + rows[m_blank], nullptr, words);
+        first = false;
+        const Id t = b.tokens[j];
+        const Id* c = vocabulary.chars(t);
+        const int n = vocabulary.length(t);
+        for (int i = 0; i < n; ++i) lcsStepAny(v, masks + rows[c[i]], nullptr, words);
+        done += n + 1;
+        if (atLeast > 0 && zeroBits(v, m_pattern.length()) + (total - done + 1) < atLeast) return -1;
+    }
+    return zeroBits(v, m_pattern.length());
+}
+
+int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
+    const TokenSet& a = m_a;
+    if (a.count == 0 || b.count == 0) return minScore > 0 ? -1 : 0;
+    const Vocabulary& vocabulary = *m_vocabulary;
+    m_sharedA.clear();
+    m_sharedB.clear();
+    std::int64_t lenI = 0;
+    // Both word lists ascend, so the shared words come out ascending on both sides.
+    for (int j = 0; j < b.count; ++j) {
+        const std::int32_t k = m_indexOf[b.tokens[j]];
+        if (k < 0) continue;
+        lenI += vocabulary.length(b.tokens[j]);
+        m_sharedA.push_back(k);
+        m_sharedB.push_back(j);
+    }
+    const std::int64_t nI = std::int64_t(m_sharedA.size());
+    const std::int64_t nA = a.count - nI, nB = b.count - nI;
     if (nI > 0 && (nA == 0 || nB == 0)) return 100;
+    const std::int64_t lettersB = b.joinedLength - (b.count - 1);
     const std::int64_t li = nI ? lenI + nI - 1 : 0;
-    const std::int64_t la = nA ? lenA + nA - 1 : 0;
-    const std::int64_t lb = nB ? lenB + nB - 1 : 0;
+    const std::int64_t la = nA ? (m_letters - lenI) + nA - 1 : 0;
+    const std::int64_t lb = nB ? (lettersB - lenI) + nB - 1 : 0;
     const std::int64_t ia = nI ? li + 1 + la : la;  // |I + A|
     const std::int64_t ib = nI ? li + 1 + lb : lb;  // |I + B|
     const std::int64_t base = nI ? li + 1 : 0;      // the common prefix "I " of I+A and I+B
     const Ratio s12 = nI ? maxRatio(Ratio{200 * li, li + ia}, Ratio{200 * li, li + ib}) : Ratio{0, 1};
-    const Ratio s3Bound{200 * (base + std::min(la, lb)), ia + ib};
+    // LCS(I+A, I+B) = |I| + 1 + LCS(A, B), and I+A holds the same characters as the joined words.
+    std::int64_t common3 = base + std::min(la, lb);
+    if (overlap >= 0) common3 = std::min<std::int64_t>(common3, overlap);
+    const Ratio s3Bound{200 * common3, ia + ib};
     if (!lessThan(s12, s3Bound)) return roundHalfEven(s12);
     if (minScore > 0 && roundHalfEven(s3Bound) < minScore) return -1;
 
-    auto join = [&](const TokenSet& side, const TokenSet& other, std::vector<Id>& out) {
-        out.clear();
-        int j = 0;
-        for (int i = 0; i < side.count; ++i) {
-            const Id t = side.tokens[i];
-            while (j < other.count && other.tokens[j] < t) ++j;
-            if (j < other.count && other.tokens[j] == t) continue;
-            if (!out.empty()) out.push_back(blank);
-            const Id* c = vocabulary.chars(t);
-            out.insert(out.end(), c, c + vocabulary.length(t));
+    // The fewest characters LCS(A, B) must have for the score to reach minScore.
+    int atLeast = 0;
+    if (minScore > 0 && roundHalfEven(s12) < minScore) {
+        std::int64_t c = std::max<std::int64_t>(0, (std::int64_t(minScore) * (ia + ib)) / 200 - base - 1);
+        while (roundHalfEven(Ratio{200 * (base + c), ia + ib}) < minScore) ++c;
+        atLeast = int(c);
+    }
+
+    // Keep the words of a alone, and the blank before each of them but the first kept one.
+    std::fill(m_keep.begin(), m_keep.end(), 0);
+    bool kept = false;
+    size_t shared = 0;
+    for (int k = 0; k < a.count; ++k) {
+        if (shared < m_sharedA.size() && m_sharedA[shared] == k) {
+            ++shared;
+            continue;
         }
-    };
-    join(a, b, m_onlyA);
-    join(b, a, m_onlyB);
-    const bool aShorter = m_onlyA.size() <= m_onlyB.size();
-    const std::vector<Id>& p = aShorter ? m_onlyA : m_onlyB;
-    const std::vector<Id>& t = aShorter ? m_onlyB : m_onlyA;
-    m_pattern.assign(p.data(), int(p.size()), alphabet);
-    const int common = m_pattern.lcs(t.data(), int(t.size()));
+        const int from = m_start[size_t(k)] - (kept ? 1 : 0);
+        setBits(m_keep.data(), from, m_start[size_t(k)] + vocabulary.length(a.tokens[k]));
+        kept = true;
+    }
+    {
+        const size_t words = size_t(m_pattern.words()), count = m_pattern.maskCount();
+        m_masked.resize(count);
+        const std::uint64_t* masks = m_pattern.masks();
+        for (size_t r = 0; r < count; r += words)
+            for (size_t w = 0; w < words; ++w) m_masked[r + w] = masks[r + w] & m_keep[w];
+    }
+    ++m_scans;
+    int common;
+    switch (m_pattern.words()) {
+    case 1: common = scan<1>(b, atLeast, int(lb)); break;
+    case 2: common = scan<2>(b, atLeast, int(lb)); break;
+    case 3: common = scan<3>(b, atLeast, int(lb)); break;
+    case 4: common = scan<4>(b, atLeast, int(lb)); break;
+    default: common = scanAny(b, atLeast, int(lb)); break;
+    }
+    if (common < 0) return -1;
     return roundHalfEven(maxRatio(s12, Ratio{200 * (base + common), ia + ib}));
 }
 

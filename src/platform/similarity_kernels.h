@@ -3,6 +3,7 @@
 // by the one-pair functions and the many-pair search. Each object keeps its scratch memory between
 // calls, so one object per thread makes scoring allocation-free once warm.
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -11,27 +12,30 @@ namespace tess::sim::detail {
 
 using Id = std::uint32_t;
 
-// Longest common subsequence length by the bit-vector recurrence V' = (V + (V & M)) | (V & ~M),
-// the pattern along the bits and the text scanned element by element.
-class LcsPattern {
+// The bit masks of a pattern for the longest-common-subsequence recurrence
+// V' = (V + (V & M)) | (V & ~M): per character id, the positions where it occurs. Row 0 is all
+// zero and belongs to every character the pattern lacks, so a scan needs no branch.
+class BitPattern {
 public:
+    void begin(int length, Id alphabet);  // forgets the previous pattern
+    void set(Id c, int position);
     void assign(const Id* pattern, int length, Id alphabet);
     int length() const { return m_length; }
-    int lcs(const Id* text, int length) const;
+    int words() const { return m_words; }
+    const std::uint32_t* rows() const { return m_rowOf.data(); }
+    const std::uint64_t* masks() const { return m_masks.data(); }
+    std::size_t maskCount() const { return m_masks.size(); }
 
 private:
-    template <int W>
-    int run(const Id* text, int length) const;
-    int runAny(const Id* text, int length) const;
-    int zeros(const std::uint64_t* v) const;
-
     int m_length = 0;
     int m_words = 0;
-    std::vector<std::int32_t> m_slot;  // per id: row of m_masks, -1 when absent from the pattern
+    std::vector<std::uint32_t> m_rowOf;  // per id: offset of its row in m_masks
     std::vector<Id> m_used;
     std::vector<std::uint64_t> m_masks;
-    mutable std::vector<std::uint64_t> m_v;
 };
+
+// LCS of a pattern and a text, or -1 once it is certain to stay below `atLeast` (> 0).
+int lcsLength(const BitPattern& pattern, const Id* text, int length, int atLeast = 0);
 
 // The matching-block count M of the gestalt ratio.
 class GestaltMatcher {
@@ -83,15 +87,36 @@ private:
     std::vector<std::uint32_t> m_offsets{0};
 };
 
-class TokenSetScorer {
+// The token-set ratio of one fixed first text against many second texts. The first text's words,
+// joined by blanks, are the bit pattern once; for each second text the words they share are
+// masked out of it (an element that can match nothing does not change a longest common
+// subsequence), so a pair costs one merge of the word ids and one scan of the other side's words.
+class TokenSetQuery {
 public:
+    void assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet);
     // The token-set ratio, or -1 when it is certain to stay below minScore (minScore <= 0: exact).
-    int score(const TokenSet& a, const TokenSet& b, const Vocabulary& vocabulary, Id blank, Id alphabet,
-              int minScore = 0);
+    // `overlap`, when given, bounds the characters the two joined word lists have in common.
+    int score(const TokenSet& b, int minScore = 0, int overlap = -1);
+    long long scans() const { return m_scans; }
 
 private:
-    std::vector<Id> m_onlyA, m_onlyB;  // the words of one side only, joined by blanks
-    LcsPattern m_pattern;
+    template <int W>
+    int scan(const TokenSet& b, int atLeast, int total) const;
+    int scanAny(const TokenSet& b, int atLeast, int total) const;
+
+    const Vocabulary* m_vocabulary = nullptr;
+    Id m_blank = 0;
+    TokenSet m_a;
+    int m_letters = 0;                  // characters of the words of a, blanks not counted
+    std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
+    BitPattern m_pattern;
+    std::vector<std::uint64_t> m_keep;    // positions of the words of a alone, with their blanks
+    std::vector<std::uint64_t> m_masked;  // the pattern's rows limited to m_keep
+    mutable std::vector<std::uint64_t> m_v;
+    std::vector<std::int32_t> m_indexOf;  // per word id: its index among the words of a, or -1
+    std::vector<Id> m_indexed;            // the ids set in m_indexOf
+    std::vector<std::int32_t> m_sharedA, m_sharedB;  // indexes of the shared words, ascending
+    long long m_scans = 0;
 };
 
 // Exact rational helpers: value = num / den with den > 0.

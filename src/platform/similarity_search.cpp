@@ -292,6 +292,7 @@ public:
         m_histWords = &m_p.histWords[query * kBuckets];
         m_saturated = m_p.saturated[query];
         m_pattern.assign(m_a, m_n, m_p.rawAlphabet);
+        m_tokens.assign(m_words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
         m_best = -1;
         m_bestIndex = -1;
         m_bestScore = {};
@@ -313,6 +314,7 @@ public:
             consider(u);
         }
         for (std::uint32_t u : seeds) m_isSeed[u] = 0;
+        stats.tokenScanned = m_tokens.scans();
         out.candidate = qsizetype(m_bestIndex);
         out.score = m_bestScore;
         return finished;
@@ -386,10 +388,12 @@ private:
         const std::uint8_t sat = m_p.saturated[t];
         if (!((m_saturated & 1) && (sat & 1)))
             matchBound = std::min(matchBound, histogramOverlap(m_hist, &m_p.histRaw[t * kBuckets]));
-        if (!fuzzExactBound && fuzzBound < 100 && !((m_saturated & 2) && (sat & 2))) {
-            const int overlap = std::min({histogramOverlap(m_histWords, &m_p.histWords[t * kBuckets]),
-                                          m_words.joinedLength, words.joinedLength});
-            fuzzBound = tokenRatioBound(overlap, m_words.joinedLength, words.joinedLength, (m_mask & m_p.mask[t]) != 0);
+        int overlap = std::min(m_words.joinedLength, words.joinedLength);
+        if (!fuzzExactBound && !((m_saturated & 2) && (sat & 2))) {
+            overlap = std::min(overlap, histogramOverlap(m_histWords, &m_p.histWords[t * kBuckets]));
+            if (fuzzBound < 100)
+                fuzzBound = tokenRatioBound(overlap, m_words.joinedLength, words.joinedLength,
+                                            (m_mask & m_p.mask[t]) != 0);
         }
         double sequenceBound = sequencePercent(matchBound, total);
         if (!beats(averageOf(fuzzBound, sequenceBound), qint64(u))) {
@@ -401,8 +405,7 @@ private:
         int minFuzz = std::max(0, int(std::floor(2 * m_best - sequenceBound)) - 1);
         while (minFuzz <= 100 && !beats(averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
         ++stats.tokenScored;
-        const int fuzz =
-            m_scorer.score(m_words, words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet, minFuzz);
+        const int fuzz = m_tokens.score(words, minFuzz, overlap);
         if (fuzz < minFuzz) return;
 
         // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
@@ -415,7 +418,7 @@ private:
         const Id* b = m_p.chars(t);
         if (minMatches > 0) {
             ++stats.lcsBounded;
-            if (m_pattern.lcs(b, m) < minMatches) return;
+            if (detail::lcsLength(m_pattern, b, m, minMatches) < 0) return;
         }
         ++stats.gestaltScored;
         const int matches = m_matcher.matches(m_a, m_n, b, m, m_p.rawAlphabet, minMatches);
@@ -450,9 +453,9 @@ private:
     qint64 m_bestIndex = -1;
     PairScore m_bestScore;
 
-    detail::LcsPattern m_pattern;
+    detail::BitPattern m_pattern;
     detail::GestaltMatcher m_matcher;
-    detail::TokenSetScorer m_scorer;
+    detail::TokenSetQuery m_tokens;
 };
 
 }  // namespace
@@ -548,6 +551,7 @@ SearchOutcome findBestMatches(const QList<QString>& queries, const QList<QString
             outcome.stats.pairs += s.pairs;
             outcome.stats.boundedOut += s.boundedOut;
             outcome.stats.tokenScored += s.tokenScored;
+            outcome.stats.tokenScanned += s.tokenScanned;
             outcome.stats.lcsBounded += s.lcsBounded;
             outcome.stats.gestaltScored += s.gestaltScored;
             outcome.stats.gestaltStopped += s.gestaltStopped;

@@ -33,7 +33,8 @@ struct SearchControl {
 struct SearchStats {
     qint64 pairs = 0;            // query x candidate pairs after removing duplicate texts
     qint64 boundedOut = 0;       // dropped by the length, word-signature and histogram bounds
-    qint64 tokenScored = 0;      // pairs whose token-set ratio was worked out
+    qint64 tokenScored = 0;      // pairs whose token-set ratio was worked out or bounded by word overlap
+    qint64 tokenScanned = 0;     // ... that needed the subsequence of the words
     qint64 lcsBounded = 0;       // pairs that needed the subsequence bound of the gestalt ratio
     qint64 gestaltScored = 0;    // pairs that needed the matching-block search
     qint64 gestaltStopped = 0;   // ... which stopped early
