@@ -133,17 +133,27 @@ int tokenSetRatio(std::u32string_view a, std::u32string_view b) {
             out.push_back(Id(std::lower_bound(all.begin(), all.end(), w) - all.begin()));
         return out;
     };
-    const std::vector<Id> ia = ids(wa), ib = ids(wb);
-    auto joined = [&](const std::vector<std::u32string>& words) {
-        int n = int(words.size()) - 1;
-        for (const std::u32string& w : words) n += int(w.size());
-        return n;
+    struct Side {
+        std::vector<Id> tokens, joined;
+        std::vector<std::int32_t> starts;
+        detail::TokenSet set;
     };
-    const detail::TokenSet sa{ia.data(), int(ia.size()), joined(wa)};
-    const detail::TokenSet sb{ib.data(), int(ib.size()), joined(wb)};
+    auto side = [&](const std::vector<std::u32string>& words) {
+        Side out;
+        out.tokens = ids(words);
+        for (Id t : out.tokens) {
+            if (!out.joined.empty()) out.joined.push_back(0);  // the blank
+            out.starts.push_back(std::int32_t(out.joined.size()));
+            out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
+        }
+        out.set = {out.tokens.data(), int(out.tokens.size()), int(out.joined.size()), out.joined.data(),
+                   out.starts.data()};
+        return out;
+    };
+    const Side sa = side(wa), sb = side(wb);
     thread_local detail::TokenSetQuery query;
-    query.assign(sa, vocabulary, 0, Id(alphabet.size()));
-    return query.score(sb);
+    query.assign(sa.set, vocabulary, 0, Id(alphabet.size()));
+    return query.score(sb.set);
 }
 
 int tokenSetRatio(QStringView a, QStringView b) { return tokenSetRatio(toCodePoints(a), toCodePoints(b)); }

@@ -15,6 +15,7 @@ void BitPattern::begin(int length, Id alphabet) {
     m_length = length;
     m_words = (length + 63) / 64;
     m_masks.assign(size_t(m_words), 0);
+    m_masks.resize(2 * size_t(m_words), ~std::uint64_t(0));
 }
 
 void BitPattern::set(Id c, int position) {
@@ -24,8 +25,22 @@ void BitPattern::set(Id c, int position) {
         m_rowOf[c] = row;
         m_used.push_back(c);
         m_masks.resize(m_masks.size() + size_t(m_words), 0);
+        m_masks.resize(m_masks.size() + size_t(m_words), ~std::uint64_t(0));
     }
-    m_masks[row + size_t(position / 64)] |= std::uint64_t(1) << (position % 64);
+    flip(c, position, true);
+}
+
+void BitPattern::flip(Id c, int position, bool on) {
+    const std::uint32_t row = m_rowOf[c];
+    const std::uint64_t bit = std::uint64_t(1) << (position % 64);
+    const size_t w = size_t(position / 64);
+    if (on) {
+        m_masks[row + w] |= bit;
+        m_masks[row + size_t(m_words) + w] &= ~bit;
+    } else {
+        m_masks[row + w] &= ~bit;
+        m_masks[row + size_t(m_words) + w] |= bit;
+    }
 }
 
 void BitPattern::assign(const Id* pattern, int length, Id alphabet) {
@@ -51,48 +66,95 @@ inline int zeroBits(const std::uint64_t* v, int length) {
     return length - set;
 }
 
-// One text character: M is the pattern row of the character, limited to the kept positions.
-// Positions outside `keep` never match, so their bits of V stay set.
-template <int W, bool Keep>
-inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row, const std::uint64_t (&keep)[W]) {
-    std::uint64_t carry = 0;
+// One text character, `row` its M and then its ~M. The additions carry from word to word; on
+// x86-64 add/adc chains in registers do that, elsewhere the compiler's overflow checks.
+template <int W>
+inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
+    std::uint64_t u[W], s[W];
 #pragma GCC unroll 8
     for (int w = 0; w < W; ++w) {
-        const std::uint64_t m = Keep ? row[w] & keep[w] : row[w];
-        const std::uint64_t x = v[w];
-        std::uint64_t sum;
-        const bool c1 = __builtin_add_overflow(x, x & m, &sum);
-        const bool c2 = __builtin_add_overflow(sum, carry, &sum);
-        v[w] = sum | (x & ~m);
+        u[w] = v[w] & row[w];
+        s[w] = v[w];
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (W == 1) {
+        asm("add %[u0], %[s0]" : [s0] "+r"(s[0]) : [u0] "r"(u[0]) : "cc");
+    } else if constexpr (W == 2) {
+        asm("add %[u0], %[s0]\n\tadc %[u1], %[s1]" : [s0] "+r"(s[0]), [s1] "+r"(s[1]) : [u0] "r"(u[0]), [u1] "r"(u[1]) : "cc");
+    } else if constexpr (W == 3) {
+        asm("add %[u0], %[s0]\n\tadc %[u1], %[s1]\n\tadc %[u2], %[s2]"
+            : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [s2] "+r"(s[2])
+            : [u0] "r"(u[0]), [u1] "r"(u[1]), [u2] "r"(u[2])
+            : "cc");
+    } else {
+        static_assert(W == 4, "wider patterns take lcsStepAny: registers run out");
+        asm("add %[u0], %[s0]\n\tadc %[u1], %[s1]\n\tadc %[u2], %[s2]\n\tadc %[u3], %[s3]"
+            : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [s2] "+r"(s[2]), [s3] "+r"(s[3])
+            : [u0] "r"(u[0]), [u1] "r"(u[1]), [u2] "r"(u[2]), [u3] "r"(u[3])
+            : "cc");
+    }
+#else
+    std::uint64_t carry = 0;
+    for (int w = 0; w < W; ++w) {
+        const bool c1 = __builtin_add_overflow(s[w], u[w], &s[w]);
+        const bool c2 = __builtin_add_overflow(s[w], carry, &s[w]);
         carry = std::uint64_t(c1 | c2);
     }
+#endif
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) v[w] = s[w] | (v[w] & row[W + w]);
 }
 
-inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, const std::uint64_t* keep, int words) {
+// Any width: `u` and `s` are scratch of `words` entries.
+inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, int words, std::uint64_t* u, std::uint64_t* s) {
+    for (int w = 0; w < words; ++w) {
+        u[w] = v[w] & row[w];
+        s[w] = v[w];
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    // s += u over all words: inc and jnz leave the carry flag alone.
+    std::int64_t i = -std::int64_t(words);
+    const std::uint64_t* uEnd = u + words;
+    std::uint64_t* sEnd = s + words;
+    std::uint64_t t;
+    asm volatile(
+        "clc\n"
+        "1:\n\t"
+        "movq (%[ue],%[i],8), %[t]\n\t"
+        "adcq %[t], (%[se],%[i],8)\n\t"
+        "incq %[i]\n\t"
+        "jnz 1b"
+        : [i] "+r"(i), [t] "=&r"(t)
+        : [ue] "r"(uEnd), [se] "r"(sEnd)
+        : "cc", "memory");
+#else
     std::uint64_t carry = 0;
     for (int w = 0; w < words; ++w) {
-        const std::uint64_t m = keep ? row[w] & keep[w] : row[w];
-        const std::uint64_t x = v[w];
-        std::uint64_t sum;
-        const bool c1 = __builtin_add_overflow(x, x & m, &sum);
-        const bool c2 = __builtin_add_overflow(sum, carry, &sum);
-        v[w] = sum | (x & ~m);
+        const bool c1 = __builtin_add_overflow(s[w], u[w], &s[w]);
+        const bool c2 = __builtin_add_overflow(s[w], carry, &s[w]);
         carry = std::uint64_t(c1 | c2);
     }
+#endif
+    for (int w = 0; w < words; ++w) v[w] = s[w] | (v[w] & row[words + w]);
 }
 
 constexpr int kCheckEvery = 32;  // characters between checks whether the minimum is still reachable
 
 template <int W>
 int lcsFixed(const BitPattern& p, const Id* text, int length, int atLeast) {
-    std::uint64_t v[W], keep[W] = {};
+    std::uint64_t v[W];
     for (int w = 0; w < W; ++w) v[w] = ~std::uint64_t(0);
     const std::uint64_t* masks = p.masks();
     const std::uint32_t* rows = p.rows();
-    for (int k = 0; k < length;) {
+    // The bound "common so far + characters left" can only fall below atLeast once fewer than
+    // atLeast characters are left.
+    int k = 0;
+    const int quiet = atLeast > 0 ? std::max(0, length - atLeast) : length;
+    for (; k < quiet; ++k) lcsStep<W>(v, masks + rows[text[k]]);
+    while (k < length) {
         const int stop = std::min(length, k + kCheckEvery);
-        for (; k < stop; ++k) lcsStep<W, false>(v, masks + rows[text[k]], keep);
-        if (atLeast > 0 && k < length && zeroBits(v, p.length()) + (length - k) < atLeast) return -1;
+        for (; k < stop; ++k) lcsStep<W>(v, masks + rows[text[k]]);
+        if (k < length && zeroBits(v, p.length()) + (length - k) < atLeast) return -1;
     }
     const int common = zeroBits(v, p.length());
     return atLeast > 0 && common < atLeast ? -1 : common;
@@ -109,12 +171,12 @@ int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast) {
     case 4: return lcsFixed<4>(p, text, length, atLeast);
     default: break;
     }
-    std::vector<std::uint64_t> v(size_t(p.words()), ~std::uint64_t(0));
+    std::vector<std::uint64_t> v(size_t(p.words()), ~std::uint64_t(0)), u(v.size()), s(v.size());
     const std::uint64_t* masks = p.masks();
     const std::uint32_t* rows = p.rows();
     for (int k = 0; k < length;) {
         const int stop = std::min(length, k + kCheckEvery);
-        for (; k < stop; ++k) lcsStepAny(v.data(), masks + rows[text[k]], nullptr, p.words());
+        for (; k < stop; ++k) lcsStepAny(v.data(), masks + rows[text[k]], p.words(), u.data(), s.data());
         if (atLeast > 0 && k < length && zeroBits(v.data(), p.length()) + (length - k) < atLeast) return -1;
     }
     const int common = zeroBits(v.data(), p.length());
@@ -267,101 +329,90 @@ int roundHalfEven(Ratio r) {
 static Ratio maxRatio(Ratio x, Ratio y) { return lessThan(x, y) ? y : x; }
 
 void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet) {
-    for (Id t : m_indexed) m_indexOf[t] = -1;
-    if (m_indexOf.size() < vocabulary.size()) m_indexOf.resize(vocabulary.size(), -1);
+    for (Id t : m_indexed) {
+        m_indexOf[t] = -1;
+        m_isWord[t / 64] = 0;
+    }
+    if (m_indexOf.size() < vocabulary.size()) {
+        m_indexOf.resize(vocabulary.size(), -1);
+        m_isWord.resize(vocabulary.size() / 64 + 1, 0);
+    }
     m_indexed.assign(a.tokens, a.tokens + a.count);
-    for (int k = 0; k < a.count; ++k) m_indexOf[a.tokens[k]] = k;
+    for (int k = 0; k < a.count; ++k) {
+        m_indexOf[a.tokens[k]] = k;
+        m_isWord[a.tokens[k] / 64] |= std::uint64_t(1) << (a.tokens[k] % 64);
+    }
     m_vocabulary = &vocabulary;
     m_blank = blank;
     m_a = a;
-    m_pattern.begin(a.joinedLength, alphabet);
-    m_start.resize(size_t(a.count));
-    int position = 0;
-    for (int k = 0; k < a.count; ++k) {
-        if (k > 0) m_pattern.set(blank, position++);
-        m_start[size_t(k)] = position;
-        const Id* c = vocabulary.chars(a.tokens[k]);
-        for (int i = 0, n = vocabulary.length(a.tokens[k]); i < n; ++i) m_pattern.set(c[i], position++);
-    }
+    m_pattern.assign(a.joined, a.joinedLength, alphabet);
+    m_joined.assign(a.joined, a.joined + a.joinedLength);
+    m_start.assign(a.starts, a.starts + a.count);
     m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
-    m_keep.assign(size_t(m_pattern.words()), 0);
     m_v.resize(size_t(m_pattern.words()));
+    m_u.resize(2 * size_t(m_pattern.words()));
+    // Where each position's bits live, so that taking words out and back is two XORs a position.
+    m_flip.resize(size_t(a.joinedLength));
+    for (int p = 0; p < a.joinedLength; ++p)
+        m_flip[size_t(p)] = {std::uint32_t(m_pattern.rows()[a.joined[p]] + std::uint32_t(p / 64)),
+                             std::uint64_t(1) << (p % 64)};
 }
 
-namespace {
-
-inline void setBits(std::uint64_t* bits, int from, int to) {
-    while (from < to) {
-        const int w = from / 64, offset = from % 64;
-        const int n = std::min(64 - offset, to - from);
-        const std::uint64_t ones = n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1);
-        bits[w] |= ones << offset;
-        from += n;
-    }
-}
-
-}  // namespace
 
 // The words of b that a lacks, joined by blanks, against the pattern limited to the words of a
-// that b lacks (with their blanks): LCS(A, B). -1 once it cannot reach `atLeast` any more;
-// `total` is the length of B.
+// that b lacks (with their blanks): LCS(A, B). Runs of consecutive kept words are contiguous in
+// b's joined text. -1 once it cannot reach `atLeast` any more; `total` is the length of B.
 template <int W>
 int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
-    std::uint64_t v[W];
-    const std::uint64_t none[W] = {};
-    for (int w = 0; w < W; ++w) v[w] = ~std::uint64_t(0);
-    const std::uint64_t* masks = m_masked.data();
-    const std::uint32_t* rows = m_pattern.rows();
-    const std::uint64_t* blankRow = masks + rows[m_blank];
-    const Vocabulary& vocabulary = *m_vocabulary;
-    size_t shared = 0;
-    int done = 0, nextCheck = kCheckEvery;
-    bool first = true;
-    for (int j = 0; j < b.count; ++j) {
-        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
-            ++shared;
-            continue;
-        }
-        if (!first) lcsStep<W, false>(v, blankRow, none);
-        first = false;
-        const Id t = b.tokens[j];
-        const Id* c = vocabulary.chars(t);
-        const int n = vocabulary.length(t);
-        for (int i = 0; i < n; ++i) lcsStep<W, false>(v, masks + rows[c[i]], none);
-        done += n + 1;
-        if (atLeast > 0 && done >= nextCheck) {
-            if (zeroBits(v, m_pattern.length()) + (total - done + 1) < atLeast) return -1;
-            nextCheck = done + kCheckEvery;
-        }
-    }
-    return zeroBits(v, m_pattern.length());
-}
-
-int TokenSetQuery::scanAny(const TokenSet& b, int atLeast, int total) const {
     const int words = m_pattern.words();
-    std::uint64_t* v = m_v.data();
-    std::fill(v, v + words, ~std::uint64_t(0));
-    const std::uint64_t* masks = m_masked.data();
+    std::uint64_t fixed[W > 0 ? W : 1];
+    std::uint64_t* v = W > 0 ? fixed : m_v.data();
+    for (int w = 0; w < words; ++w) v[w] = ~std::uint64_t(0);
+    const std::uint64_t* masks = m_pattern.masks();
     const std::uint32_t* rows = m_pattern.rows();
-    const Vocabulary& vocabulary = *m_vocabulary;
+    const int length = m_pattern.length();
+    auto feed = [&](const Id* text, int n) {
+        if constexpr (W > 0) {
+            std::uint64_t r[W];
+            for (int w = 0; w < W; ++w) r[w] = v[w];
+            for (int k = 0; k < n; ++k) lcsStep<W>(r, masks + rows[text[k]]);
+            for (int w = 0; w < W; ++w) v[w] = r[w];
+        } else {
+            std::uint64_t* u = m_u.data();
+            std::uint64_t* sum = u + words;
+            for (int k = 0; k < n; ++k) lcsStepAny(v, masks + rows[text[k]], words, u, sum);
+        }
+    };
+    const Id blank[1] = {m_blank};
     size_t shared = 0;
     int done = 0;
-    bool first = true;
-    for (int j = 0; j < b.count; ++j) {
+    bool any = false;
+    for (int j = 0; j < b.count;) {
         if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
             ++shared;
+            ++j;
             continue;
         }
-        if (!first) lcsStepAny(v, masks + rows[m_blank], nullptr, words);
-        first = false;
-        const Id t = b.tokens[j];
-        const Id* c = vocabulary.chars(t);
-        const int n = vocabulary.length(t);
-        for (int i = 0; i < n; ++i) lcsStepAny(v, masks + rows[c[i]], nullptr, words);
-        done += n + 1;
-        if (atLeast > 0 && zeroBits(v, m_pattern.length()) + (total - done + 1) < atLeast) return -1;
+        const int last = (shared < m_sharedB.size() ? m_sharedB[shared] : b.count) - 1;
+        const int from = b.starts[j];
+        const int to = last + 1 < b.count ? b.starts[last + 1] - 1 : b.joinedLength;
+        if (any) {
+            feed(blank, 1);
+            ++done;
+        }
+        any = true;
+        for (int k = from; k < to;) {
+            const int n = std::min(to - k, kCheckEvery);
+            feed(b.joined + k, n);
+            k += n;
+            done += n;
+            if (atLeast > 0 && done < total && total - done < atLeast &&
+                zeroBits(v, length) + (total - done) < atLeast)
+                return -1;
+        }
+        j = last + 1;
     }
-    return zeroBits(v, m_pattern.length());
+    return zeroBits(v, length);
 }
 
 int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
@@ -372,14 +423,15 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
     m_sharedB.clear();
     std::int64_t lenI = 0;
     // Both word lists ascend, so the shared words come out ascending on both sides.
-    for (int j = 0; j < b.count; ++j) {
-        const std::int32_t k = m_indexOf[b.tokens[j]];
-        if (k < 0) continue;
-        lenI += vocabulary.length(b.tokens[j]);
-        m_sharedA.push_back(k);
+    for (int j = (a.signature & b.signature) ? 0 : b.count; j < b.count; ++j) {
+        const Id t = b.tokens[j];
+        if (!((m_isWord[t / 64] >> (t % 64)) & 1)) continue;
+        lenI += vocabulary.length(t);
+        m_sharedA.push_back(m_indexOf[t]);
         m_sharedB.push_back(j);
     }
     const std::int64_t nI = std::int64_t(m_sharedA.size());
+
     const std::int64_t nA = a.count - nI, nB = b.count - nI;
     if (nI > 0 && (nA == 0 || nB == 0)) return 100;
     const std::int64_t lettersB = b.joinedLength - (b.count - 1);
@@ -405,26 +457,7 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
         atLeast = int(c);
     }
 
-    // Keep the words of a alone, and the blank before each of them but the first kept one.
-    std::fill(m_keep.begin(), m_keep.end(), 0);
-    bool kept = false;
-    size_t shared = 0;
-    for (int k = 0; k < a.count; ++k) {
-        if (shared < m_sharedA.size() && m_sharedA[shared] == k) {
-            ++shared;
-            continue;
-        }
-        const int from = m_start[size_t(k)] - (kept ? 1 : 0);
-        setBits(m_keep.data(), from, m_start[size_t(k)] + vocabulary.length(a.tokens[k]));
-        kept = true;
-    }
-    {
-        const size_t words = size_t(m_pattern.words()), count = m_pattern.maskCount();
-        m_masked.resize(count);
-        const std::uint64_t* masks = m_pattern.masks();
-        for (size_t r = 0; r < count; r += words)
-            for (size_t w = 0; w < words; ++w) m_masked[r + w] = masks[r + w] & m_keep[w];
-    }
+    removeShared(false);
     ++m_scans;
     int common;
     switch (m_pattern.words()) {
@@ -432,10 +465,32 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
     case 2: common = scan<2>(b, atLeast, int(lb)); break;
     case 3: common = scan<3>(b, atLeast, int(lb)); break;
     case 4: common = scan<4>(b, atLeast, int(lb)); break;
-    default: common = scanAny(b, atLeast, int(lb)); break;
+    default: common = scan<0>(b, atLeast, int(lb)); break;
     }
+    removeShared(true);
     if (common < 0) return -1;
     return roundHalfEven(maxRatio(s12, Ratio{200 * (base + common), ia + ib}));
+}
+
+// A is a without the shared words, joined by single blanks: take out each shared word with the
+// blank before it, and the blank before the first word that stays when that is not a's first.
+void TokenSetQuery::removeShared(bool) {
+    std::uint64_t* masks = m_pattern.mutableMasks();
+    const size_t words = size_t(m_pattern.words());
+    auto apply = [&](int position) {
+        const Flip& f = m_flip[size_t(position)];
+        masks[f.offset] ^= f.bit;
+        masks[f.offset + words] ^= f.bit;
+    };
+    int firstKept = 0;
+    for (std::int32_t k : m_sharedA) {
+        const int from = m_start[size_t(k)];
+        const int to = k + 1 < m_a.count ? m_start[size_t(k) + 1] - 1 : m_a.joinedLength;
+        for (int p = from; p < to; ++p) apply(p);
+        if (k > 0) apply(from - 1);
+        if (k == firstKept) ++firstKept;
+    }
+    if (firstKept > 0 && firstKept < m_a.count) apply(m_start[size_t(firstKept)] - 1);
 }
 
 }  // namespace tess::sim::detail

@@ -13,20 +13,27 @@ namespace tess::sim::detail {
 using Id = std::uint32_t;
 
 // The bit masks of a pattern for the longest-common-subsequence recurrence
-// V' = (V + (V & M)) | (V & ~M): per character id, the positions where it occurs. Row 0 is all
-// zero and belongs to every character the pattern lacks, so a scan needs no branch.
+// V' = (V + (V & M)) | (V & ~M): per character id, the positions where it occurs (M, then ~M, so
+// that a step needs no negation). Row 0 matches nothing and belongs to every character the
+// pattern lacks, so a scan needs no branch.
 class BitPattern {
 public:
     void begin(int length, Id alphabet);  // forgets the previous pattern
     void set(Id c, int position);
+    // Takes a position out of the pattern (it then matches nothing), or puts it back.
+    void clear(Id c, int position) { flip(c, position, false); }
+    void restore(Id c, int position) { flip(c, position, true); }
     void assign(const Id* pattern, int length, Id alphabet);
     int length() const { return m_length; }
     int words() const { return m_words; }
     const std::uint32_t* rows() const { return m_rowOf.data(); }
     const std::uint64_t* masks() const { return m_masks.data(); }
     std::size_t maskCount() const { return m_masks.size(); }
+    std::uint64_t* mutableMasks() { return m_masks.data(); }
 
 private:
+    void flip(Id c, int position, bool on);
+
     int m_length = 0;
     int m_words = 0;
     std::vector<std::uint32_t> m_rowOf;  // per id: offset of its row in m_masks
@@ -71,7 +78,16 @@ struct TokenSet {
     const Id* tokens = nullptr;  // distinct word ids, ascending (ids follow code-point order)
     int count = 0;
     int joinedLength = 0;        // length of the words joined by single blanks
+    const Id* joined = nullptr;  // that joined text, as character ids
+    const std::int32_t* starts = nullptr;  // per word: its first position in `joined`
+    std::uint64_t signature = ~std::uint64_t(0);  // one bit per word (hashed); sets sharing a
+                                                  // word share a bit
 };
+
+// One bit of a word signature.
+inline std::uint64_t signatureBit(Id word) {
+    return std::uint64_t(1) << ((std::uint64_t(word) * 0x9E3779B97F4A7C15ull) >> 58);
+}
 
 // The words, as ids of a normalised-character alphabet.
 class Vocabulary {
@@ -102,7 +118,6 @@ public:
 private:
     template <int W>
     int scan(const TokenSet& b, int atLeast, int total) const;
-    int scanAny(const TokenSet& b, int atLeast, int total) const;
 
     const Vocabulary* m_vocabulary = nullptr;
     Id m_blank = 0;
@@ -110,8 +125,16 @@ private:
     int m_letters = 0;                  // characters of the words of a, blanks not counted
     std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
     BitPattern m_pattern;
-    std::vector<std::uint64_t> m_keep;    // positions of the words of a alone, with their blanks
-    std::vector<std::uint64_t> m_masked;  // the pattern's rows limited to m_keep
+    // Takes the shared words out of the pattern, or puts them back (the same bit flips).
+    void removeShared(bool putBack);
+    struct Flip {
+        std::uint32_t offset;  // of the position's word in its character's M row
+        std::uint64_t bit;
+    };
+    std::vector<Flip> m_flip;            // per position of a's joined words
+    mutable std::vector<std::uint64_t> m_u;  // scratch of the widest patterns
+    std::vector<Id> m_joined;            // a's joined words
+    std::vector<std::uint64_t> m_isWord;  // per word id, one bit: a word of a
     mutable std::vector<std::uint64_t> m_v;
     std::vector<std::int32_t> m_indexOf;  // per word id: its index among the words of a, or -1
     std::vector<Id> m_indexed;            // the ids set in m_indexOf

@@ -10,8 +10,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <limits>
 #include <thread>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tess::sim {
 
@@ -65,20 +70,24 @@ constexpr int kBuckets = 32;
 // rare ones share the last few.
 inline int bucketOf(Id id) { return id < 24 ? int(id) : 24 + int(id % 8); }
 
-inline std::uint64_t maskBit(Id token) {
-    return std::uint64_t(1) << ((std::uint64_t(token) * 0x9E3779B97F4A7C15ull) >> 58);
-}
+// What the cheap bounds read about a text, next to each other in memory.
+struct TextInfo {
+    std::int32_t length = 0;   // code points
+    std::int32_t joined = 0;   // length of the words joined by blanks
+    std::int32_t words = 0;    // distinct words
+    std::uint32_t record = 0;  // offset of the text's record in Prepared::records
+    std::uint64_t mask = 0;    // one bit per word, hashed
+    std::uint8_t saturated = 0;  // bit 0: its character histogram holds a 255, bit 1: its word one
+};
 
+// A text's record, in 32-bit units, in the order the scoring reads it: its word ids (ascending),
+// where each word starts in the joined words, the joined words as character ids, and the text's
+// own character ids. One record is one stretch of memory, which the search prefetches.
 struct Prepared {
-    std::vector<Id> raw;                 // the texts as character ids
-    std::vector<std::uint32_t> rawOffset;
-    std::vector<Id> tokens;              // each text's distinct word ids, ascending
-    std::vector<std::uint32_t> tokenOffset;
-    std::vector<std::int32_t> joined;    // length of the words joined by blanks
-    std::vector<std::uint64_t> mask;     // one bit per word, hashed
+    std::vector<TextInfo> info;
+    std::vector<std::uint32_t> records;
     std::vector<std::uint8_t> histRaw;   // kBuckets per text, character counts (255: 255 or more)
     std::vector<std::uint8_t> histWords; // the same over the joined words
-    std::vector<std::uint8_t> saturated; // bit 0: histRaw, bit 1: histWords holds a 255
     detail::Vocabulary vocabulary;
     Id rawAlphabet = 0;
     Id wordAlphabet = 0;
@@ -87,10 +96,21 @@ struct Prepared {
     std::vector<std::uint32_t> postingOffset;
     std::vector<std::uint32_t> postings;
 
-    const Id* chars(size_t t) const { return raw.data() + rawOffset[t]; }
-    int length(size_t t) const { return int(rawOffset[t + 1] - rawOffset[t]); }
+    const std::uint32_t* record(size_t t) const { return records.data() + info[t].record; }
+    const Id* chars(size_t t) const {
+        const TextInfo& i = info[t];
+        return records.data() + i.record + 2 * size_t(i.words) + size_t(i.joined);
+    }
+    int length(size_t t) const { return info[t].length; }
+    size_t recordSize(size_t t) const {
+        const TextInfo& i = info[t];
+        return 2 * size_t(i.words) + size_t(i.joined) + size_t(i.length);
+    }
     detail::TokenSet words(size_t t) const {
-        return {tokens.data() + tokenOffset[t], int(tokenOffset[t + 1] - tokenOffset[t]), joined[t]};
+        const TextInfo& i = info[t];
+        const std::uint32_t* r = records.data() + i.record;
+        return {r, i.words, i.joined, r + 2 * size_t(i.words), reinterpret_cast<const std::int32_t*>(r + i.words),
+                i.mask};
     }
 };
 
@@ -153,9 +173,20 @@ void fillHistogram(const Id* ids, size_t n, std::uint8_t* hist, std::uint8_t& sa
 // Sum over buckets of the smaller count: no common subsequence can be longer. When only one side
 // has a capped bucket the other side's count decides that bucket exactly.
 inline int histogramOverlap(const std::uint8_t* x, const std::uint8_t* y) {
+#if defined(__SSE2__)
+    static_assert(kBuckets == 32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    const __m128i hi = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16)));
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(lo, zero), _mm_sad_epu8(hi, zero));
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+#else
     int sum = 0;
     for (int k = 0; k < kBuckets; ++k) sum += std::min(x[k], y[k]);
     return sum;
+#endif
 }
 
 Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int threads) {
@@ -201,55 +232,57 @@ Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int t
         }
     }
 
-    p.rawOffset.resize(count + 1);
-    p.tokenOffset.resize(count + 1);
-    p.rawOffset[0] = p.tokenOffset[0] = 0;
+    p.info.resize(count);
+    size_t total = 0;
     for (size_t t = 0; t < count; ++t) {
-        p.rawOffset[t + 1] = p.rawOffset[t] + std::uint32_t(points[t].size());
-        p.tokenOffset[t + 1] = p.tokenOffset[t] + std::uint32_t(words[t].size());
+        TextInfo& i = p.info[t];
+        i.length = int(points[t].size());
+        i.words = int(words[t].size());
+        i.joined = words[t].empty() ? 0 : int(words[t].size()) - 1;
+        for (const std::u32string& w : words[t]) i.joined += int(w.size());
+        i.record = std::uint32_t(total);
+        total += p.recordSize(t);
+        if (total > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
     }
-    p.raw.resize(p.rawOffset[count]);
-    p.tokens.resize(p.tokenOffset[count]);
-    p.joined.assign(count, 0);
-    p.mask.assign(count, 0);
+    p.records.resize(total);
     p.histRaw.assign(count * kBuckets, 0);
     p.histWords.assign(count * kBuckets, 0);
-    p.saturated.assign(count, 0);
     parallelFor(count, threads, [&](size_t t) {
-        Id* out = p.raw.data() + p.rawOffset[t];
-        for (char32_t c : points[t]) *out++ = rawAlphabet.id(c);
-        fillHistogram(p.raw.data() + p.rawOffset[t], points[t].size(), &p.histRaw[t * kBuckets],
-                      p.saturated[t], 1);
-        Id* tok = p.tokens.data() + p.tokenOffset[t];
-        int joined = words[t].empty() ? 0 : int(words[t].size()) - 1;
-        std::vector<Id> joinedChars(words[t].empty() ? 0 : words[t].size() - 1, p.blank);
+        TextInfo& i = p.info[t];
+        std::uint32_t* r = p.records.data() + i.record;
+        Id* tok = r;
+        std::int32_t* start = reinterpret_cast<std::int32_t*>(r + i.words);
+        Id* const joinedBegin = r + 2 * size_t(i.words);
+        Id* out = joinedBegin;
         for (size_t k = 0; k < words[t].size(); ++k) {
             const Id id = wordIndex.at(words[t][k]);
             tok[k] = id;  // words[t] is sorted, and ids follow that order
-            joined += p.vocabulary.length(id);
-            p.mask[t] |= maskBit(id);
+            i.mask |= detail::signatureBit(id);
+            if (k > 0) *out++ = p.blank;
+            start[k] = std::int32_t(out - joinedBegin);
             const Id* c = p.vocabulary.chars(id);
-            joinedChars.insert(joinedChars.end(), c, c + p.vocabulary.length(id));
+            out = std::copy(c, c + p.vocabulary.length(id), out);
         }
-        p.joined[t] = joined;
-        fillHistogram(joinedChars.data(), joinedChars.size(), &p.histWords[t * kBuckets], p.saturated[t], 2);
+        fillHistogram(joinedBegin, size_t(i.joined), &p.histWords[t * kBuckets], i.saturated, 2);
+        Id* raw = out;
+        for (char32_t c : points[t]) *out++ = rawAlphabet.id(c);
+        fillHistogram(raw, points[t].size(), &p.histRaw[t * kBuckets], i.saturated, 1);
     });
 
     // Postings over the candidates.
     const size_t candidates = count - candidateBegin;
     p.postingOffset.assign(size_t(distinct.size()) + 1, 0);
     for (size_t c = 0; c < candidates; ++c) {
-        const size_t t = candidateBegin + c;
-        for (std::uint32_t k = p.tokenOffset[t]; k < p.tokenOffset[t + 1]; ++k) ++p.postingOffset[p.tokens[k] + 1];
+        const detail::TokenSet w = p.words(candidateBegin + c);
+        for (int k = 0; k < w.count; ++k) ++p.postingOffset[w.tokens[k] + 1];
     }
     for (size_t w = 0; w < distinct.size(); ++w) p.postingOffset[w + 1] += p.postingOffset[w];
     p.postings.resize(p.postingOffset.back());
     {
         std::vector<std::uint32_t> cursor(p.postingOffset.begin(), p.postingOffset.end() - 1);
         for (size_t c = 0; c < candidates; ++c) {
-            const size_t t = candidateBegin + c;
-            for (std::uint32_t k = p.tokenOffset[t]; k < p.tokenOffset[t + 1]; ++k)
-                p.postings[cursor[p.tokens[k]]++] = std::uint32_t(c);
+            const detail::TokenSet w = p.words(candidateBegin + c);
+            for (int k = 0; k < w.count; ++k) p.postings[cursor[w.tokens[k]]++] = std::uint32_t(c);
         }
     }
     return p;
@@ -287,10 +320,10 @@ public:
         m_n = m_p.length(query);
         m_a = m_p.chars(query);
         m_words = m_p.words(query);
-        m_mask = m_p.mask[query];
+        m_mask = m_p.info[query].mask;
         m_hist = &m_p.histRaw[query * kBuckets];
         m_histWords = &m_p.histWords[query * kBuckets];
-        m_saturated = m_p.saturated[query];
+        m_saturated = m_p.info[query].saturated;
         m_pattern.assign(m_a, m_n, m_p.rawAlphabet);
         m_tokens.assign(m_words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
         m_best = -1;
@@ -300,18 +333,34 @@ public:
         const std::vector<std::uint32_t> seeds = pickSeeds();
         for (std::uint32_t u : seeds) {
             m_isSeed[u] = 1;
-            consider(u);
+            Bounds b;
+            ++stats.pairs;
+            if (cheapBounds(u, b)) score(b);
         }
+        // The cheap bounds for a block of candidates first, then the survivors, whose records are
+        // fetched from memory a few candidates ahead.
+        constexpr size_t kBlock = 256;
+        constexpr size_t kAhead = 2;
         bool finished = true;
-        for (size_t u = 0; u < m_count; ++u) {
-            if ((u & 1023) == 0 && m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+        for (size_t begin = 0; begin < m_count; begin += kBlock) {
+            if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
                 finished = false;
                 break;
             }
             // Only an equal text scores 100, and equal candidates were merged: nothing can tie.
             if (m_best >= 100) break;
-            if (m_isSeed[u]) continue;
-            consider(u);
+            const size_t end = std::min(m_count, begin + kBlock);
+            m_survivors.clear();
+            for (size_t u = begin; u < end; ++u) {
+                if (m_isSeed[u]) continue;
+                ++stats.pairs;
+                Bounds b;
+                if (cheapBounds(u, b)) m_survivors.push_back(b);
+            }
+            for (size_t k = 0; k < m_survivors.size(); ++k) {
+                if (k + kAhead < m_survivors.size()) prefetch(m_survivors[k + kAhead].candidate);
+                score(m_survivors[k]);
+            }
         }
         for (std::uint32_t u : seeds) m_isSeed[u] = 0;
         stats.tokenScanned = m_tokens.scans();
@@ -323,8 +372,22 @@ public:
     SearchStats stats;
 
 private:
+    struct Bounds {
+        size_t candidate;
+        int matchBound;  // on the matching characters of the gestalt ratio
+        int fuzzBound;   // on the token-set ratio
+        int overlap;     // on the characters the joined word lists share
+    };
+
     bool beats(double average, qint64 u) const {
         return average > m_best || (average == m_best && u < m_bestIndex);
+    }
+
+    void prefetch(size_t u) const {
+        const size_t t = m_first + u;
+        const char* r = reinterpret_cast<const char*>(m_p.record(t));
+        const size_t bytes = m_p.recordSize(t) * sizeof(std::uint32_t);
+        for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(r + off);
     }
 
     // Candidates that share the query's less common words, best first: scoring them first gives a
@@ -348,7 +411,8 @@ private:
         std::vector<std::pair<double, std::uint32_t>> ranked;
         ranked.reserve(m_touched.size());
         for (std::uint32_t u : m_touched) {
-            ranked.push_back({double(m_seedScore[u]) / double(m_words.joinedLength + m_p.joined[m_first + u] + 1), u});
+            ranked.push_back(
+                {double(m_seedScore[u]) / double(m_words.joinedLength + m_p.info[m_first + u].joined + 1), u});
             m_seedScore[u] = 0;
         }
         const size_t keep = std::min(kSeeds, ranked.size());
@@ -360,52 +424,58 @@ private:
         return seeds;
     }
 
-    void consider(size_t u) {
-        ++stats.pairs;
+    // Bounds from lengths, word signatures and character histograms: false when the candidate
+    // cannot beat the best so far.
+    bool cheapBounds(size_t u, Bounds& out) {
         const size_t t = m_first + u;
-        const int m = m_p.length(t);
-        const int total = m_n + m;
-        const detail::TokenSet words = m_p.words(t);
-
-        // Bounds from lengths and word signatures.
-        int matchBound = std::min(m_n, m);
+        const TextInfo& info = m_p.info[t];
+        const int total = m_n + info.length;
+        const int l1 = m_words.joinedLength, l2 = info.joined;
+        int matchBound = std::min(m_n, info.length);
         int fuzzBound;
-        bool fuzzExactBound = false;
-        if (m_words.count == 0 || words.count == 0) {
+        bool fuzzKnown = false;
+        if (m_words.count == 0 || info.words == 0) {
             fuzzBound = 0;
-            fuzzExactBound = true;
-        } else if ((m_mask & ~m_p.mask[t]) == 0 || (m_p.mask[t] & ~m_mask) == 0) {
+            fuzzKnown = true;
+        } else if ((m_mask & ~info.mask) == 0 || (info.mask & ~m_mask) == 0) {
             fuzzBound = 100;  // one word set may contain the other
         } else {
-            fuzzBound = tokenRatioBound(std::min(m_words.joinedLength, words.joinedLength), m_words.joinedLength, words.joinedLength,
-                                        (m_mask & m_p.mask[t]) != 0);
+            fuzzBound = tokenRatioBound(std::min(l1, l2), l1, l2, (m_mask & info.mask) != 0);
         }
         if (!beats(averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
             ++stats.boundedOut;
-            return;
+            return false;
         }
-        // Bounds from character histograms.
-        const std::uint8_t sat = m_p.saturated[t];
-        if (!((m_saturated & 1) && (sat & 1)))
+        if (!((m_saturated & 1) && (info.saturated & 1)))
             matchBound = std::min(matchBound, histogramOverlap(m_hist, &m_p.histRaw[t * kBuckets]));
-        int overlap = std::min(m_words.joinedLength, words.joinedLength);
-        if (!fuzzExactBound && !((m_saturated & 2) && (sat & 2))) {
+        int overlap = std::min(l1, l2);
+        if (!fuzzKnown && !((m_saturated & 2) && (info.saturated & 2))) {
             overlap = std::min(overlap, histogramOverlap(m_histWords, &m_p.histWords[t * kBuckets]));
-            if (fuzzBound < 100)
-                fuzzBound = tokenRatioBound(overlap, m_words.joinedLength, words.joinedLength,
-                                            (m_mask & m_p.mask[t]) != 0);
+            if (fuzzBound < 100) fuzzBound = tokenRatioBound(overlap, l1, l2, (m_mask & info.mask) != 0);
         }
-        double sequenceBound = sequencePercent(matchBound, total);
-        if (!beats(averageOf(fuzzBound, sequenceBound), qint64(u))) {
+        if (!beats(averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
             ++stats.boundedOut;
-            return;
+            return false;
         }
+        out = {u, matchBound, fuzzBound, overlap};
+        return true;
+    }
+
+    void score(const Bounds& bounds) {
+        const size_t u = bounds.candidate;
+        const size_t t = m_first + u;
+        const int m = m_p.length(t);
+        const int total = m_n + m;
+        const int matchBound = bounds.matchBound;
+        // The bar may have risen since the block's cheap bounds.
+        const double sequenceBound = sequencePercent(matchBound, total);
+        if (!beats(averageOf(bounds.fuzzBound, sequenceBound), qint64(u))) return;
 
         // The token-set ratio itself, or proof that it is too low.
         int minFuzz = std::max(0, int(std::floor(2 * m_best - sequenceBound)) - 1);
         while (minFuzz <= 100 && !beats(averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
         ++stats.tokenScored;
-        const int fuzz = m_tokens.score(words, minFuzz, overlap);
+        const int fuzz = m_tokens.score(m_p.words(t), minFuzz, bounds.overlap);
         if (fuzz < minFuzz) return;
 
         // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
@@ -426,11 +496,11 @@ private:
             ++stats.gestaltStopped;
             return;
         }
-        const PairScore score = combineScores(fuzz, matches, total);
-        if (beats(score.average, qint64(u))) {
-            m_best = score.average;
+        const PairScore result = combineScores(fuzz, matches, total);
+        if (beats(result.average, qint64(u))) {
+            m_best = result.average;
             m_bestIndex = qint64(u);
-            m_bestScore = score;
+            m_bestScore = result;
         }
     }
 
@@ -441,6 +511,7 @@ private:
     std::vector<std::uint32_t> m_seedScore;
     std::vector<std::uint8_t> m_isSeed;
     std::vector<std::uint32_t> m_touched;
+    std::vector<Bounds> m_survivors;
 
     int m_n = 0;
     const Id* m_a = nullptr;
