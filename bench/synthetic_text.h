@@ -5,6 +5,7 @@
 // copies of memory sentences at several edit distances, mixed with rows that have no close match.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ public:
         static const char* const vowels[] = {"a", "e", "i", "o", "u", "ea", "ou", "io", "ie", "y"};
         static const char* const codas[] = {"", "", "n", "r", "s", "t", "l", "nd", "st", "ng", "ck", "m"};
         std::vector<QString> words;
+        QSet<QString> seen;
         std::uniform_int_distribution<int> o(0, 23), v(0, 9), c(0, 11);
         while (int(words.size()) < vocabularySize) {
             // Rank decides length: the frequent words are the short ones.
@@ -30,7 +32,10 @@ public:
             QString w;
             for (int s = 0; s < syllables; ++s)
                 w += QLatin1String(onsets[o(m_rng)]) + QLatin1String(vowels[v(m_rng)]) + QLatin1String(codas[c(m_rng)]);
-            if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+            if (!seen.contains(w)) {
+                seen.insert(w);
+                words.push_back(w);
+            }
         }
         m_words = words;
         double sum = 0;
