@@ -108,10 +108,11 @@ int runOne(const Run& run) {
                 run.sample);
     const sim::SearchStats& s = fast.stats;
     std::printf("  pairs %lld: bounded out %.2f%%, word merge %.2f%%, word scan %.2f%%, subsequence bound %.2f%%, "
-                "block search %.3f%% (%.3f%% stopped early)\n",
+                "block search %.3f%% (%.3f%% stopped early); %.3g word steps\n",
                 (long long)s.pairs, 100.0 * s.boundedOut / s.pairs, 100.0 * s.tokenScored / s.pairs,
                 100.0 * s.tokenScanned / s.pairs,
-                100.0 * s.lcsBounded / s.pairs, 100.0 * s.gestaltScored / s.pairs, 100.0 * s.gestaltStopped / s.pairs);
+                100.0 * s.lcsBounded / s.pairs, 100.0 * s.gestaltScored / s.pairs, 100.0 * s.gestaltStopped / s.pairs,
+                double(s.scanSteps));
     std::fflush(stdout);
     return differences == 0 ? 0 : 2;
 }

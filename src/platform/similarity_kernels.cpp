@@ -138,46 +138,61 @@ inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, int words, st
     for (int w = 0; w < words; ++w) v[w] = s[w] | (v[w] & row[words + w]);
 }
 
-constexpr int kCheckEvery = 32;  // characters between checks whether the minimum is still reachable
+constexpr int kCheckEvery = 16;  // characters between checks whether the minimum is still reachable
+
+// After k of m text characters, the final LCS is at most LCS(P[0..i), T[0..k)) + (m - k) with
+// i = n - (m - k): the rest of the text can match at most m - k pattern positions, all after the
+// split. LCS(P[0..i), T[0..k)) is the number of zero bits of V below i.
+inline int reachable(const std::uint64_t* v, int n, int done, int length) {
+    const int left = length - done;
+    if (left >= n) return n;
+    return zeroBits(v, n - left) + left;
+}
 
 template <int W>
-int lcsFixed(const BitPattern& p, const Id* text, int length, int atLeast) {
+int lcsFixed(const BitPattern& p, const Id* text, int length, int atLeast, long long& steps) {
     std::uint64_t v[W];
     for (int w = 0; w < W; ++w) v[w] = ~std::uint64_t(0);
     const std::uint64_t* masks = p.masks();
     const std::uint32_t* rows = p.rows();
-    // The bound "common so far + characters left" can only fall below atLeast once fewer than
-    // atLeast characters are left.
+    // The bound cannot fall below atLeast while atLeast or more characters are left.
     int k = 0;
     const int quiet = atLeast > 0 ? std::max(0, length - atLeast) : length;
     for (; k < quiet; ++k) lcsStep<W>(v, masks + rows[text[k]]);
     while (k < length) {
         const int stop = std::min(length, k + kCheckEvery);
         for (; k < stop; ++k) lcsStep<W>(v, masks + rows[text[k]]);
-        if (k < length && zeroBits(v, p.length()) + (length - k) < atLeast) return -1;
+        if (k < length && reachable(v, p.length(), k, length) < atLeast) {
+            steps += (long long)k * W;
+            return -1;
+        }
     }
+    steps += (long long)length * W;
     const int common = zeroBits(v, p.length());
     return atLeast > 0 && common < atLeast ? -1 : common;
 }
 
 }  // namespace
 
-int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast) {
+int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast, long long* steps) {
     if (p.length() == 0 || length == 0) return atLeast > 0 ? -1 : 0;
+    long long ignored = 0;
+    long long& counted = steps ? *steps : ignored;
     switch (p.words()) {
-    case 1: return lcsFixed<1>(p, text, length, atLeast);
-    case 2: return lcsFixed<2>(p, text, length, atLeast);
-    case 3: return lcsFixed<3>(p, text, length, atLeast);
-    case 4: return lcsFixed<4>(p, text, length, atLeast);
+    case 1: return lcsFixed<1>(p, text, length, atLeast, counted);
+    case 2: return lcsFixed<2>(p, text, length, atLeast, counted);
+    case 3: return lcsFixed<3>(p, text, length, atLeast, counted);
+    case 4: return lcsFixed<4>(p, text, length, atLeast, counted);
     default: break;
     }
+    counted += (long long)length * p.words();
     std::vector<std::uint64_t> v(size_t(p.words()), ~std::uint64_t(0)), u(v.size()), s(v.size());
     const std::uint64_t* masks = p.masks();
     const std::uint32_t* rows = p.rows();
     for (int k = 0; k < length;) {
         const int stop = std::min(length, k + kCheckEvery);
         for (; k < stop; ++k) lcsStepAny(v.data(), masks + rows[text[k]], p.words(), u.data(), s.data());
-        if (atLeast > 0 && k < length && zeroBits(v.data(), p.length()) + (length - k) < atLeast) return -1;
+        if (atLeast > 0 && k < length && reachable(v.data(), p.length(), k, length) < atLeast) return -1;
     }
     const int common = zeroBits(v.data(), p.length());
     return atLeast > 0 && common < atLeast ? -1 : common;
@@ -372,6 +387,7 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
     const std::uint32_t* rows = m_pattern.rows();
     const int length = m_pattern.length();
     auto feed = [&](const Id* text, int n) {
+        m_steps += (long long)n * words;
         if constexpr (W > 0) {
             std::uint64_t r[W];
             for (int w = 0; w < W; ++w) r[w] = v[w];
@@ -406,8 +422,7 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
             feed(b.joined + k, n);
             k += n;
             done += n;
-            if (atLeast > 0 && done < total && total - done < atLeast &&
-                zeroBits(v, length) + (total - done) < atLeast)
+            if (atLeast > 0 && done < total && total - done < atLeast && reachable(v, length, done, total) < atLeast)
                 return -1;
         }
         j = last + 1;

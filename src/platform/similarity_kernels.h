@@ -41,8 +41,9 @@ private:
     std::vector<std::uint64_t> m_masks;
 };
 
-// LCS of a pattern and a text, or -1 once it is certain to stay below `atLeast` (> 0).
-int lcsLength(const BitPattern& pattern, const Id* text, int length, int atLeast = 0);
+// LCS of a pattern and a text, or -1 once it is certain to stay below `atLeast` (> 0). `steps`,
+// when given, is increased by the 64-bit word steps done (a measure of work for benchmarks).
+int lcsLength(const BitPattern& pattern, const Id* text, int length, int atLeast = 0, long long* steps = nullptr);
 
 // The matching-block count M of the gestalt ratio.
 class GestaltMatcher {
@@ -114,6 +115,7 @@ public:
     // `overlap`, when given, bounds the characters the two joined word lists have in common.
     int score(const TokenSet& b, int minScore = 0, int overlap = -1);
     long long scans() const { return m_scans; }
+    long long steps() const { return m_steps; }
 
 private:
     template <int W>
@@ -140,6 +142,7 @@ private:
     std::vector<Id> m_indexed;            // the ids set in m_indexOf
     std::vector<std::int32_t> m_sharedA, m_sharedB;  // indexes of the shared words, ascending
     long long m_scans = 0;
+    mutable long long m_steps = 0;
 };
 
 // Exact rational helpers: value = num / den with den > 0.

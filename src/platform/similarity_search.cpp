@@ -364,6 +364,7 @@ public:
         }
         for (std::uint32_t u : seeds) m_isSeed[u] = 0;
         stats.tokenScanned = m_tokens.scans();
+        stats.scanSteps = m_tokens.steps() + m_lcsSteps;
         out.candidate = qsizetype(m_bestIndex);
         out.score = m_bestScore;
         return finished;
@@ -488,7 +489,7 @@ private:
         const Id* b = m_p.chars(t);
         if (minMatches > 0) {
             ++stats.lcsBounded;
-            if (detail::lcsLength(m_pattern, b, m, minMatches) < 0) return;
+            if (detail::lcsLength(m_pattern, b, m, minMatches, &m_lcsSteps) < 0) return;
         }
         ++stats.gestaltScored;
         const int matches = m_matcher.matches(m_a, m_n, b, m, m_p.rawAlphabet, minMatches);
@@ -512,6 +513,7 @@ private:
     std::vector<std::uint8_t> m_isSeed;
     std::vector<std::uint32_t> m_touched;
     std::vector<Bounds> m_survivors;
+    long long m_lcsSteps = 0;
 
     int m_n = 0;
     const Id* m_a = nullptr;
@@ -626,6 +628,7 @@ SearchOutcome findBestMatches(const QList<QString>& queries, const QList<QString
             outcome.stats.lcsBounded += s.lcsBounded;
             outcome.stats.gestaltScored += s.gestaltScored;
             outcome.stats.gestaltStopped += s.gestaltStopped;
+            outcome.stats.scanSteps += s.scanSteps;
         }
         if (!failure.isEmpty()) {
             outcome.error = failure;

@@ -38,6 +38,7 @@ struct SearchStats {
     qint64 lcsBounded = 0;       // pairs that needed the subsequence bound of the gestalt ratio
     qint64 gestaltScored = 0;    // pairs that needed the matching-block search
     qint64 gestaltStopped = 0;   // ... which stopped early
+    qint64 scanSteps = 0;        // 64-bit word steps of both subsequence scans: the bulk of the work
     int threads = 0;
 };
 
