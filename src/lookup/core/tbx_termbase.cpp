@@ -23,20 +23,26 @@ struct Node {
 
 bool is(const Node& n, QLatin1StringView name) { return n.tbx && n.name == name; }
 
-// Elements named `name` below `from`, in document order.
+// Elements named `name` below `from`, in document order. Iterative: a hostile file may nest
+// elements far deeper than the call stack would allow.
 void descendants(const QList<Node>& nodes, qsizetype from, QLatin1StringView name, QList<qsizetype>& out) {
-    for (qsizetype c : nodes[from].children) {
-        if (is(nodes[c], name)) out.append(c);
-        descendants(nodes, c, name, out);
+    QList<qsizetype> pending(nodes[from].children.crbegin(), nodes[from].children.crend());
+    while (!pending.isEmpty()) {
+        const qsizetype n = pending.takeLast();
+        if (is(nodes[n], name)) out.append(n);
+        for (auto c = nodes[n].children.crbegin(); c != nodes[n].children.crend(); ++c) pending.append(*c);
     }
 }
 
 // The first term that is the child of a termSec below `section`; -1 when there is none.
 qsizetype firstTerm(const QList<Node>& nodes, qsizetype section) {
-    for (qsizetype c : nodes[section].children) {
-        if (is(nodes[c], QLatin1String("term")) && is(nodes[section], QLatin1String("termSec"))) return c;
-        const qsizetype found = firstTerm(nodes, c);
-        if (found >= 0) return found;
+    QList<qsizetype> pending(nodes[section].children.crbegin(), nodes[section].children.crend());
+    while (!pending.isEmpty()) {
+        const qsizetype n = pending.takeLast();
+        const qsizetype parent = nodes[n].parent;
+        if (parent != section && is(nodes[n], QLatin1String("term")) && is(nodes[parent], QLatin1String("termSec")))
+            return n;
+        for (auto c = nodes[n].children.crbegin(); c != nodes[n].children.crend(); ++c) pending.append(*c);
     }
     return -1;
 }

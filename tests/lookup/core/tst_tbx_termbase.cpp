@@ -120,6 +120,15 @@ private Q_SLOTS:
         QCOMPARE(log.messages(LogLevel::Info), QStringList{QStringLiteral("Extracted term: file -> Datei")});
     }
 
+    // Far deeper than any call stack: read without recursion.
+    void deepNesting() {
+        const int depth = 200000;
+        const QByteArray open = QByteArray("<x>").repeated(depth), close = QByteArray("</x>").repeated(depth);
+        const auto r = parseTermbase(tbx(open + entry("file", "Datei") + close));
+        QVERIFY2(r.ok(), qPrintable(r.errorMessage()));
+        QCOMPARE(r->value(QStringLiteral("file")), QStringLiteral("Datei"));
+    }
+
     void readsFiles() {
         test::TempWorkdir wd;
         wd.writeFile(QStringLiteral("terms.tbx"), tbx(entry("file", "Datei")));

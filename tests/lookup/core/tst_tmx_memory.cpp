@@ -160,6 +160,14 @@ private Q_SLOTS:
         QCOMPARE(r->units[1].source, QStringLiteral("3"));
     }
 
+    void deepNesting() {
+        const int depth = 200000;
+        const auto r = parseTranslationMemory(
+            tmx(QByteArray("<x>").repeated(depth) + unit("a", "b") + QByteArray("</x>").repeated(depth)));
+        QVERIFY2(r.ok(), qPrintable(r.errorMessage()));
+        QCOMPARE(r->units.size(), 1);
+    }
+
     void encodingFromTheDeclaration() {
         const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><tmx version=\"1.4\"><header/><body>"
                                             "<tu><tuv><seg>Größe</seg></tuv><tuv><seg>size</seg></tuv></tu></body></tmx>");
