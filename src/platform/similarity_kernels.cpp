@@ -138,7 +138,7 @@ inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, int words, st
     for (int w = 0; w < words; ++w) v[w] = s[w] | (v[w] & row[words + w]);
 }
 
-constexpr int kCheckEvery = 16;  // characters between checks whether the minimum is still reachable
+constexpr int kCheckEvery = 32;  // characters between checks whether the minimum is still reachable
 
 // After k of m text characters, the final LCS is at most LCS(P[0..i), T[0..k)) + (m - k) with
 // i = n - (m - k): the rest of the text can match at most m - k pattern positions, all after the
@@ -418,12 +418,13 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
         }
         any = true;
         for (int k = from; k < to;) {
-            const int n = std::min(to - k, kCheckEvery);
+            // Whole runs while the minimum stays reachable whatever happens; chunks near the end.
+            const bool checking = atLeast > 0 && total - done - (to - k) < atLeast;
+            const int n = checking ? std::min(to - k, kCheckEvery) : to - k;
             feed(b.joined + k, n);
             k += n;
             done += n;
-            if (atLeast > 0 && done < total && total - done < atLeast && reachable(v, length, done, total) < atLeast)
-                return -1;
+            if (checking && done < total && reachable(v, length, done, total) < atLeast) return -1;
         }
         j = last + 1;
     }
