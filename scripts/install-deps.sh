@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlite3-dev libzip-dev nlohmann-json3-dev libxlsxwriter-dev libmd4c-dev libmd4c-html0-dev libqpdf-dev
   libbenchmark-dev
   # run
-  qt6-qpa-plugins libqt6pdfwidgets6 libqt6svg6 fonts-dejavu-core fonts-liberation2
+  qt6-qpa-plugins libqt6pdfwidgets6 libqt6svg6 fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-cjk
   # tests and their real consumers
   xvfb xauth iproute2 util-linux libxml2-utils poppler-utils zip unzip python3
   libreoffice-writer-nogui libreoffice-calc-nogui

@@ -1,7 +1,3 @@
-#include "app/resources.h"
-#include <QApplication>
-int main(int argc, char** argv) {
-    tess::registerResources();
-    QApplication app(argc, argv);
-    return 0;
-}
+#include "app/startup.h"
+
+int main(int argc, char** argv) { return tess::runMain(argc, argv); }

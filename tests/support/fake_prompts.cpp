@@ -34,6 +34,7 @@ bool FakePrompts::allAnswersUsed() const {
 }
 
 QMessageBox::StandardButton FakePrompts::message(const prompts::Message& m) {
+    if (beforeMessage) beforeMessage(m);
     Call c{Kind::Message, m.icon, m.title, m.text, m.buttons, m.defaultButton};
     c.parent = m.parent;
     QMessageBox::StandardButton answer;

@@ -40,6 +40,9 @@ public:
     // The handler sees the dialog (fill fields, click buttons) and returns exec()'s result.
     void answerExec(std::function<int(QDialog&)> handler) { m_execs.enqueue(std::move(handler)); }
 
+    // Runs before each message box is answered; it may throw to simulate a failing dialog.
+    std::function<void(const prompts::Message&)> beforeMessage;
+
     QList<Call> calls;
     QList<Call> messages() const;  // only the message boxes
     const Call& lastMessage() const;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
@@ -27,6 +28,10 @@ LogTap& tap() {
     static LogTap t;
     return t;
 }
+
+std::atomic<bool> g_tapInstalled{false};
+
+bool hasTap() { return g_tapInstalled.load(std::memory_order_relaxed); }
 
 QMutex& tapLock() {
     static QMutex m;
@@ -108,7 +113,7 @@ QList<std::shared_ptr<LogHandler>> LoggerHandle::handlers() const {
 }
 
 void LoggerHandle::dispatch(const LogRecord& record) {
-    {
+    if (hasTap()) {
         QMutexLocker lock(&tapLock());
         if (tap()) tap()(record);
     }
@@ -119,6 +124,8 @@ void LoggerHandle::dispatch(const LogRecord& record) {
 }
 
 void LoggerHandle::log(LogLevel level, const QString& text) {
+    // Disabled logging must stay cheap: no clock read, no record, unless a test is listening.
+    if (!isEnabledFor(level) && !hasTap()) return;
     dispatch(LogRecord{level, text, QDateTime::currentDateTime(), {}});
 }
 
@@ -304,6 +311,7 @@ void shutdownLogging() {
 
 void setLogTap(LogTap t) {
     QMutexLocker lock(&tapLock());
+    g_tapInstalled = bool(t);
     tap() = std::move(t);
 }
 

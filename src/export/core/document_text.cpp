@@ -1,0 +1,39 @@
+#include "export/core/document_text.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace tess::exporter {
+
+QString unwrapTermMarks(const QString& text) {
+    static const QRegularExpression mark(QStringLiteral("\u02F9([^\\n]*?)\u02FA"));
+    QString out = text;
+    out.replace(mark, QStringLiteral("\\1"));
+    return out;
+}
+
+QString removeFormattingTags(const QString& text) {
+    static const QRegularExpression tag(QStringLiteral("<-\\p{Nd}+->"));
+    QString out = text;
+    out.remove(tag);
+    return out;
+}
+
+std::optional<int> tagNumber(QStringView digits) {
+    if (digits.isEmpty()) return std::nullopt;
+    qint64 value = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        char32_t c = digits[i].unicode();
+        if (digits[i].isHighSurrogate() && i + 1 < digits.size()) {
+            c = QChar::surrogateToUcs4(digits[i], digits[i + 1]);
+            ++i;
+        }
+        const int d = QChar::digitValue(c);
+        if (d < 0) return std::nullopt;
+        value = value * 10 + d;
+        if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    }
+    return int(value);
+}
+
+}  // namespace tess::exporter

@@ -1,0 +1,74 @@
+#pragma once
+// The two loaders of document import and the run that both openers share: a worker thread
+// stores the read segments in the working database through a connection of its own, in one
+// transaction, while the GUI thread waits in the shared progress dialog.
+
+#include "app/core/guard.h"
+#include "importers/core/bilingual_read_result.h"
+#include "importers/core/segment_store.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tess {
+
+class MainWindow;
+
+// What both loaders have in common: their signals and the storing itself.
+class ImportLoaderThread : public WorkerThread {
+    Q_OBJECT
+public:
+    ImportLoaderThread(QObject* parent, importers::StoreMode mode);
+
+    importers::StoreMode mode;
+
+Q_SIGNALS:
+    // Whole percent of the rows stored, each value once as it is reached, then 100 once more.
+    void progress(int percent);
+    // Storing has ended, whether the rows were stored or not. A failure is announced first with
+    // db_operation_failed; `data` is then as it was before the loader started.
+    void db_operation_done();
+    void db_operation_failed(const QString& message);
+
+protected:
+    void store(const QList<importers::SegmentRow>& rows);
+};
+
+// A source document's segments become new rows with a NULL target.
+class LoadSourceFileThread : public ImportLoaderThread {
+    Q_OBJECT
+public:
+    LoadSourceFileThread(QObject* parent, QStringList lines,
+                         importers::StoreMode mode = importers::StoreMode::Append);
+
+    QStringList lines;
+
+protected:
+    void work() override;
+};
+
+// A bilingual file's pairs become new rows; an absent entry is stored as NULL.
+class LoadSourceTargetFileThread : public ImportLoaderThread {
+    Q_OBJECT
+public:
+    LoadSourceTargetFileThread(QObject* parent, QList<importers::Segment> src_lines,
+                               QList<importers::Segment> tgt_lines,
+                               importers::StoreMode mode = importers::StoreMode::Append);
+
+    QList<importers::Segment> src_lines;
+    QList<importers::Segment> tgt_lines;
+
+protected:
+    void work() override;
+};
+
+// Starts the loader (which becomes the window's `thread_`) under a new progress dialog (the
+// window's `progress_dialog`), run modally, and returns once the loader has finished.
+// `completed` runs on the GUI thread when the rows are stored, before the dialog closes; it does
+// not run after a failure. Returns the loader's failure message, nullopt when the rows are stored.
+std::optional<QString> runLoader(MainWindow* window, ImportLoaderThread* loader, std::function<void()> completed);
+
+}  // namespace tess

@@ -1,0 +1,29 @@
+#pragma once
+// Opening a bilingual file (tab-delimited text, CSV, TBX, TMX, XLIFF) into the translation table:
+// its pairs fill both columns and its two language codes become the column headers.
+//
+// As with a source document, the table is replaced only once the file has been read and its
+// pairs stored; every failure on the way is shown and leaves the table as it was.
+
+#include <QString>
+
+class QWidget;
+
+namespace tess {
+
+class MainWindow;
+
+// The header question of the tab-delimited and CSV readers: true when the translator answers
+// "Yes" (the first line names the two languages); "No", Escape and closing the box mean data.
+bool ask_header_option(QWidget* window);
+
+class OpenSourceTargetFile {
+public:
+    explicit OpenSourceTargetFile(MainWindow* window);
+
+    void open_source_target_file();
+
+    MainWindow* window;
+};
+
+}  // namespace tess

@@ -1,0 +1,152 @@
+#include "lookup/auto_completer.h"
+
+#include "app/core/guard.h"
+#include "platform/pytext.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace tess {
+
+namespace {
+
+const QString kPopupSheet = QStringLiteral(
+    "QAbstractItemView {\n"
+    "    background-color: #202229;\n"
+    "    color: #F5F5F5;\n"
+    "    font-size: 16px;\n"
+    "    font-family: \"Segoe UI\";\n"
+    "    border-width: 1px;\n"
+    "    border-style: solid;\n"
+    "    border-color: #8BE9FD;\n"
+    "    margin: 2px;\n"
+    "}\n"
+    "QAbstractItemView::item {\n"
+    "    padding: 10px;\n"
+    "    color: #FFFFFF;\n"
+    "}");
+
+const QString kMenuSheet = QStringLiteral(
+    "QMenu {\n"
+    "    background-color: #202229;\n"
+    "    color: #F5F5F5;\n"
+    "    font-size: 16px;\n"
+    "    font-family: \"Segoe UI\";\n"
+    "    border-width: 1px;\n"
+    "    border-style: solid;\n"
+    "    border-color: #8BE9FD;\n"
+    "}\n"
+    "QMenu::item {\n"
+    "    background-color: transparent;\n"
+    "    padding: 5px 10px;\n"
+    "}\n"
+    "QMenu::item:selected {\n"
+    "    background-color: #8BE9FD;\n"
+    "    color: #202229;\n"
+    "}");
+
+}  // namespace
+
+AutoCompleter::AutoCompleter(QWidget* parent) : QTextEdit(parent) {
+    // A word longer than the line breaks anywhere instead of running out of the cell.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Pasted text arrives as plain text: the cell stores characters, not formatting.
+    setAcceptRichText(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, guard([this](const QPoint& pos) { showContextMenu(pos); }));
+}
+
+void AutoCompleter::setCompleter(FuzzyCompleter* completer) {
+    if (m_completer) QObject::disconnect(m_activated);
+    m_completer = completer;
+    if (!completer) return;
+    completer->setWidget(this);
+    completer->popup()->setStyleSheet(kPopupSheet);
+    m_activated = connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+                          guard([this](const QString& text) { insertCompletion(text); }));
+}
+
+void AutoCompleter::keyPressEvent(QKeyEvent* event) {
+    QTextEdit::keyPressEvent(event);
+    if (m_completer && m_completer->popup()->isVisible()) {
+        switch (event->key()) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Left to the completer: it closes the popup and, for the accepting keys, inserts.
+            event->ignore();
+            return;
+        default: break;
+        }
+    }
+    if (!m_completer || event->text().isEmpty()) return;
+    const QTextCursor cursor = textCursor();
+    const QString prefix = lookup::typedWord(QStringView(toPlainText()).left(cursor.position()));
+    if (py::strip(prefix).isEmpty()) {
+        m_completer->popup()->hide();
+        return;
+    }
+    if (lookup::offersCompletion(m_completer->source_words, prefix)) {
+        m_completer->update_completions(prefix.toLower());
+        if (m_completer->popup()->isHidden()) m_completer->complete();
+    } else {
+        m_completer->popup()->hide();
+    }
+}
+
+void AutoCompleter::insertCompletion(const QString& completion) {
+    QTextCursor cursor = textCursor();
+    const lookup::Insertion ins = lookup::completionInsertion(toPlainText(), cursor.position(), completion);
+    cursor.setPosition(int(ins.start));
+    cursor.setPosition(int(ins.end), QTextCursor::KeepAnchor);
+    cursor.insertText(ins.insert);
+    setTextCursor(cursor);
+}
+
+QMenu* AutoCompleter::buildContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setStyleSheet(kMenuSheet);
+    menu->addAction(QStringLiteral("Cut"), this, guard([this] { cut(); }));
+    menu->addAction(QStringLiteral("Copy"), this, guard([this] { copy(); }));
+    menu->addAction(QStringLiteral("Paste"), this, guard([this] { paste(); }));
+    menu->addAction(QStringLiteral("Delete"), this, guard([this] {
+        QTextCursor c = textCursor();
+        c.removeSelectedText();
+        setTextCursor(c);
+    }));
+    menu->addAction(QStringLiteral("Select All"), this, guard([this] { selectAll(); }));
+    return menu;
+}
+
+void AutoCompleter::showContextMenu(const QPoint& pos) {
+    QMenu* menu = buildContextMenu();
+    menu->exec(mapToGlobal(pos));
+    menu->deleteLater();
+}
+
+QString AutoCompleter::rawText() const { return document()->toRawText(); }
+
+void AutoCompleter::setCellText(const QString& text) {
+    m_original = text;
+    setPlainText(text);
+    m_loaded = rawText();
+}
+
+QString AutoCompleter::cellText() const {
+    const QString now = rawText();
+    if (now == m_loaded) return m_original;
+    // The raw text keeps what toPlainText() would flatten (no-break spaces, line separators);
+    // only the document's own paragraph breaks need turning back into line feeds.
+    QString out = now;
+    out.replace(QChar::ParagraphSeparator, u'\n');
+    out.remove(QChar(0xFDD0));  // frame markers, absent from a plain document
+    out.remove(QChar(0xFDD1));
+    return out;
+}
+
+}  // namespace tess

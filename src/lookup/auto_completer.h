@@ -1,0 +1,46 @@
+#pragma once
+// The cell editor: a multi-line text editor that completes the word before the cursor with target
+// terms, wraps a term typed right after a formatting tag in tags, and has a small context menu.
+// It hands back the cell's text exactly as it received it unless the translator changed it.
+
+#include "lookup/fuzzy_completer.h"
+
+#include <QPointer>
+#include <QTextEdit>
+
+class QMenu;
+
+namespace tess {
+
+class AutoCompleter : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit AutoCompleter(QWidget* parent = nullptr);
+
+    // Binds a completer (nullptr: none). The completer belongs to whoever parented it; the cell
+    // delegate parents it to this editor so that it and its popup end with the editor.
+    void setCompleter(FuzzyCompleter* completer);
+    FuzzyCompleter* completer() const { return m_completer; }
+
+    void insertCompletion(const QString& completion);
+    void showContextMenu(const QPoint& pos);
+    QMenu* buildContextMenu();  // a new menu, child of the editor
+
+    // Loads a cell's text; cellText() returns it unchanged until the text is edited. Edited text
+    // keeps no-break spaces and line separators; paragraph breaks come back as line feeds.
+    void setCellText(const QString& text);
+    QString cellText() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString rawText() const;
+
+    QPointer<FuzzyCompleter> m_completer;
+    QMetaObject::Connection m_activated;
+    QString m_original;
+    QString m_loaded;
+};
+
+}  // namespace tess

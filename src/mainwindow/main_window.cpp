@@ -1,0 +1,839 @@
+#include "mainwindow/main_window.h"
+
+#include "app/core/database_manager.h"
+#include "app/core/guard.h"
+#include "app/core/logger.h"
+#include "app/core/metadata.h"
+#include "app/core/settings_record.h"
+#include "app/prompts.h"
+#include "app/resources.h"
+#include "aligner/aligner.h"
+#include "grammar/grammar_checker.h"
+#include "lookup/import_termbase.h"
+#include "mainwindow/core/connectivity_probe.h"
+#include "mainwindow/core/stylesheets.h"
+#include "mt/nmt.h"
+#include "projects/project_management.h"
+#include "settings_page/settings.h"
+#include "stats/stats.h"
+#include "stats/status_bar_stats.h"
+#include "table/search_dialog.h"
+#include "termbase/termbase.h"
+#include "viewers/info_dialogs.h"
+#include "viewers/license_info.h"
+#include "viewers/pdf_reader.h"
+#include "viewers/preview_pane.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace tess {
+
+namespace {
+
+const char* const kPageIconNames[] = {"home",  "pm",  "translation_table", "stats",      "termbase", "preview",
+                                      "aligner", "nmt", "grammar_checker",  "pdf_reader", "settings"};
+
+void openLink(const QString& address) {
+    // The result is ignored on purpose: a missing browser or mail client is not an error here.
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+QWidget* fixedSpacer(int w, int h) {
+    auto* spacer = new QWidget;
+    spacer->setFixedSize(w, h);
+    return spacer;
+}
+
+QAction* makeAction(QWidget* owner, const char* icon, const QString& text, const QString& shortcut,
+                    const QString& tip) {
+    auto* action = new QAction(QIcon(QString::fromLatin1(icon)), text, owner);
+    if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
+    action->setStatusTip(tip);
+    action->setToolTip(tip);
+    return action;
+}
+
+}  // namespace
+
+QString pageIconPath(int index, bool active) {
+    return QStringLiteral(":assets/images/") + QString::fromLatin1(kPageIconNames[index]) +
+           (active ? QStringLiteral("_.png") : QStringLiteral(".png"));
+}
+
+MainWindow::MainWindow(QApplication* application, const QString& locale) : QMainWindow(nullptr) {
+    Q_UNUSED(locale);
+    keepDecodedImages();
+    logger().info(QStringLiteral("Initializing Main Window"));
+    app = application;
+    // The run ends only through the confirmed exit, never because the last visible window (say,
+    // About opened from the tray while this window is hidden) was closed.
+    if (app) app->setQuitOnLastWindowClosed(false);
+    translator = new QTranslator(this);
+    old_pos.reset();
+    was_maximized = false;
+    import_termbase = new ImportTermbase(this);
+    license_info_shown = false;
+    license_info = nullptr;
+    settings_file = settings::SETTINGS_FILE;
+    current_project_db_path.clear();
+    end_process = [](int code) { std::_Exit(code); };
+
+    initUI();
+
+    status_bar_stats = new StatusBarStats(this);
+    status_bar_stats->update_status_bar();
+
+    setWindowTitle(APP_NAME);
+    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowFlags(Qt::FramelessWindowHint);
+    applyStylesheet(current_theme);
+    applySettings();
+
+    connect(this, &MainWindow::show_license_signal, this, guard([this] { check_and_show_license(); }));
+    emit_show_license_signal();
+
+    connectivity_probe = new ConnectivityProbe(this);
+    connect(connectivity_probe, &ConnectivityProbe::finished, this, guard([this](bool reachable) {
+                wifi_action->setIcon(QIcon(reachable ? QStringLiteral(":assets/images/check_connection_on.png")
+                                                     : QStringLiteral(":assets/images/check_connection_off.png")));
+            }));
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, guard([this] { check_internet_connection(); }));
+    timer->start(1000);
+}
+
+MainWindow::~MainWindow() {
+    // Top-level dialogs without a parent are the window's to delete.
+    delete about;
+    delete system_info;
+    delete license_agreement;
+    delete shortcuts;
+    delete license_info;
+    delete menu;
+    delete tray_icon;
+}
+
+void MainWindow::initUI() {
+    setupWorkingStore();      // 1
+    buildTitleToolBar();      // 2
+    buildNavigationToolBar(); // 3 to 5: navigation bar, status bar, page stack
+    buildHomePage();          // 6
+
+    // 7: project management
+    pm_page = new QWidget;
+    pm_page_layout = new QVBoxLayout(pm_page);
+    stacked_widget->addWidget(pm_page);
+    pm = new ProjectManagement(this);
+    pm_page_layout->addWidget(pm);
+
+    buildTranslationPage();   // 8
+    buildStatsPage();         // 9
+    buildOtherPages();        // 10 to 16
+
+    // 17: central widget
+    main_widget = new QWidget;
+    main_layout = new QGridLayout(main_widget);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    main_layout->setSpacing(0);
+    setCentralWidget(main_widget);
+    main_layout->addWidget(horizontal_toolbar, 0, 0, 1, 2);
+    main_layout->addWidget(vertical_toolbar, 1, 0, 2, 1);
+    main_layout->addWidget(stacked_widget, 1, 1, 2, 1);
+}
+
+void MainWindow::buildTitleToolBar() {
+    horizontal_toolbar = new QToolBar(QStringLiteral("Toolbar"));
+    horizontal_toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar {\n    background-color: #313440;\n    color: #F5F5F5;\n    border-width: none;\n"
+        "    border-style: none;\n    border-color: none;\n}"));
+    horizontal_toolbar->setIconSize(QSize(16, 16));
+    addToolBar(horizontal_toolbar);
+    horizontal_toolbar->setMovable(false);
+    horizontal_toolbar->setContentsMargins(0, 0, 0, 0);
+    horizontal_toolbar->installEventFilter(this);
+    horizontal_toolbar->setFixedHeight(35);
+
+    auto* icon_label = new QLabel;
+    icon_label->setPixmap(QIcon(QStringLiteral(":assets/logos/logo.png")).pixmap(16, 16));
+    auto* title_label = new QLabel(APP_NAME);
+    title_label->setStyleSheet(QStringLiteral(
+        "QLabel {\n    color: #F5F5F5;\n    font-size: 15px;\n    font-family: \"Segoe UI\";\n    margin-bottom: 2px;\n}"));
+    auto* version_label = new QLabel(APP_VERSION);
+    version_label->setStyleSheet(QStringLiteral(
+        "QLabel {\n    color: #8BE9FD;\n    font-size: 11px;\n    font-family: \"Consolas\";\n    margin-top: 2px;\n}"));
+
+    about = new About(APP_NAME, APP_VERSION, APP_RELEASE_DATE, APP_DEVELOPER, APP_LOCATION, APP_LICENSE, APP_WEBSITE);
+    about_action = makeAction(this, ":assets/images/about.png", QStringLiteral("&About"), QStringLiteral("Ctrl+I"),
+                              QStringLiteral("About"));
+    connect(about_action, &QAction::triggered, this, guard([this] { about->show(); }));
+
+    system_info = new SystemInfo;
+    system_info_action = makeAction(this, ":assets/images/system_info.png", QStringLiteral("&System Info"),
+                                    QStringLiteral("Ctrl+Y"), QStringLiteral("System info"));
+    connect(system_info_action, &QAction::triggered, this, guard([this] { system_info->show(); }));
+
+    license_agreement = new LicenseAgreement;
+    license_agreement_action =
+        makeAction(this, ":assets/images/license_agreement.png", QStringLiteral("&License Agreement"),
+                   QStringLiteral("Ctrl+L"), QStringLiteral("View license agreement"));
+    connect(license_agreement_action, &QAction::triggered, this, guard([this] { license_agreement->show(); }));
+
+    user_guide_action = makeAction(this, ":assets/images/user_guide.png", QStringLiteral("&User Guide"),
+                                   QStringLiteral("Ctrl+O"), QStringLiteral("User guide"));
+    connect(user_guide_action, &QAction::triggered, this, guard([] { openLink(DOCUMENTATION_URL); }));
+
+    shortcuts = new Shortcuts;
+    shortcuts_action = makeAction(this, ":assets/images/shortcuts.png", QStringLiteral("&Shortcuts"),
+                                  QStringLiteral("Ctrl+U"), QStringLiteral("Shortcuts"));
+    connect(shortcuts_action, &QAction::triggered, this, guard([this] { shortcuts->show(); }));
+
+    donate_action = makeAction(this, ":assets/images/donate.png", QStringLiteral("&Donate"), QString(),
+                               QStringLiteral("Donate with PayPal"));
+    connect(donate_action, &QAction::triggered, this, guard([] { openLink(DONATION_URL); }));
+
+    update_action = makeAction(this, ":assets/images/updates.png", QStringLiteral("Download Updates"), QString(),
+                               QStringLiteral("Check for updates"));
+    update_action->setData(DOWNLOAD_URL);
+    connect(update_action, &QAction::triggered, this, guard([this] { show_update_details(); }));
+
+    wifi_action = makeAction(this, ":assets/images/check_connection_off.png", QStringLiteral("Internet Connection"),
+                             QString(), QStringLiteral("Internet connection status"));
+
+    minimize_icon = QIcon(QStringLiteral(":assets/images/minimize.png"));
+    minimize_action = new QAction(minimize_icon, QStringLiteral("&Minimize"), this);
+    minimize_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    minimize_action->setStatusTip(QStringLiteral("Minimize window"));
+    minimize_action->setToolTip(QStringLiteral("Minimize window"));
+    connect(minimize_action, &QAction::triggered, this, guard([this] { minimize_window(); }));
+
+    maximize_icon = QIcon(QStringLiteral(":assets/images/expand.png"));
+    restore_icon = QIcon(QStringLiteral(":assets/images/contract.png"));
+    maximize_restore_action = new QAction(maximize_icon, QStringLiteral("&Maximize/Restore"), this);
+    maximize_restore_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    maximize_restore_action->setStatusTip(QStringLiteral("Maximize/Restore window"));
+    maximize_restore_action->setToolTip(QStringLiteral("Maximize/Restore window"));
+    connect(maximize_restore_action, &QAction::triggered, this, guard([this] { toggle_maximize_restore(); }));
+
+    exit_action = makeAction(this, ":assets/images/exit.png", QStringLiteral("&Exit"), QStringLiteral("Ctrl+E"),
+                             QStringLiteral("Exit application"));
+    connect(exit_action, &QAction::triggered, this, guard([this] { close(); }));
+
+    horizontal_toolbar->addWidget(fixedSpacer(15, 0));
+    horizontal_toolbar->addWidget(icon_label);
+    horizontal_toolbar->addWidget(fixedSpacer(4, 0));
+    horizontal_toolbar->addWidget(title_label);
+    horizontal_toolbar->addWidget(version_label);
+    auto* expanding = new QWidget;
+    expanding->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    horizontal_toolbar->addWidget(expanding);
+    for (QAction* a : {about_action, system_info_action, license_agreement_action, user_guide_action, shortcuts_action,
+                       donate_action, update_action, wifi_action, minimize_action, maximize_restore_action,
+                       exit_action}) {
+        horizontal_toolbar->addWidget(fixedSpacer(7, 0));
+        horizontal_toolbar->addAction(a);
+    }
+    horizontal_toolbar->addWidget(fixedSpacer(14, 0));
+}
+
+void MainWindow::buildNavigationToolBar() {
+    vertical_toolbar = new QToolBar(QStringLiteral("Toolbar"));
+    vertical_toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar {\n    background-color: #262935;\n    color: #F5F5F5;\n    border-width: none;\n"
+        "    border-style: none;\n    border-color: none;\n}"));
+    vertical_toolbar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::LeftToolBarArea, vertical_toolbar);
+    vertical_toolbar->setMovable(false);
+    vertical_toolbar->setContentsMargins(0, 0, 0, 0);
+    vertical_toolbar->installEventFilter(this);
+    vertical_toolbar->setFixedWidth(50);
+
+    struct Nav {
+        QAction** member;
+        const char* text;
+        const char* shortcut;
+        const char* tip;
+    };
+    const Nav navs[] = {
+        {&home_page_action, "&Home", "Ctrl+H", "Home"},
+        {&pm_page_action, "&Project Management", "Ctrl+W", "Project management"},
+        {&translation_page_action, "&Translation Page", "Ctrl+T", "Translation table"},
+        {&stats_page_action, "&Stats", "Ctrl+S", "Table statistics"},
+        {&termbase_page_action, "&Termbase", "Ctrl+B", "Termbase"},
+        {&preview_page_action, "&Preview", "Ctrl+P", "Preview pane"},
+        {&aligner_page_action, "&Aligner", "Ctrl+A", "Alignment editor"},
+        {&nmt_page_action, "&NMT", "Ctrl+N", "Neural machine translation"},
+        {&grammar_checker_page_action, "&Grammar Checker", "Ctrl+K", "Grammar checker"},
+        {&pdf_reader_page_action, "&PDF Reader", "Ctrl+F", "PDF reader"},
+        {&settings_page_action, "&Settings", "Ctrl+J", "Settings"},
+    };
+    QList<QAction*> actions;
+    for (int i = 0; i < 11; ++i) {
+        auto* a = new QAction(QIcon(pageIconPath(i, false)), QString::fromLatin1(navs[i].text), this);
+        a->setShortcut(QKeySequence(QString::fromLatin1(navs[i].shortcut)));
+        a->setStatusTip(QString::fromLatin1(navs[i].tip));
+        a->setToolTip(QString::fromLatin1(navs[i].tip));
+        *navs[i].member = a;
+        actions << a;
+    }
+
+    vertical_toolbar->addWidget(fixedSpacer(0, 11));
+    vertical_toolbar->addAction(home_page_action);
+    for (int i = 1; i <= 9; ++i) {
+        vertical_toolbar->addWidget(fixedSpacer(0, 7));
+        vertical_toolbar->addAction(actions[i]);
+    }
+    vertical_toolbar->addWidget(fixedSpacer(0, 7));
+    auto* expanding = new QWidget;
+    expanding->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    vertical_toolbar->addWidget(expanding);
+    vertical_toolbar->addAction(settings_page_action);
+    vertical_toolbar->addWidget(fixedSpacer(0, 11));
+
+    buildStatusBar();
+
+    stacked_widget = new QStackedWidget;
+    connect(stacked_widget, &QStackedWidget::currentChanged, this, guard([this](int index) { update_toolbar_icons(index); }));
+    for (int i = 0; i < 11; ++i)
+        connect(actions[i], &QAction::triggered, this, guard([this, i] { stacked_widget->setCurrentIndex(i); }));
+}
+
+void MainWindow::buildStatusBar() {
+    status_bar = new QStatusBar;
+    setStatusBar(status_bar);
+    status_bar->setFixedHeight(30);
+    auto* status_bar_container = new QWidget;
+    auto* status_bar_layout = new QHBoxLayout;
+    status_bar_layout->setContentsMargins(0, 0, 0, 0);
+    status_bar_layout->setSpacing(10);
+    status_bar_container->setLayout(status_bar_layout);
+
+    auto makeLabel = [](const char* text, const char* tip) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setStatusTip(QString::fromLatin1(tip));
+        label->setToolTip(QString::fromLatin1(tip));
+        return label;
+    };
+    source_content_segments_label = makeLabel("Source Content Segments: 0", "Source content segments");
+    target_content_segments_label = makeLabel("TCS: 0", "Target content segments");
+    source_words_label = makeLabel("Source Words: 0", "Source words");
+    target_words_label = makeLabel("Target Words: 0", "Target words");
+
+    status_bar_layout->addWidget(source_content_segments_label);
+    status_bar_layout->addWidget(create_separator());
+    status_bar_layout->addWidget(target_content_segments_label);
+    status_bar_layout->addWidget(create_separator());
+    status_bar_layout->addWidget(source_words_label);
+    status_bar_layout->addWidget(create_separator());
+    status_bar_layout->addWidget(target_words_label);
+    status_bar->addPermanentWidget(status_bar_container, 0);
+
+    const QString label_style = QStringLiteral(
+        "QLabel {\n    color: #F5F5F5;\n    font-size: 10px;\n    font-weight: bold;\n    font-family: \"Segoe UI\";\n"
+        "    padding: 0px 10px;\n    width: 1px;\n}");
+    for (QLabel* l : {source_content_segments_label, target_content_segments_label, source_words_label, target_words_label})
+        l->setStyleSheet(label_style);
+    status_bar->setStyleSheet(QStringLiteral(
+        "QStatusBar {\n    background-color: #4F666A;\n    color: #F5F5F5;\n    font-size: 13px;\n    font-weight: bold;\n"
+        "    font-family: \"Segoe UI\";\n    border-width: none;\n    border-style: none;\n    border-color: none;\n}"));
+}
+
+QFrame* MainWindow::create_separator() {
+    auto* separator = new QFrame;
+    separator->setFrameShape(QFrame::VLine);
+    separator->setStyleSheet(QStringLiteral("color: #F5F5F5;"));
+    separator->setLineWidth(0);
+    return separator;
+}
+
+void MainWindow::buildHomePage() {
+    auto* home_page = new QWidget;
+    auto* home_layout = new QVBoxLayout;
+    stacked_widget->addWidget(home_page);
+
+    auto* home_logo = new QLabel;
+    home_logo->setPixmap(QIcon(QStringLiteral(":assets/logos/logo.png")).pixmap(384, 384));
+    home_layout->addWidget(home_logo, 0, Qt::AlignHCenter);
+    home_layout->addItem(new QSpacerItem(0, 50, QSizePolicy::Minimum, QSizePolicy::Fixed));
+
+    auto* links_layout = new QHBoxLayout;
+    links_layout->setContentsMargins(0, 0, 0, 40);
+    const QString style = QStringLiteral(
+        "QPushButton {\n    background-color: #202229;\n    border: none;\n    color: #F5F5F5;\n"
+        "    padding: 5px 10px;\n    text-align: center;\n    font-size: 18px;\n    font-family: \"Segoe UI\";\n}\n"
+        "QPushButton:hover {\n    border: 1px solid #F5F5F5;\n}");
+    struct Link {
+        QPushButton** member;
+        const char* tip;
+        const char* icon;
+        const QString* url;
+    };
+    const Link links[] = {
+        {&website_button, "Website", ":assets/images/website.png", &WEBSITE_URL},
+        {&email_button, "Send Email", ":assets/images/email.png", &SUPPORT_MAIL_URL},
+        {&donate_button, "Donate with PayPal", ":assets/images/donate.png", &DONATION_URL},
+        {&linkedin_button, "LinkedIn", ":assets/images/linkedin.png", &LINKEDIN_URL},
+        {&instagram_button, "Instagram", ":assets/images/instagram.png", &INSTAGRAM_URL},
+        {&youtube_button, "YouTube", ":assets/images/youtube.png", &YOUTUBE_URL},
+    };
+    for (const Link& link : links) {
+        auto* button = new QPushButton;
+        button->setStatusTip(QString::fromLatin1(link.tip));
+        button->setToolTip(QString::fromLatin1(link.tip));
+        button->setStyleSheet(style);
+        button->setIcon(QIcon(QString::fromLatin1(link.icon)));
+        button->setIconSize(QSize(32, 32));
+        button->setFixedSize(50, 50);
+        const QString url = *link.url;
+        connect(button, &QPushButton::clicked, this, guard([url] { openLink(url); }));
+        *link.member = button;
+        links_layout->addWidget(button);
+    }
+    home_layout->addLayout(links_layout);
+    home_page->setLayout(home_layout);
+}
+
+void MainWindow::buildStatsPage() {
+    stats_page = new QWidget;
+    stats_page_layout = new QGridLayout(stats_page);
+    stacked_widget->addWidget(stats_page);
+
+    stats_label = new QLabel(QStringLiteral("Stats"));
+    stats_label->setContentsMargins(0, 0, 0, 0);
+    stats_label->setStyleSheet(QStringLiteral("QLabel {\n    color: #8BE9FD;\n}"));
+
+    const QString button_style = QStringLiteral(
+        "QPushButton {\n    background-color: #454853;\n    color: #F5F5F5;\n    font-size: 13px;\n"
+        "    font-family: \"Segoe UI\";\n    border-radius: 5px;\n    padding: 7px 15px;\n}\n"
+        "QPushButton:hover {\n    background-color: #A3AFB2;\n    color: #202229;\n}");
+    source_button = new QPushButton(QStringLiteral("Source Stats"));
+    connect(source_button, &QPushButton::clicked, this, guard([this] { toggle_chart(QStringLiteral("source")); }));
+    source_button->setStyleSheet(button_style);
+    target_button = new QPushButton(QStringLiteral("Target Stats"));
+    connect(target_button, &QPushButton::clicked, this, guard([this] { toggle_chart(QStringLiteral("target")); }));
+    target_button->setStyleSheet(button_style);
+
+    source_chart = new QChart;
+    target_chart = new QChart;
+    const QString view_style = QStringLiteral(
+        "QChartView {\n    background-color: #202229;\n    border: 1px solid #202229;\n    border-radius: 5px;\n}");
+    source_chart_view = new QChartView(source_chart);
+    source_chart_view->setStyleSheet(view_style);
+    target_chart_view = new QChartView(target_chart);
+    target_chart_view->setStyleSheet(view_style);
+    current_chart_view = source_chart_view;
+
+    stats = new Stats(this);
+    stats->setup_backgrounds();
+
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, guard([this] { stats->update_stats(); }));
+    timer->start(1000);
+
+    chart_layout = new QGridLayout;
+    chart_layout->setSpacing(10);
+    chart_layout->setContentsMargins(10, 10, 10, 0);
+    auto* container = new QWidget;
+    container->setLayout(chart_layout);
+    stats_page_layout->addWidget(container);
+
+    status_label = new QLabel(QString(), this);
+
+    chart_layout->addWidget(stats_label, 0, 0, 1, 1);
+    chart_layout->addWidget(source_button, 1, 0, 1, 2);
+    chart_layout->addWidget(target_button, 1, 2, 1, 2);
+    chart_layout->addWidget(current_chart_view, 2, 0, 1, 4);
+    chart_layout->addWidget(status_label, 3, 0, 1, 4);
+}
+
+void MainWindow::toggle_chart(const QString& chart_type) {
+    if (chart_type == QStringLiteral("source")) current_chart_view = source_chart_view;
+    else if (chart_type == QStringLiteral("target")) current_chart_view = target_chart_view;
+    for (int i = chart_layout->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = chart_layout->itemAt(i);
+        if (QWidget* w = item ? item->widget() : nullptr) {
+            chart_layout->removeWidget(w);
+            w->setParent(nullptr);
+        }
+    }
+    chart_layout->addWidget(stats_label, 0, 0, 1, 1);
+    chart_layout->addWidget(source_button, 1, 0, 1, 2);
+    chart_layout->addWidget(target_button, 1, 2, 1, 2);
+    chart_layout->addWidget(current_chart_view, 2, 0, 1, 4);
+}
+
+void MainWindow::buildOtherPages() {
+    // 10: termbase
+    termbase_page = new QWidget;
+    termbase_page_layout = new QGridLayout(termbase_page);
+    stacked_widget->addWidget(termbase_page);
+    termbase = new Termbase(this);
+    termbase_page_layout->addWidget(termbase, 0, 0, 1, 3);
+
+    // 11: preview
+    preview_page = new QWidget;
+    preview_page_layout = new QGridLayout(preview_page);
+    stacked_widget->addWidget(preview_page);
+    preview_pane = new PreviewPane(this);
+    preview_page_layout->addWidget(preview_pane->preview_widget, 0, 0, 1, 1);
+    connect(table, &QTableWidget::itemSelectionChanged, this, guard([this] { preview_pane->update_preview(); }));
+    logger().info(QStringLiteral("Connected itemChanged signal to update_preview"));
+
+    // 12: aligner
+    aligner_page = new QWidget;
+    aligner_page_layout = new QGridLayout(aligner_page);
+    stacked_widget->addWidget(aligner_page);
+    aligner = new Aligner(this);
+    aligner->setStyleSheet(QStringLiteral(
+        "QTableWidget {\n    background-color: #F5F5F5;\n    color: #0C090A;\n    font-size: 13px;\n"
+        "    font-family: \"Segoe UI\";\n    border: 2px solid #00947B;\n    gridline-color: #F5F5F5;\n"
+        "    selection-background-color: #313440;\n}\n"
+        "QTableWidget::item {\n    border: 1px solid #00947B;\n}"));
+    aligner_page_layout->addWidget(aligner, 0, 0, 1, 3);
+
+    // 13: machine translation
+    nmt_page = new QWidget;
+    nmt_page_layout = new QVBoxLayout(nmt_page);
+    stacked_widget->addWidget(nmt_page);
+    nmt_pane = new NMT(this);
+    nmt_page_layout->addWidget(nmt_pane);
+
+    // 14: grammar checker
+    grammar_checker_page = new QWidget;
+    grammar_checker_page_layout = new QVBoxLayout(grammar_checker_page);
+    stacked_widget->addWidget(grammar_checker_page);
+    grammar_checker = new GrammarChecker(this);
+    grammar_checker_page_layout->addWidget(grammar_checker->grammar_checker_widget);
+
+    // 15: PDF reader
+    pdf_reader_page = new QWidget;
+    pdf_reader_page_layout = new QVBoxLayout(pdf_reader_page);
+    stacked_widget->addWidget(pdf_reader_page);
+    pdf_reader = new PDFReader(this);
+    pdf_reader_page_layout->addWidget(pdf_reader);
+
+    // 16: settings
+    settings_page = new QWidget;
+    settings_page_layout = new QVBoxLayout(settings_page);
+    stacked_widget->addWidget(settings_page);
+    settings = new Settings(this);
+    settings_page_layout->addWidget(settings);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window size and the start-up licence notice
+
+void MainWindow::fixSizeFromSettings() { setFixedSize(settings->window_size.width, settings->window_size.height); }
+
+void MainWindow::applySettings() { fixSizeFromSettings(); }
+
+void MainWindow::emit_show_license_signal() {
+    QTimer::singleShot(10, this, guard([this] { Q_EMIT show_license_signal(); }));
+}
+
+void MainWindow::check_and_show_license() {
+    logger().info(QStringLiteral("MainWindow: Checking and showing license"));
+    delayed_check_license();
+}
+
+void MainWindow::delayed_check_license() {
+    if (license_info_shown) return;
+    if (!should_show_license()) return;
+    license_info_shown = true;
+    if (!license_info) {
+        logger().info(QStringLiteral("MainWindow: Creating LicenseInfo dialog"));
+        license_info = new LicenseInfo;
+    }
+    license_info->show();
+    license_info->raise();
+    license_info->activateWindow();
+}
+
+bool MainWindow::should_show_license() {
+    logger().info(QStringLiteral("MainWindow: Checking if license should be shown"));
+    if (!QFileInfo::exists(settings_file)) return true;
+    auto record = settings::readSettingsFile(settings_file);
+    if (!record) {
+        logger().error(QStringLiteral("Error reading settings file: ") + record.errorMessage());
+        return true;
+    }
+    auto it = record->find("show_license");
+    if (it == record->end()) return true;
+    return settings::truthy(*it);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page switching and links
+
+void MainWindow::update_toolbar_icons(int index) {
+    if (index < 0 || index > 10) return;
+    QAction* const actions[] = {home_page_action,    pm_page_action,          translation_page_action,
+                                stats_page_action,   termbase_page_action,    preview_page_action,
+                                aligner_page_action, nmt_page_action,         grammar_checker_page_action,
+                                pdf_reader_page_action, settings_page_action};
+    for (int i = 0; i < 11; ++i) actions[i]->setIcon(QIcon(pageIconPath(i, i == index)));
+}
+
+void MainWindow::show_translation_page() { stacked_widget->setCurrentIndex(2); }
+
+void MainWindow::show_update_details() {
+    const QString address = update_action->data().toString();
+    if (address.isEmpty()) return;
+    logger().info(QStringLiteral("Visit ") + address + QStringLiteral(" to download updates."));
+    openLink(address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frameless window behaviour and tray
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) old_pos = event->globalPosition();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!old_pos) return;
+    const QPointF delta = event->globalPosition() - *old_pos;
+    move(int(x() + delta.x()), int(y() + delta.y()));
+    old_pos = event->globalPosition();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) old_pos.reset();
+}
+
+void MainWindow::center() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    center();
+}
+
+void MainWindow::minimize_window() {
+    was_maximized = isMaximized();
+    showMinimized();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    // Hiding to the tray only makes sense when there is a tray to come back from; without one the
+    // window minimises as usual.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, guard([this] { hide(); }));
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::toggle_maximize_restore() {
+    if (isMaximized()) {
+        showNormal();
+        fixSizeFromSettings();  // the fixed size is lifted only while maximised
+        maximize_restore_action->setIcon(maximize_icon);
+        maximize_restore_action->setStatusTip(QStringLiteral("Maximize window"));
+        was_maximized = false;
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showMaximized();
+        maximize_restore_action->setIcon(restore_icon);
+        maximize_restore_action->setStatusTip(QStringLiteral("Restore window"));
+        was_maximized = true;
+    }
+}
+
+void MainWindow::restore_window() {
+    showNormal();
+    fixSizeFromSettings();
+    activateWindow();
+}
+
+void MainWindow::show_and_close() {
+    showNormal();
+    raise();
+    show();
+    if (was_maximized) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showMaximized();
+    } else {
+        showNormal();
+    }
+    close();
+}
+
+void MainWindow::setup_tray() {
+    hide();
+    restore_window();
+
+    menu = new QMenu;
+    btn_show = new QAction(QStringLiteral("Show"));
+    btn_hide = new QAction(QStringLiteral("Hide"));
+    btn_about = new QAction(QStringLiteral("About"));
+    btn_system_info = new QAction(QStringLiteral("System Info"));
+    btn_quit = new QAction(QStringLiteral("Quit"));
+    for (QAction* a : {btn_show, btn_hide, btn_about, btn_system_info, btn_quit}) {
+        a->setParent(menu);  // the menu owns its entries
+        menu->addAction(a);
+    }
+    connect(btn_show, &QAction::triggered, this, guard([this] { restore_window(); }));
+    connect(btn_hide, &QAction::triggered, this, guard([this] { hide(); }));
+    connect(btn_about, &QAction::triggered, this, guard([this] { about->show(); }));
+    connect(btn_system_info, &QAction::triggered, this, guard([this] { system_info->show(); }));
+    connect(btn_quit, &QAction::triggered, this, guard([this] { show_and_close(); }));
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu {\n    border-width: 2px;\n    border-style: solid;\n    border-color: #202229;\n}\n"
+        "QMenu::item {\n    background-color: #202229;\n    color: #F5F5F5;\n    font-size: 13px;\n"
+        "    font-family: \"Segoe UI\";\n    padding: 15px;\n}\n"
+        "QMenu::item:selected {\n    background-color: #8BE9FD;\n    color: #202229;\n    font-size: 13px;\n"
+        "    font-family: \"Segoe UI\";\n}"));
+
+    tray_icon = new QSystemTrayIcon;
+    tray_icon->setIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    tray_icon->setVisible(true);
+    tray_icon->setContextMenu(menu);
+    connect(tray_icon, &QSystemTrayIcon::activated, this,
+            guard([this](QSystemTrayIcon::ActivationReason reason) { on_system_tray_activated(reason); }));
+}
+
+int MainWindow::system_tray() {
+    setup_tray();
+    return app->exec();
+}
+
+void MainWindow::on_system_tray_activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::Trigger) return;
+    if (isVisible()) hide();
+    else restore_window();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == findChild<QToolBar*>() && event->type() == QEvent::ContextMenu) return true;
+    const auto type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu) &&
+        search_dialog)
+        search_dialog->close();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connectivity
+
+void MainWindow::check_internet_connection() {
+    // Asynchronous: the result arrives through the probe's finished signal; a tick that finds an
+    // attempt still under way is skipped rather than piling up connections.
+    connectivity_probe->start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orderly end of a run
+
+void MainWindow::deleteDatabaseFile(const QString& path) {
+    try {
+        QFileInfo info(path);
+        if (info.isFile()) {
+            QFile file(path);
+            if (!file.remove()) throw std::runtime_error(file.errorString().toStdString());
+            logger().info(path + QStringLiteral(" deleted successfully."));
+        } else {
+            logger().error(path + QStringLiteral(" not found."));
+        }
+    } catch (const std::exception& e) {
+        logger().error(QStringLiteral("Error deleting ") + path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::delete_tm_db() { deleteDatabaseFile(WORKING_DB); }
+
+void MainWindow::delete_tb_db() { deleteDatabaseFile(TERMBASE_DB); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    logger().info(QStringLiteral("Closing event triggered"));
+    bool confirmed = false;
+    try {
+        const auto answer = prompts::show({this, QMessageBox::Warning, QStringLiteral("Confirm Exit"),
+                                           QStringLiteral("Are you sure you want to exit the application?"),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        if (conn.isOpen()) {
+            conn.close();
+            logger().info(QStringLiteral("Database connection closed."));
+        }
+        delete_tm_db();
+        delete_tb_db();
+        if (tray_icon) tray_icon->setVisible(false);
+        QApplication::quit();
+        logger().info(QStringLiteral("Application exit confirmed and processed"));
+        confirmed = true;
+    } catch (const std::exception& e) {
+        // An error on the way out must not close the window unconfirmed: keep it open and say why.
+        const QString why = QString::fromUtf8(e.what());
+        logger().error(QStringLiteral("Exception occurred: ") + why);
+        event->ignore();
+        prompts::critical(this, QStringLiteral("Exception occurred: ") + why);
+    }
+    shutdownLogging();
+    if (confirmed) end_process(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Themes and interface language
+
+void MainWindow::applyStylesheet(const QString& theme) { setStyleSheet(styles::mainWindowSheet(theme)); }
+
+void MainWindow::switch_theme() {
+    QString display;
+    if (current_theme == QStringLiteral("light")) {
+        current_theme = QStringLiteral("dark");
+        display = QStringLiteral("Dark");
+    } else {
+        current_theme = QStringLiteral("light");
+        display = QStringLiteral("Light");
+    }
+    applyStylesheet(current_theme);
+    prompts::info(this, QStringLiteral("The translation table theme has been switched to ") + display);
+}
+
+void MainWindow::change_ui_language(const QString& qm_file) {
+    logger().info(QStringLiteral("Attempting to load translation file: ") + qm_file);
+    if (translator->load(qm_file)) {
+        QCoreApplication::installTranslator(translator);
+        retranslate_ui();
+        pm->retranslate_ui();
+        logger().info(QStringLiteral("Language changed to: ") + qm_file);
+    } else {
+        logger().error(QStringLiteral("Failed to load translation file: ") + qm_file);
+    }
+}
+
+void MainWindow::retranslate_ui() {
+    if (translation_page_label) translation_page_label->setText(tr("Translation Table"));
+}
+
+}  // namespace tess

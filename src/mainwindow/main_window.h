@@ -1,0 +1,335 @@
+#pragma once
+// The program's single top-level window and the shared context of every page: pages and tools
+// keep it as `window` and reach the grid, the working database, the style map and each other
+// through its members.
+
+#include "platform/sqlite.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPair>
+#include <QPointF>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTranslator>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QChart;
+class QChartView;
+class QGridLayout;
+class QHBoxLayout;
+class QHeaderView;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QTableWidget;
+class QTableWidgetItem;
+class QThread;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class QFrame;
+
+namespace tess {
+
+class About;
+class Aligner;
+class AutoTranslation;
+class ConnectivityProbe;
+class CopySourceToTarget;
+class CreateTable;
+class Export;
+class GrammarChecker;
+class ImportTermbase;
+class ImportTM;
+class LicenseAgreement;
+class LicenseInfo;
+class NMT;
+class OpenSourceFile;
+class OpenSourceTargetFile;
+class PDFReader;
+class PreviewPane;
+class ProgressBarThread;
+class ProjectManagement;
+class SearchDialog;
+class Settings;
+class Shortcuts;
+class Stats;
+class StatusBarStats;
+class SystemInfo;
+class TableMirror;
+class Termbase;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(QApplication* app, const QString& locale);
+    ~MainWindow() override;
+
+    // --- construction (initUI and its steps) ---
+    void initUI();
+    void applySettings();
+    void emit_show_license_signal();
+    void check_and_show_license();
+    void delayed_check_license();
+    bool should_show_license();
+
+    // --- page switching, links ---
+    void update_toolbar_icons(int index);
+    void show_translation_page();
+    void show_update_details();
+    QFrame* create_separator();
+    void toggle_chart(const QString& chart_type);
+
+    // --- frameless window behaviour and tray ---
+    void center();
+    void minimize_window();
+    void toggle_maximize_restore();
+    void restore_window();
+    void show_and_close();
+    int system_tray();  // runs the event loop; returns its exit code
+    void setup_tray();  // the tray part of system_tray, without running the loop
+    void on_system_tray_activated(QSystemTrayIcon::ActivationReason reason);
+
+    // --- connectivity ---
+    void check_internet_connection();
+
+    // --- orderly end of a run ---
+    void delete_tm_db();
+    void delete_tb_db();
+
+    // --- themes and interface language ---
+    void applyStylesheet(const QString& theme);
+    void switch_theme();
+    void change_ui_language(const QString& qm_file);
+    void retranslate_ui();
+
+    // --- translation table (main_window_table.cpp) ---
+    void setupWorkingStore();           // initUI step 1
+    void buildTranslationPage();        // initUI step 8
+    void load_table(const QString& source_lang = QStringLiteral("Source"),
+                    const QString& target_lang = QStringLiteral("Target"), bool clear_table = false);
+    void table_settings();
+    void update_database();
+    void add_placeholders_to_first_row();
+    void select_segment(QTableWidgetItem* item);
+    static void adjust_header_alignment(QHeaderView* header, int column_index, int offset);
+    void clear_table();
+    void edit_header();
+    void search_text();
+    void replace_text();
+    void copy_rows();
+    void load_termbase_data();
+    // A failed write of the store: logged at once, shown once the current event is handled.
+    void report_store_failure(const QString& message);
+
+    // Tests replace how a confirmed exit ends the process (the real one ends it at once).
+    std::function<void(int)> end_process;
+
+    // --- members (see the construction order in main_window.cpp) ---
+    QApplication* app = nullptr;
+    QTranslator* translator = nullptr;
+    std::optional<QPointF> old_pos;
+    bool was_maximized = false;
+    ImportTermbase* import_termbase = nullptr;
+    bool license_info_shown = false;
+    LicenseInfo* license_info = nullptr;
+    QString settings_file;
+    QString current_project_db_path;  // empty: none
+    StatusBarStats* status_bar_stats = nullptr;
+    QTimer* timer = nullptr;
+    QString current_theme = QStringLiteral("dark");
+    bool show_license = true;
+
+    // working store and grid
+    sql::Connection conn;  // the GUI thread's connection to databases/tm.db, open for the whole run
+    TableMirror* mirror = nullptr;  // keeps `data` equal to the grid; a child of the window
+    QTableWidget* table = nullptr;
+    QPointer<SearchDialog> search_dialog;
+    std::optional<int> selected_source_segment;
+    std::optional<int> selected_target_segment;
+    QString source_file;                 // empty: none
+    QMap<int, QString> styles;           // formatting-tag number -> run-properties XML
+    int style_counter = 0;
+    QList<QPair<QString, QString>> termlist;
+    // The worker of the latest bulk operation and its progress dialog (`thread` would hide
+    // QObject::thread()).
+    QPointer<QThread> thread_;
+    QPointer<ProgressBarThread> progress_dialog;
+    bool store_failure_pending = false;
+
+    // title tool bar
+    QToolBar* horizontal_toolbar = nullptr;
+    About* about = nullptr;
+    SystemInfo* system_info = nullptr;
+    LicenseAgreement* license_agreement = nullptr;
+    Shortcuts* shortcuts = nullptr;
+    QAction* about_action = nullptr;
+    QAction* system_info_action = nullptr;
+    QAction* license_agreement_action = nullptr;
+    QAction* user_guide_action = nullptr;
+    QAction* shortcuts_action = nullptr;
+    QAction* donate_action = nullptr;
+    QAction* update_action = nullptr;
+    QAction* wifi_action = nullptr;
+    QIcon minimize_icon;
+    QAction* minimize_action = nullptr;
+    QIcon maximize_icon;
+    QIcon restore_icon;
+    QAction* maximize_restore_action = nullptr;
+    QAction* exit_action = nullptr;
+
+    // navigation tool bar and page stack
+    QToolBar* vertical_toolbar = nullptr;
+    QAction* home_page_action = nullptr;
+    QAction* pm_page_action = nullptr;
+    QAction* translation_page_action = nullptr;
+    QAction* stats_page_action = nullptr;
+    QAction* termbase_page_action = nullptr;
+    QAction* preview_page_action = nullptr;
+    QAction* aligner_page_action = nullptr;
+    QAction* nmt_page_action = nullptr;
+    QAction* grammar_checker_page_action = nullptr;
+    QAction* pdf_reader_page_action = nullptr;
+    QAction* settings_page_action = nullptr;
+    QStackedWidget* stacked_widget = nullptr;
+
+    // status bar
+    QStatusBar* status_bar = nullptr;
+    QLabel* source_content_segments_label = nullptr;
+    QLabel* target_content_segments_label = nullptr;
+    QLabel* source_words_label = nullptr;
+    QLabel* target_words_label = nullptr;
+
+    // home page buttons
+    QPushButton* website_button = nullptr;
+    QPushButton* email_button = nullptr;
+    QPushButton* donate_button = nullptr;
+    QPushButton* linkedin_button = nullptr;
+    QPushButton* instagram_button = nullptr;
+    QPushButton* youtube_button = nullptr;
+
+    // project management page
+    QWidget* pm_page = nullptr;
+    QVBoxLayout* pm_page_layout = nullptr;
+    ProjectManagement* pm = nullptr;
+
+    // translation page (built in main_window_table.cpp)
+    QWidget* translation_page = nullptr;
+    QGridLayout* translation_page_layout = nullptr;
+    QLabel* translation_page_label = nullptr;
+    QLabel* status_label = nullptr;
+    QWidget* table_bar_widget = nullptr;
+    QHBoxLayout* table_bar_layout = nullptr;
+    QGridLayout* translation_table_layout = nullptr;
+    QToolButton* create_table_button = nullptr;
+    QToolButton* clear_table_button = nullptr;
+    QToolButton* open_source_file_button = nullptr;
+    QToolButton* open_source_target_file_button = nullptr;
+    QToolButton* export_button = nullptr;
+    QToolButton* copy_source_to_target_button = nullptr;
+    QToolButton* edit_header_button = nullptr;
+    QToolButton* copy_rows_button = nullptr;
+    QToolButton* search_text_button = nullptr;
+    QToolButton* replace_text_button = nullptr;
+    QToolButton* import_termbase_button = nullptr;
+    QToolButton* import_translation_memory_button = nullptr;
+    QToolButton* auto_translate_button = nullptr;
+    CreateTable* create_table = nullptr;
+    OpenSourceFile* open_source_file = nullptr;
+    OpenSourceTargetFile* open_source_target_file = nullptr;
+    Export* export_ = nullptr;  // `export` is a C++ keyword
+    CopySourceToTarget* copy_source_to_target = nullptr;
+    ImportTM* import_translation_memory = nullptr;
+    AutoTranslation* auto_translate = nullptr;
+
+    // statistics page
+    QWidget* stats_page = nullptr;
+    QGridLayout* stats_page_layout = nullptr;
+    QLabel* stats_label = nullptr;
+    QPushButton* source_button = nullptr;
+    QPushButton* target_button = nullptr;
+    QChart* source_chart = nullptr;
+    QChart* target_chart = nullptr;
+    QChartView* source_chart_view = nullptr;
+    QChartView* target_chart_view = nullptr;
+    QChartView* current_chart_view = nullptr;
+    Stats* stats = nullptr;
+    QGridLayout* chart_layout = nullptr;
+
+    // the other pages
+    QWidget* termbase_page = nullptr;
+    QGridLayout* termbase_page_layout = nullptr;
+    Termbase* termbase = nullptr;
+    QWidget* preview_page = nullptr;
+    QGridLayout* preview_page_layout = nullptr;
+    PreviewPane* preview_pane = nullptr;
+    QWidget* aligner_page = nullptr;
+    QGridLayout* aligner_page_layout = nullptr;
+    Aligner* aligner = nullptr;
+    QWidget* nmt_page = nullptr;
+    QVBoxLayout* nmt_page_layout = nullptr;
+    NMT* nmt_pane = nullptr;
+    QWidget* grammar_checker_page = nullptr;
+    QVBoxLayout* grammar_checker_page_layout = nullptr;
+    GrammarChecker* grammar_checker = nullptr;
+    QWidget* pdf_reader_page = nullptr;
+    QVBoxLayout* pdf_reader_page_layout = nullptr;
+    PDFReader* pdf_reader = nullptr;
+    QWidget* settings_page = nullptr;
+    QVBoxLayout* settings_page_layout = nullptr;
+    Settings* settings = nullptr;
+
+    // central widget
+    QWidget* main_widget = nullptr;
+    QGridLayout* main_layout = nullptr;
+
+    // tray
+    QSystemTrayIcon* tray_icon = nullptr;  // the `system_tray` member, named apart from the operation
+    QMenu* menu = nullptr;
+    QAction* btn_show = nullptr;
+    QAction* btn_hide = nullptr;
+    QAction* btn_about = nullptr;
+    QAction* btn_system_info = nullptr;
+    QAction* btn_quit = nullptr;
+
+    ConnectivityProbe* connectivity_probe = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    void show_license_signal();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildTitleToolBar();
+    void buildNavigationToolBar();
+    void buildStatusBar();
+    void buildHomePage();
+    void buildStatsPage();
+    void buildOtherPages();
+    void deleteAtStartup(const QString& path);
+    void deleteDatabaseFile(const QString& path);
+    void fixSizeFromSettings();
+};
+
+// Icon paths of the navigation actions, in page order.
+QString pageIconPath(int index, bool active);
+
+}  // namespace tess

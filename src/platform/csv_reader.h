@@ -1,0 +1,30 @@
+#pragma once
+// Reading comma-separated values the way Python's csv.reader does with its default dialect over a
+// file opened in text mode: comma separator, double-quote quoting with doubled quotes inside a
+// quoted field, no escape character, blanks kept, quoted fields spanning lines.
+//
+// Records end at a line end outside quotes ("\n", "\r\n" or "\r"); with translated newlines (the
+// default) a line end inside a quoted field is read as one "\n". An empty line is a record without
+// fields. Malformed quoting is read leniently, as that reader does: text after a closing quote is
+// appended to the field, and a quote left open at the end of the input ends its field there.
+
+#include "platform/result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace tess::csv {
+
+// The longest field accepted, in characters; longer fields make the whole read fail.
+constexpr qsizetype kDefaultFieldSizeLimit = 131072;
+
+struct ReadOptions {
+    qsizetype fieldSizeLimit = kDefaultFieldSizeLimit;
+    bool translateNewlines = true;  // false: line ends inside quoted fields are kept as written
+};
+
+Result<QList<QStringList>> readAll(QStringView text, const ReadOptions& options = {});
+
+}  // namespace tess::csv

@@ -1,0 +1,159 @@
+#include "table/cell_delegate.h"
+
+#include "lookup/auto_completer.h"
+#include "lookup/fuzzy_completer.h"
+#include "mainwindow/main_window.h"
+#include "table/highlighter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+
+namespace tess {
+
+namespace {
+
+QString editorSheet(const char* background, const char* text, const char* border) {
+    return QStringLiteral(
+               "QTextEdit {\n"
+               "    background-color: %1;\n"
+               "    color: %2;\n"
+               "    font-size: 16px;\n"
+               "    font-family: \"Segoe UI\";\n"
+               "    border-width: 1px;\n"
+               "    border-style: solid;\n"
+               "    border-color: %3;\n"
+               "    margin: 2px;\n"
+               "    selection-background-color: none;\n"
+               "}")
+        .arg(QLatin1String(background), QLatin1String(text), QLatin1String(border));
+}
+
+QString tableSheet(const char* background, const char* text) {
+    return QStringLiteral(
+               "QTableWidget::item {\n"
+               "    background-color: %1;\n"
+               "    color: %2;\n"
+               "    word-wrap: true;\n"
+               "}")
+        .arg(QLatin1String(background), QLatin1String(text));
+}
+
+constexpr int kMargin = 5;   // cell edge to the filled background
+constexpr int kPadding = 2;  // filled background to the text document
+constexpr int kMaxRemembered = 250000;
+
+}  // namespace
+
+CellDelegate::CellDelegate(MainWindow* parent, const lookup::TermPairs& terms_)
+    : QStyledItemDelegate(parent),
+      window(parent),
+      terms(terms_),
+      light_editor_stylesheet(editorSheet("#F5F5F5", "#202229", "#DE5246")),
+      dark_editor_stylesheet(editorSheet("#202229", "#F5F5F5", "#8BE9FD")),
+      light_table_stylesheet(tableSheet("#F5F5F5", "#202229")),
+      dark_table_stylesheet(tableSheet("#202229", "#F5F5F5")) {}
+
+bool CellDelegate::isLight() const { return window && window->current_theme == QStringLiteral("light"); }
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* editor = new AutoCompleter(parent);
+    editor->setStyleSheet(isLight() ? light_editor_stylesheet : dark_editor_stylesheet);
+    // The completer and its popup belong to the editor and end with it.
+    editor->setCompleter(new FuzzyCompleter(terms, editor));
+    highlighter = new Highlighter(editor->document(), window ? window->current_theme : QStringLiteral("dark"));
+    return editor;
+}
+
+void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* e = qobject_cast<AutoCompleter*>(editor)) e->setCellText(index.data(Qt::EditRole).toString());
+    else QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* e = qobject_cast<AutoCompleter*>(editor)) model->setData(index, e->cellText(), Qt::EditRole);
+    else QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const {
+    editor->setGeometry(option.rect);
+}
+
+void CellDelegate::prepareDocument(QTextDocument& doc, const QString& text) const {
+    const bool light = isLight();
+    doc.setDefaultStyleSheet(light ? light_table_stylesheet : dark_table_stylesheet);
+    doc.setPlainText(text);
+    doc.setDefaultFont(QFont(QStringLiteral("Segoe UI"), 13));
+    QTextCharFormat format;
+    format.setForeground(QColor(light ? QStringLiteral("#202229") : QStringLiteral("#F5F5F5")));
+    format.setBackground(QColor(light ? QStringLiteral("#F5F5F5") : QStringLiteral("#202229")));
+    QTextCursor cursor(&doc);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    QTextOption wrap;
+    // A word without a break point wraps anywhere rather than running out of the cell.
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(wrap);
+}
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool light = isLight();
+    QColor fill;
+    if (option.state & QStyle::State_Selected) fill = QColor(QStringLiteral("#3399FF"));
+    else fill = QColor(light ? QStringLiteral("#F5F5F5") : QStringLiteral("#202229"));
+    const QRect adjusted = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    painter->fillRect(adjusted, fill);
+
+    QTextDocument doc;
+    prepareDocument(doc, index.data(Qt::DisplayRole).toString());
+    doc.setTextWidth(adjusted.width() - 2 * kPadding);
+    Highlighter colours(&doc, window ? window->current_theme : QStringLiteral("dark"));
+    colours.rehighlight();
+
+    painter->save();
+    painter->translate(adjusted.topLeft() + QPoint(kPadding, kPadding));
+    painter->setClipRect(adjusted.translated(-adjusted.topLeft()).adjusted(kPadding, kPadding, -kPadding, -kPadding));
+    doc.drawContents(painter);
+    painter->restore();
+}
+
+QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int width = option.rect.width() - 2 * kPadding - 2 * kMargin;
+    if (m_sizes.size() > kMaxRemembered) m_sizes.clear();
+    auto it = m_sizes.find(text);
+    if (it == m_sizes.end()) {
+        QTextDocument doc;
+        prepareDocument(doc, text);
+        Layout l;
+        l.unwrapped = doc.documentLayout()->documentSize();
+        l.idealWidth = l.unwrapped.width();
+        ++m_layouts;
+        it = m_sizes.insert(text, l);
+    }
+    Layout& l = *it;
+    QSizeF size;
+    if (width < 0) {
+        size = l.unwrapped;  // no width to wrap at: the text is laid out on its own lines
+    } else if (l.idealWidth <= width) {
+        size = QSizeF(width, l.unwrapped.height());  // every line fits: wrapping changes nothing
+    } else if (l.lastWidth == width) {
+        size = l.lastSize;
+    } else {
+        QTextDocument doc;
+        prepareDocument(doc, text);
+        doc.setTextWidth(width);
+        size = doc.documentLayout()->documentSize();
+        l.lastWidth = width;
+        l.lastSize = size;
+        ++m_layouts;
+    }
+    const int extra = 2 * kPadding + 2 * kMargin;
+    return QSize(int(std::ceil(size.width())) + extra, int(std::ceil(size.height())) + extra);
+}
+
+void CellDelegate::clearSizeCache() const { m_sizes.clear(); }
+
+}  // namespace tess

@@ -1,0 +1,59 @@
+#pragma once
+// The delegate of the grid's two text columns: it opens the cell editor (with term completion and
+// tag and term colouring), writes the edited text back, paints each cell as a word-wrapped text
+// document in the theme's colours and tells the grid how high each row must be.
+
+#include "lookup/core/completion.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QTextDocument;
+
+namespace tess {
+
+class Highlighter;
+class MainWindow;
+
+class CellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CellDelegate(MainWindow* parent = nullptr, const lookup::TermPairs& terms = {});
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    MainWindow* window;
+    lookup::TermPairs terms;
+    const QString light_editor_stylesheet;
+    const QString dark_editor_stylesheet;
+    const QString light_table_stylesheet;
+    const QString dark_table_stylesheet;
+    // The highlighter of the editor opened last; it belongs to that editor's document.
+    mutable QPointer<Highlighter> highlighter;
+
+    // Size hints come from laying the text out; rows ask for them on every layout, so layouts
+    // are remembered per text and width. Tests and benchmarks look at the counts.
+    int layoutsComputed() const { return m_layouts; }
+    void clearSizeCache() const;
+
+private:
+    bool isLight() const;
+    void prepareDocument(QTextDocument& doc, const QString& text) const;
+
+    struct Layout {
+        qreal idealWidth = -1;  // width of the text laid out without wrapping
+        QSizeF unwrapped;
+        int lastWidth = -1;     // the last wrapped layout asked for
+        QSizeF lastSize;
+    };
+    mutable QHash<QString, Layout> m_sizes;
+    mutable int m_layouts = 0;
+};
+
+}  // namespace tess

@@ -1,0 +1,154 @@
+#include "table/copy_source_to_target.h"
+
+#include "app/core/database_manager.h"
+#include "app/core/logger.h"
+#include "app/prompts.h"
+#include "mainwindow/main_window.h"
+#include "platform/pytext.h"
+#include "table/core/table_text.h"
+#include "table/progress_bar_thread.h"
+#include "table/table_mirror.h"
+
+#include <QProgressBar>
+#include <QTableWidget>
+
+namespace tess {
+
+CopySourceToTargetThread::CopySourceToTargetThread(QObject* parent) : WorkerThread(parent) {}
+
+void CopySourceToTargetThread::work() {
+    auto opened = sql::Connection::open(WORKING_DB);
+    if (!opened) {
+        logger().error(QStringLiteral("An error occurred: ") + opened.errorMessage());
+        emit db_operation_failed(opened.errorMessage());
+        return;
+    }
+    sql::Connection conn = std::move(opened).value();
+    // The whole copy is one transaction: a failure or a stop leaves every target as it was.
+    if (auto s = conn.beginImmediate(); !s) {
+        logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());
+        emit db_operation_failed(s.errorMessage());
+        return;
+    }
+    auto rows = conn.query(QStringLiteral("SELECT rowid, source FROM data"));
+    if (!rows) {
+        conn.rollback();
+        logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
+        emit db_operation_failed(rows.errorMessage());
+        return;
+    }
+    const qint64 total = rows->size();
+    Status status;
+    bool stopped = false;
+    auto update = conn.prepare(QStringLiteral("UPDATE data SET target = ? WHERE rowid = ?"));
+    if (!update) status = update.error();
+    int reported = -1;
+    for (qint64 i = 0; status && i < total; ++i) {
+        if (!_is_running) {
+            stopped = true;
+            break;
+        }
+        {
+            QMutexLocker hold(&lock);
+            const sql::Row& row = rows->at(i);
+            status = update->run({row.at(1), row.at(0)});
+        }
+        if (!status) break;
+        const int percent = table::progressPercent(i + 1, total);
+        if (percent != reported) {
+            emit progress(percent);
+            reported = percent;
+        }
+    }
+    if (status && !stopped) status = conn.commit();
+    if (!status || stopped) conn.rollback();
+    if (!status) {
+        logger().error(QStringLiteral("An error occurred: ") + status.errorMessage());
+        emit db_operation_failed(status.errorMessage());
+    } else if (!stopped) {
+        emit progress(100);
+    }
+    conn.close();
+    emit db_operation_done();
+}
+
+CopySourceToTarget::CopySourceToTarget(MainWindow* w) : window(w) {}
+
+void CopySourceToTarget::copy_source_to_target() {
+    QTableWidget* table = window->table;
+    bool hasSource = false;
+    for (int r = 0; r < table->rowCount() && !hasSource; ++r)
+        if (const QTableWidgetItem* item = table->item(r, 0); item && !py::isBlank(item->text())) hasSource = true;
+    if (!hasSource) {
+        prompts::warning(window, QStringLiteral("No source text found. Please create a table or open a file first."));
+        return;
+    }
+
+    auto counted = window->conn.query(QStringLiteral("SELECT COUNT(target) FROM data WHERE target IS NOT NULL AND target != ''"));
+    if (!counted) {
+        logger().error(QStringLiteral("An error occurred: ") + counted.errorMessage());
+        prompts::critical(window, QStringLiteral("An error occurred: ") + counted.errorMessage());
+        return;
+    }
+    const qint64 filled = counted->isEmpty() ? 0 : sql::toText(counted->first().first()).toLongLong();
+    if (filled > 0 && !prompts::question(window, QStringLiteral("Are you sure you want to replace the data in the target column?")))
+        return;
+
+    auto sources = window->conn.query(QStringLiteral("SELECT source FROM data"));
+    if (!sources) {
+        logger().error(QStringLiteral("An error occurred: ") + sources.errorMessage());
+        prompts::critical(window, QStringLiteral("An error occurred: ") + sources.errorMessage());
+        return;
+    }
+    bool tagged = false;
+    for (const sql::Row& row : *sources)
+        if (table::containsFormattingTag(sql::toText(row.first()))) {
+            tagged = true;
+            break;
+        }
+    keep_tags = tagged && prompts::question(window, QStringLiteral("Do you want to keep the tags <- ->? You can add them later manually."));
+
+    m_error.clear();
+    auto* worker = new CopySourceToTargetThread(window);
+    window->thread_ = worker;
+    auto* dialog = new ProgressBarThread(worker, window);
+    window->progress_dialog = dialog;
+    QObject::connect(worker, &CopySourceToTargetThread::db_operation_failed, window,
+                     guard([this](const QString& message) { m_error = message; }));
+    QObject::connect(worker, &CopySourceToTargetThread::db_operation_done, window, guard([this] { update_table_data(); }));
+    QObject::connect(worker, &QThread::finished, dialog, guard([dialog] { dialog->close(); }));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    prompts::current().exec(*dialog);
+    dialog->deleteLater();
+    if (!m_error.isEmpty()) prompts::critical(window, QStringLiteral("An error occurred: ") + m_error);
+}
+
+void CopySourceToTarget::update_table_data() {
+    auto rows = window->conn.query(QStringLiteral("SELECT source, target FROM data"));
+    if (!rows) {
+        logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
+        m_error = rows.errorMessage();
+        return;
+    }
+    QTableWidget* table = window->table;
+    {
+        auto pause = window->mirror ? std::optional(window->mirror->suspend()) : std::nullopt;
+        table->setRowCount(int(rows->size()));
+        for (int i = 0; i < rows->size(); ++i) {
+            const sql::Row& row = rows->at(i);
+            auto* s = new QTableWidgetItem(sql::toText(row.at(0)));
+            auto* t = new QTableWidgetItem(table::cleanCopiedTarget(sql::toText(row.at(1)), keep_tags));
+            s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            table->setItem(i, 0, s);
+            table->setItem(i, 1, t);
+            auto* bar = new QProgressBar;
+            bar->setValue(0);
+            table->setCellWidget(i, 2, bar);
+        }
+    }
+    table->viewport()->update();
+}
+
+}  // namespace tess

@@ -1,0 +1,155 @@
+#include "table/core/table_text.h"
+
+#include "platform/pytext.h"
+
+#include <QRegularExpression>
+
+namespace tess::table {
+
+namespace {
+
+const QRegularExpression& tagPattern() {
+    // \d in the Unicode sense: a style number written in other decimal digits is a tag too.
+    static const QRegularExpression re(QStringLiteral("<-\\d+->"), QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+}  // namespace
+
+QList<TextSpan> formattingTags(QStringView text) {
+    QList<TextSpan> out;
+    auto it = tagPattern().globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append({m.capturedStart(), m.capturedLength()});
+    }
+    return out;
+}
+
+bool containsFormattingTag(QStringView text) { return tagPattern().match(text).hasMatch(); }
+
+QString removeFormattingTags(const QString& text) {
+    QString out = text;
+    out.remove(tagPattern());
+    return out;
+}
+
+QString removeTermMarks(const QString& text) {
+    QString out = text;
+    out.remove(QChar(kTermBegin));
+    out.remove(QChar(kTermEnd));
+    return out;
+}
+
+QString unwrapTermMarks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i) == QChar(kTermBegin)) {
+            qsizetype j = i + 1;
+            while (j < n && text.at(j) != QChar(kTermEnd) && text.at(j) != u'\n') ++j;
+            if (j < n && text.at(j) == QChar(kTermEnd)) {
+                out.append(QStringView(text).mid(i + 1, j - i - 1));
+                i = j + 1;
+                continue;
+            }
+        }
+        out.append(text.at(i));
+        ++i;
+    }
+    return out;
+}
+
+QString collapseWhiteSpace(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            units = 2;
+        }
+        if (py::isSpace(c)) {
+            if (!inRun) out.append(u' ');
+            inRun = true;
+        } else {
+            inRun = false;
+            out.append(text.mid(i, units));
+        }
+        i += units;
+    }
+    return out;
+}
+
+QString clipboardLine(const std::optional<QString>& cell) {
+    if (!cell) return QString();
+    const QString trimmed = py::strip(*cell);
+    if (trimmed.isEmpty()) return QString();
+    return unwrapTermMarks(removeFormattingTags(trimmed));
+}
+
+QString clipboardText(const QList<std::optional<QString>>& cells) {
+    QStringList lines;
+    lines.reserve(cells.size());
+    for (const auto& c : cells) lines.append(clipboardLine(c));
+    return lines.join(u'\n');
+}
+
+QString cleanCopiedTarget(const QString& stored, bool keepTags) {
+    QString t = removeTermMarks(stored);
+    if (keepTags) return t;
+    return py::strip(collapseWhiteSpace(removeFormattingTags(t)));
+}
+
+ReplaceResult replaceOutsideTags(const QString& text, const QString& before, const QString& after) {
+    ReplaceResult r;
+    if (before.isEmpty()) {
+        r.text = text;
+        return r;
+    }
+    const QList<TextSpan> tags = formattingTags(text);
+    const auto cutsATag = [&](qsizetype p, qsizetype len) {
+        for (const TextSpan& t : tags) {
+            const bool overlaps = p < t.end() && t.start < p + len;
+            const bool covers = p <= t.start && t.end() <= p + len;
+            if (overlaps && !covers) return true;
+        }
+        return false;
+    };
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = text.indexOf(before, from, Qt::CaseSensitive);
+        if (p < 0) break;
+        if (cutsATag(p, before.size())) {
+            from = p + 1;
+            continue;
+        }
+        r.text.append(QStringView(text).mid(copied, p - copied));
+        r.text.append(after);
+        ++r.replaced;
+        copied = p + before.size();
+        from = copied;
+    }
+    r.text.append(QStringView(text).mid(copied));
+    return r;
+}
+
+bool isAcceptableLanguageCode(const QString& code) {
+    if (code.isEmpty()) return true;
+    const qsizetype n = py::length(code);
+    return n >= 2 && n <= 6;
+}
+
+int progressPercent(qint64 done, qint64 total) {
+    if (total <= 0) return 100;
+    if (done <= 0) return 0;
+    if (done >= total) return 100;
+    return int(done * 100 / total);
+}
+
+}  // namespace tess::table

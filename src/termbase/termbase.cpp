@@ -1,0 +1,33 @@
+#include "termbase/termbase.h"
+
+#include "mainwindow/main_window.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tess {
+
+Termbase::Termbase(MainWindow* w) : QWidget(nullptr), window(w) {
+    auto* container = new QWidget;
+    w->termbase_page_layout->addWidget(container);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Termbase"));
+    title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));
+    layout->addWidget(title);
+    termbase_table = new QTableWidget(0, 2);
+    layout->addWidget(termbase_table);
+}
+
+void Termbase::load_terms(const QList<QPair<QString, QString>>& terms) {
+    termbase_table->setRowCount(0);
+    for (const auto& [s, t] : terms) {
+        const int row = termbase_table->rowCount();
+        termbase_table->insertRow(row);
+        termbase_table->setItem(row, 0, new QTableWidgetItem(s));
+        termbase_table->setItem(row, 1, new QTableWidgetItem(t));
+    }
+}
+
+}  // namespace tess

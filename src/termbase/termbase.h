@@ -1,0 +1,25 @@
+#pragma once
+// Stand-in for the termbase editor page (page 4).
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class QTableWidget;
+
+namespace tess {
+
+class MainWindow;
+
+class Termbase : public QWidget {
+    Q_OBJECT
+public:
+    explicit Termbase(MainWindow* window);
+    void load_terms(const QList<QPair<QString, QString>>& terms);
+
+    MainWindow* window;
+    QString current_file;
+    QTableWidget* termbase_table;
+};
+
+}  // namespace tess

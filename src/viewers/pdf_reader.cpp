@@ -1,0 +1,18 @@
+#include "viewers/pdf_reader.h"
+
+#include "mainwindow/main_window.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tess {
+
+PDFReader::PDFReader(MainWindow* w, QWidget* parent) : QWidget(parent), window(w) {
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("PDF Reader"));
+    title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));
+    layout->addWidget(title);
+    layout->addStretch(1);
+}
+
+}  // namespace tess

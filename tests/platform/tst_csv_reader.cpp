@@ -1,0 +1,85 @@
+#include "platform/csv_reader.h"
+
+#include <QtTest>
+
+using namespace tess;
+using Records = QList<QStringList>;
+
+class TestCsvReader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dialect_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Records>("expected");
+        QTest::newRow("two fields") << "a,b\n" << Records{{"a", "b"}};
+        QTest::newRow("no final line end") << "a,b" << Records{{"a", "b"}};
+        QTest::newRow("empty input") << "" << Records{};
+        QTest::newRow("empty line is a record without fields") << "\n" << Records{QStringList{}};
+        QTest::newRow("empty line between records") << "a\n\nb\n" << Records{{"a"}, QStringList{}, {"b"}};
+        QTest::newRow("two final line ends") << "a\n\n" << Records{{"a"}, QStringList{}};
+        QTest::newRow("only a comma") << "," << Records{{"", ""}};
+        QTest::newRow("blanks belong to fields") << " a , b \n" << Records{{" a ", " b "}};
+        QTest::newRow("blank line") << "   \n" << Records{{"   "}};
+        QTest::newRow("comma inside quotes") << "\"x,y\",z" << Records{{"x,y", "z"}};
+        QTest::newRow("doubled quotes") << "\"he said \"\"hi\"\"\",2" << Records{{"he said \"hi\"", "2"}};
+        QTest::newRow("CR LF inside quotes reads as LF") << "\"line1\r\nline2\",x\r\n" << Records{{"line1\nline2", "x"}};
+        QTest::newRow("CR inside quotes reads as LF") << "\"a\rb\"" << Records{{"a\nb"}};
+        QTest::newRow("CR ends records") << "a\rb\r" << Records{{"a"}, {"b"}};
+        QTest::newRow("CR LF blank line") << "a,\"b\"\r\n\r\nc" << Records{{"a", "b"}, QStringList{}, {"c"}};
+        QTest::newRow("empty quoted field") << "x,\"\"\n" << Records{{"x", ""}};
+        QTest::newRow("only quotes") << "\"\"" << Records{{""}};
+        QTest::newRow("quote inside unquoted field") << "ab\"c\",d" << Records{{"ab\"c\"", "d"}};
+        QTest::newRow("text after closing quote") << "\"ab\"c,d" << Records{{"abc", "d"}};
+        QTest::newRow("quote open at end of input") << "\"open,x\nmore" << Records{{"open,x\nmore"}};
+        QTest::newRow("lone quote at end") << "a,\"" << Records{{"a", ""}};
+        QTest::newRow("doubled quote at end of open field") << "\"a\"\"" << Records{{"a\""}};
+        QTest::newRow("byte order mark is text here") << QStringLiteral("\ufeffa,b") << Records{{QStringLiteral("\ufeffa"), "b"}};
+    }
+
+    void dialect() {
+        QFETCH(QString, text);
+        QFETCH(Records, expected);
+        auto records = csv::readAll(text);
+        QVERIFY2(records.ok(), qPrintable(records.errorMessage()));
+        QCOMPARE(*records, expected);
+    }
+
+    void untranslatedLineEndsStayInQuotedFields() {
+        csv::ReadOptions options;
+        options.translateNewlines = false;
+        auto records = csv::readAll(u"\"a\r\nb\",c\r\nd", options);
+        QVERIFY(records.ok());
+        QCOMPARE(*records, (Records{{"a\r\nb", "c"}, {"d"}}));
+    }
+
+    void fieldSizeLimit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << "abc" << true;
+        QTest::newRow("over the limit") << "abcd" << false;
+        QTest::newRow("quoted at the limit") << "\"abc\"" << true;
+        QTest::newRow("quoted over the limit") << "\"abcd\"" << false;
+        QTest::newRow("counts characters, not UTF-16 units") << QStringLiteral("\U0001F600\U0001F600\U0001F600") << true;
+        QTest::newRow("four emoji") << QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600") << false;
+        QTest::newRow("later field over the limit") << "a,b\nc,defg" << false;
+    }
+
+    void fieldSizeLimit() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        csv::ReadOptions options;
+        options.fieldSizeLimit = 3;
+        auto records = csv::readAll(text, options);
+        QCOMPARE(records.ok(), accepted);
+        if (!accepted) QCOMPARE(records.errorMessage(), QStringLiteral("field larger than field limit (3)"));
+    }
+
+    void defaultLimitRefusesHugeField() {
+        const QString big(csv::kDefaultFieldSizeLimit + 1, u'x');
+        QVERIFY(!csv::readAll(big).ok());
+        QVERIFY(csv::readAll(big.left(csv::kDefaultFieldSizeLimit)).ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvReader)
+#include "tst_csv_reader.moc"

@@ -1,0 +1,68 @@
+#include "support/core/zip_builder.h"
+
+#include <zip.h>
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace tess::test {
+
+QByteArray makeZip(const ZipEntries& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!target) qFatal("zip buffer");
+    zip_source_keep(target);
+    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    if (!zip) qFatal("zip open");
+    for (const auto& [name, data] : entries) {
+        // The archive reads its sources only when it is closed, and then frees this copy.
+        void* copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
+        std::memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t* src = zip_source_buffer(zip, copy, zip_uint64_t(data.size()), 1);
+        const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) qFatal("zip add");
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    if (zip_close(zip) != 0) qFatal("zip close");
+    QByteArray out;
+    if (zip_source_open(target) != 0) qFatal("zip reopen");
+    char buf[65536];
+    zip_int64_t n;
+    while ((n = zip_source_read(target, buf, sizeof buf)) > 0) out.append(buf, qsizetype(n));
+    zip_source_close(target);
+    zip_source_free(target);
+    return out;
+}
+
+QByteArray wordDocument(const QByteArray& bodyXml) {
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>") +
+           bodyXml + QByteArrayLiteral("</w:body></w:document>");
+}
+
+QByteArray makeDocx(const QByteArray& documentXml) {
+    const QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "</Types>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>";
+    return makeZip({{QStringLiteral("[Content_Types].xml"), types},
+                    {QStringLiteral("_rels/.rels"), rels},
+                    {QStringLiteral("word/document.xml"), documentXml}});
+}
+
+}  // namespace tess::test

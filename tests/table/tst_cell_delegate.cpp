@@ -1,0 +1,300 @@
+#include "lookup/auto_completer.h"
+#include "mainwindow/main_window.h"
+#include "support/main_window_fixture.h"
+#include "table/cell_delegate.h"
+#include "table/highlighter.h"
+
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace tess;
+
+namespace {
+
+const QString B = QStringLiteral("\u02F9");
+const QString E = QStringLiteral("\u02FA");
+const QColor kTag(QStringLiteral("#00947B"));
+const QColor kTerm(QStringLiteral("#FFD700"));
+
+// The foreground the highlighter gives each character of a one-block text (invalid: none).
+QList<QColor> colours(const QString& text) {
+    QTextDocument doc;
+    doc.setPlainText(text);
+    Highlighter h(&doc, QStringLiteral("dark"));
+    h.rehighlight();
+    QList<QColor> out(text.size());
+    for (const QTextLayout::FormatRange& r : doc.firstBlock().layout()->formats())
+        for (int i = r.start; i < r.start + r.length && i < out.size(); ++i) out[i] = r.format.foreground().color();
+    return out;
+}
+
+// Characters coloured as tag (T), term (M) or left alone (.).
+QString colourMap(const QString& text) {
+    QString map;
+    for (const QColor& c : colours(text)) map += !c.isValid() ? u'.' : c == kTag ? u'T' : c == kTerm ? u'M' : u'?';
+    return map;
+}
+
+bool near(QRgb a, const QColor& b, int tolerance = 12) {
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+int countNear(const QImage& img, const QRect& area, const QColor& c, int tolerance = 12) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) n += near(img.pixel(x, y), c, tolerance);
+    return n;
+}
+
+// The size hint computed the slow way, straight from a fresh document.
+QSize freshHint(const QString& text, int cellWidth) {
+    QTextDocument doc;
+    doc.setPlainText(text);
+    doc.setDefaultFont(QFont(QStringLiteral("Segoe UI"), 13));
+    QTextOption o;
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(o);
+    doc.setTextWidth(cellWidth - 14);
+    const QSizeF s = doc.documentLayout()->documentSize();
+    return QSize(int(std::ceil(s.width())) + 14, int(std::ceil(s.height())) + 14);
+}
+
+}  // namespace
+
+class TestCellDelegate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::MainWindowFixture> f;
+    MainWindow& w() { return f->window(); }
+
+    QTableWidget* grid(const QStringList& sources) {
+        auto* t = new QTableWidget(int(sources.size()), 2);
+        for (int i = 0; i < sources.size(); ++i) t->setItem(i, 0, new QTableWidgetItem(sources[i]));
+        t->setItemDelegateForColumn(0, new CellDelegate(&w(), {{QStringLiteral("term"), QStringLiteral("Begriff")}}));
+        return t;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { f = std::make_unique<test::MainWindowFixture>(); }
+    void cleanupTestCase() { f.reset(); }
+    void cleanup() { w().current_theme = QStringLiteral("dark"); }
+
+    void editorFollowsTheTheme_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<QString>("border");
+        QTest::newRow("light") << "light" << "#F5F5F5" << "#DE5246";
+        QTest::newRow("dark") << "dark" << "#202229" << "#8BE9FD";
+        QTest::newRow("anything else is dark") << "Light" << "#202229" << "#8BE9FD";
+    }
+
+    void editorFollowsTheTheme() {
+        QFETCH(QString, theme);
+        QFETCH(QString, background);
+        QFETCH(QString, border);
+        w().current_theme = theme;
+        std::unique_ptr<QTableWidget> t(grid({QStringLiteral("x")}));
+        auto* d = static_cast<CellDelegate*>(t->itemDelegateForColumn(0));
+        std::unique_ptr<QWidget> editor(d->createEditor(t->viewport(), QStyleOptionViewItem(), t->model()->index(0, 0)));
+        auto* e = qobject_cast<AutoCompleter*>(editor.get());
+        QVERIFY(e);
+        QVERIFY(e->styleSheet().contains(QStringLiteral("background-color: ") + background));
+        QVERIFY(e->styleSheet().contains(QStringLiteral("border-color: ") + border));
+        QVERIFY(e->styleSheet().contains(QStringLiteral("font-size: 16px")));
+        QVERIFY(d->highlighter);
+        QCOMPARE(d->highlighter->document(), e->document());
+        QCOMPARE(d->highlighter->theme, theme);
+        QVERIFY(e->completer());
+        QCOMPARE(e->completer()->source_words, QStringList{QStringLiteral("term")});
+    }
+
+    void completerEndsWithItsEditor() {
+        std::unique_ptr<QTableWidget> t(grid({QStringLiteral("x")}));
+        auto* d = t->itemDelegateForColumn(0);
+        QWidget* editor = d->createEditor(t->viewport(), QStyleOptionViewItem(), t->model()->index(0, 0));
+        QPointer<QCompleter> completer = static_cast<AutoCompleter*>(editor)->completer();
+        QPointer<QWidget> popup = completer->popup();
+        QPointer<Highlighter> highlighter = static_cast<CellDelegate*>(d)->highlighter;
+        delete editor;
+        QVERIFY(!completer);
+        QVERIFY(!popup);
+        QVERIFY(!highlighter);
+    }
+
+    void untouchedTextComesBackExactly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no-break space") << QStringLiteral("a\u00A0b");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b");
+        QTest::newRow("carriage return line feed") << QStringLiteral("a\r\nb");
+        QTest::newRow("tags and marks") << QStringLiteral("<-1->Press the ") + B + QStringLiteral("start button") + E + QStringLiteral("<-1->");
+        QTest::newRow("empty") << QString();
+    }
+
+    void untouchedTextComesBackExactly() {
+        QFETCH(QString, text);
+        std::unique_ptr<QTableWidget> t(grid({text}));
+        QSignalSpy changed(t.get(), &QTableWidget::itemChanged);
+        auto* d = t->itemDelegateForColumn(0);
+        const QModelIndex idx = t->model()->index(0, 0);
+        std::unique_ptr<QWidget> editor(d->createEditor(t->viewport(), QStyleOptionViewItem(), idx));
+        d->setEditorData(editor.get(), idx);
+        d->setModelData(editor.get(), t->model(), idx);
+        QCOMPARE(t->item(0, 0)->text(), text);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void editedTextKeepsSpecialSpaces() {
+        const QString text = QStringLiteral("a\u00A0b\u2028c");
+        std::unique_ptr<QTableWidget> t(grid({text}));
+        auto* d = t->itemDelegateForColumn(0);
+        const QModelIndex idx = t->model()->index(0, 0);
+        std::unique_ptr<QWidget> editor(d->createEditor(t->viewport(), QStyleOptionViewItem(), idx));
+        d->setEditorData(editor.get(), idx);
+        auto* e = static_cast<AutoCompleter*>(editor.get());
+        QTextCursor c = e->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral("!"));
+        c.insertBlock();
+        c.insertText(QStringLiteral("d"));
+        d->setModelData(editor.get(), t->model(), idx);
+        QCOMPARE(t->item(0, 0)->text(), QStringLiteral("a\u00A0b\u2028c!\nd"));
+    }
+
+    void highlighterColours_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("map");
+        QTest::newRow("tags") << "<-1->a<-12->" << "TTTTT.TTTTTT";
+        QTest::newRow("not tags") << "<--> <- 1-> <-a->" << ".................";
+        QTest::newRow("other digits") << QStringLiteral("<-\u0661->") << ".....";
+        QTest::newRow("term with its marks") << B + "mt" + E << "MMMM";
+        QTest::newRow("empty pair, lone mark") << B + E + " " + B << "....";
+        QTest::newRow("only the inner pair") << B + "a " + B + "b" + E + " c" + E << "...MMM...";
+        QTest::newRow("tags inside a term take the term colour") << B + "<-1->t" + E << "MMMMMMMM";
+    }
+
+    void highlighterColours() {
+        QFETCH(QString, text);
+        QFETCH(QString, map);
+        QCOMPARE(colourMap(text), map);
+    }
+
+    void highlighterColoursEachLineOnItsOwn() {
+        QTextDocument doc;
+        doc.setPlainText(B + QStringLiteral("a\nb") + E);
+        Highlighter h(&doc, QStringLiteral("light"));
+        h.rehighlight();
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) QVERIFY(b.layout()->formats().isEmpty());
+    }
+
+    void painting_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dark") << "dark" << false << "#202229" << "#F5F5F5";
+        QTest::newRow("light") << "light" << false << "#F5F5F5" << "#202229";
+        QTest::newRow("selected") << "dark" << true << "#3399FF" << "#F5F5F5";
+    }
+
+    void painting() {
+        QFETCH(QString, theme);
+        QFETCH(bool, selected);
+        QFETCH(QString, fill);
+        QFETCH(QString, text);
+        w().current_theme = theme;
+        std::unique_ptr<QTableWidget> t(grid({QStringLiteral("<-1->TAG<-1-> plain ") + B + QStringLiteral("TERM") + E}));
+        auto* d = t->itemDelegateForColumn(0);
+        QImage img(420, 90, QImage::Format_RGB32);
+        const QColor outside(Qt::magenta);
+        img.fill(outside);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 420, 90);
+        option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+        {
+            QPainter p(&img);
+            d->paint(&p, option, t->model()->index(0, 0));
+        }
+        QCOMPARE(QColor(img.pixel(2, 2)), outside);      // the 5-pixel band stays unpainted
+        QCOMPARE(QColor(img.pixel(417, 87)), outside);
+        QCOMPARE(QColor(img.pixel(6, 6)), QColor(fill));  // the filled rectangle, outside the text
+        QCOMPARE(QColor(img.pixel(413, 83)), QColor(fill));
+        const QRect textArea(9, 9, 400, 40);
+        QVERIFY2(countNear(img, textArea, kTag) > 5, "no tag-coloured glyphs");
+        QVERIFY2(countNear(img, textArea, kTerm) > 5, "no term-coloured glyphs");
+        QVERIFY2(countNear(img, textArea, QColor(text)) > 5, "no text-coloured glyphs");
+        if (selected) {
+            // The characters keep the theme's text background: the blue shows beside them only.
+            const QColor dark(QStringLiteral("#202229"));
+            QVERIFY(countNear(img, textArea, dark, 2) > 50);
+        }
+    }
+
+    void longWordsWrapInsteadOfBeingCut() {
+        const QString word(300, QChar(u'w'));
+        std::unique_ptr<QTableWidget> t(grid({word, QStringLiteral("w")}));
+        auto* d = t->itemDelegateForColumn(0);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 200, 30);
+        const int longHeight = d->sizeHint(option, t->model()->index(0, 0)).height();
+        const int shortHeight = d->sizeHint(option, t->model()->index(1, 0)).height();
+        QVERIFY2(longHeight > 3 * (shortHeight - 14), qPrintable(QStringLiteral("%1 vs %2").arg(longHeight).arg(shortHeight)));
+        QCOMPARE(d->sizeHint(option, t->model()->index(0, 0)).width(), 200);
+    }
+
+    void sizeHintsMatchAFreshLayout_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("short") << QStringLiteral("Hello");
+        QTest::newRow("sentence") << QStringLiteral("The quick brown fox jumps over the lazy dog and keeps on running far away.");
+        QTest::newRow("lines") << QStringLiteral("one\ntwo\n\nfour");
+        QTest::newRow("long word") << QString(120, QChar(u'x'));
+    }
+
+    void sizeHintsMatchAFreshLayout() {
+        QFETCH(QString, text);
+        std::unique_ptr<QTableWidget> t(grid({text}));
+        auto* d = t->itemDelegateForColumn(0);
+        QStyleOptionViewItem option;
+        for (int width : {600, 300, 120, 60, 14, 5, 300, 600, 1200}) {
+            option.rect = QRect(0, 0, width, 30);
+            const QSize hint = d->sizeHint(option, t->model()->index(0, 0));
+            if (width >= 14) QCOMPARE(hint, freshHint(text, width));
+            else QCOMPARE(hint.height(), freshHint(text, 0).height());  // no width to wrap at
+        }
+    }
+
+    void resizingDoesNotLayOutEveryCellAgain() {
+        QStringList texts;
+        for (int i = 0; i < 200; ++i) texts << QStringLiteral("Segment %1 with a few words in it").arg(i);
+        std::unique_ptr<QTableWidget> t(grid(texts));
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        t->setWordWrap(true);
+        t->resize(800, 400);
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        auto* d = static_cast<CellDelegate*>(t->itemDelegateForColumn(0));
+        const int first = d->layoutsComputed();
+        QVERIFY(first >= 200);
+        t->resize(800, 700);  // taller: the column keeps its width
+        QCoreApplication::processEvents();
+        t->resize(1000, 700);  // wider: every text still fits on its line
+        QCoreApplication::processEvents();
+        QCOMPARE(d->layoutsComputed(), first);
+        t->item(5, 0)->setText(QStringLiteral("changed"));
+        QCoreApplication::processEvents();
+        QCOMPARE(d->layoutsComputed(), first + 1);
+    }
+};
+
+QTEST_MAIN(TestCellDelegate)
+#include "tst_cell_delegate.moc"
