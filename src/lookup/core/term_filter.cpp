@@ -1,7 +1,6 @@
 #include "lookup/core/term_filter.h"
 
 #include "app/core/logger.h"
-#include "platform/clean_text.h"
 #include "platform/sqlite.h"
 #include "table/core/term_marking.h"
 

@@ -1,7 +1,7 @@
 #include "lookup/core/tm_matching.h"
 
 #include "app/core/logger.h"
-#include "platform/clean_text.h"
+#include "table/core/clean_text.h"
 #include "platform/pytext.h"
 #include "platform/similarity_search.h"
 #include "platform/sqlite.h"

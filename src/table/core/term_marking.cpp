@@ -1,7 +1,7 @@
 #include "table/core/term_marking.h"
 
-#include "platform/clean_text.h"
 #include "platform/pytext.h"
+#include "table/core/table_text.h"
 
 #include <algorithm>
 
@@ -24,12 +24,10 @@ const QRegularExpression& flattenPattern() {
 template <typename Piece, typename Tag>
 void splitAtTags(QStringView text, Piece&& piece, Tag&& tag) {
     qsizetype at = 0;
-    auto it = formattingTagPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        piece(text.mid(at, m.capturedStart() - at));
-        tag(text.mid(m.capturedStart(), m.capturedLength()));
-        at = m.capturedEnd();
+    for (const table::TextSpan& t : table::formattingTags(text)) {
+        piece(text.mid(at, t.start - at));
+        tag(text.mid(t.start, t.length));
+        at = t.end();
     }
     piece(text.mid(at));
 }
@@ -79,9 +77,9 @@ QString TermMarker::mark(const QString& text) const {
                 while (it.hasNext()) {
                     const QRegularExpressionMatch m = it.next();
                     next += piece.mid(at, m.capturedStart() - at);
-                    next += QChar(TERM_MARK_OPEN);
+                    next += QChar(table::kTermBegin);
                     next += m.capturedView();
-                    next += QChar(TERM_MARK_CLOSE);
+                    next += QChar(table::kTermEnd);
                     at = m.capturedEnd();
                 }
                 next += piece.mid(at);

@@ -1,6 +1,6 @@
 #include "app/core/database_manager.h"
 #include "lookup/core/tm_matching.h"
-#include "platform/clean_text.h"
+#include "table/core/clean_text.h"
 #include "support/core/log_capture.h"
 #include "support/core/temp_workdir.h"
 

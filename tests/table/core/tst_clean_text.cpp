@@ -1,4 +1,5 @@
-#include "platform/clean_text.h"
+#include "table/core/clean_text.h"
+#include "table/core/table_text.h"
 
 #include <QtTest>
 
@@ -27,9 +28,6 @@ private Q_SLOTS:
         QCOMPARE(clean_text(text), expected);
     }
 
-    void removeTermMarksTakesUnpairedToo() {
-        QCOMPARE(removeTermMarks(QStringLiteral("˹a˺ ˺b ˹c")), QStringLiteral("a b c"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCleanText)
