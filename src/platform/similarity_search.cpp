@@ -309,65 +309,84 @@ inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare) {
     return std::min(100, int(std::floor(best + 0.5 + 1e-9)));
 }
 
+// Everything about one query while its candidates are scored.
+struct QueryState {
+    size_t query = 0;
+    int n = 0;  // its length
+    const Id* a = nullptr;
+    detail::TokenSet words;
+    std::uint64_t mask = 0;
+    const std::uint8_t* hist = nullptr;
+    const std::uint8_t* histWords = nullptr;
+    std::uint8_t saturated = 0;
+    detail::BitPattern pattern;
+    detail::TokenSetQuery tokens;
+    double best = -1;
+    qint64 bestIndex = -1;
+    PairScore bestScore;
+    std::vector<std::uint32_t> seeds;
+    long long lcsSteps = 0;
+};
+
+// Scores a group of queries together: the candidates are taken block by block, each block by
+// every query of the group in turn, so that a block's records come from memory once per group
+// rather than once per query.
 class QueryWorker {
 public:
+    static constexpr size_t kGroup = 8;
+
     QueryWorker(const Prepared& p, size_t candidateBegin, size_t candidateCount, const std::atomic<bool>* cancel)
         : m_p(p), m_first(candidateBegin), m_count(candidateCount), m_cancel(cancel),
-          m_seedScore(candidateCount, 0), m_isSeed(candidateCount, 0) {}
+          m_seedScore(candidateCount, 0), m_isSeed(candidateCount, 0), m_states(kGroup) {}
 
     // False when cancelled.
-    bool run(size_t query, BestMatch& out) {
-        m_n = m_p.length(query);
-        m_a = m_p.chars(query);
-        m_words = m_p.words(query);
-        m_mask = m_p.info[query].mask;
-        m_hist = &m_p.histRaw[query * kBuckets];
-        m_histWords = &m_p.histWords[query * kBuckets];
-        m_saturated = m_p.info[query].saturated;
-        m_pattern.assign(m_a, m_n, m_p.rawAlphabet);
-        m_tokens.assign(m_words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
-        m_best = -1;
-        m_bestIndex = -1;
-        m_bestScore = {};
-
-        const std::vector<std::uint32_t> seeds = pickSeeds();
-        for (std::uint32_t u : seeds) {
-            m_isSeed[u] = 1;
-            Bounds b;
-            ++stats.pairs;
-            if (cheapBounds(u, b)) score(b);
-        }
-        // The cheap bounds for a block of candidates first, then the survivors, whose records are
-        // fetched from memory a few candidates ahead.
+    bool run(const size_t* queries, size_t count, BestMatch* out) {
+        for (size_t k = 0; k < count; ++k) start(k, queries[k]);
         constexpr size_t kBlock = 256;
         constexpr size_t kAhead = 2;
         bool finished = true;
-        for (size_t begin = 0; begin < m_count; begin += kBlock) {
+        for (size_t begin = 0; begin < m_count && finished; begin += kBlock) {
             if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
                 finished = false;
                 break;
             }
-            // Only an equal text scores 100, and equal candidates were merged: nothing can tie.
-            if (m_best >= 100) break;
             const size_t end = std::min(m_count, begin + kBlock);
-            m_survivors.clear();
-            for (size_t u = begin; u < end; ++u) {
-                if (m_isSeed[u]) continue;
-                ++stats.pairs;
-                Bounds b;
-                if (cheapBounds(u, b)) m_survivors.push_back(b);
-            }
-            for (size_t k = 0; k < m_survivors.size(); ++k) {
-                if (k + kAhead < m_survivors.size()) prefetch(m_survivors[k + kAhead].candidate);
-                score(m_survivors[k]);
+            for (size_t k = 0; k < count; ++k) {
+                QueryState& q = m_states[k];
+                // Only an equal text scores 100, and equal candidates were merged: nothing can tie.
+                if (q.best >= 100) continue;
+                const std::uint8_t seedBit = std::uint8_t(1u << k);
+                m_survivors.clear();
+                for (size_t u = begin; u < end; ++u) {
+                    if (m_isSeed[u] & seedBit) continue;
+                    ++stats.pairs;
+                    Bounds b;
+                    if (cheapBounds(q, u, b)) m_survivors.push_back(b);
+                }
+                for (size_t i = 0; i < m_survivors.size(); ++i) {
+                    if (i + kAhead < m_survivors.size()) prefetch(m_survivors[i + kAhead].candidate);
+                    score(q, m_survivors[i]);
+                }
             }
         }
-        for (std::uint32_t u : seeds) m_isSeed[u] = 0;
-        stats.tokenScanned = m_tokens.scans();
-        stats.scanSteps = m_tokens.steps() + m_lcsSteps;
-        out.candidate = qsizetype(m_bestIndex);
-        out.score = m_bestScore;
+        for (size_t k = 0; k < count; ++k) {
+            QueryState& q = m_states[k];
+            for (std::uint32_t u : q.seeds) m_isSeed[u] = 0;
+            stats.scanSteps += q.lcsSteps;
+            out[k].candidate = qsizetype(q.bestIndex);
+            out[k].score = q.bestScore;
+        }
+        // The counters of the word scans run on for the worker's whole life.
+        stats.tokenScanned = 0;
+        for (const QueryState& q : m_states) stats.tokenScanned += q.tokens.scans();
         return finished;
+    }
+
+    // The word-scan work of every query this worker has done.
+    long long tokenSteps() const {
+        long long total = 0;
+        for (const QueryState& q : m_states) total += q.tokens.steps();
+        return total;
     }
 
     SearchStats stats;
@@ -380,8 +399,33 @@ private:
         int overlap;     // on the characters the joined word lists share
     };
 
-    bool beats(double average, qint64 u) const {
-        return average > m_best || (average == m_best && u < m_bestIndex);
+    void start(size_t k, size_t query) {
+        QueryState& q = m_states[k];
+        q.query = query;
+        q.n = m_p.length(query);
+        q.a = m_p.chars(query);
+        q.words = m_p.words(query);
+        q.mask = m_p.info[query].mask;
+        q.hist = &m_p.histRaw[query * kBuckets];
+        q.histWords = &m_p.histWords[query * kBuckets];
+        q.saturated = m_p.info[query].saturated;
+        q.pattern.assign(q.a, q.n, m_p.rawAlphabet);
+        q.tokens.assign(q.words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
+        q.best = -1;
+        q.bestIndex = -1;
+        q.bestScore = {};
+        q.lcsSteps = 0;
+        q.seeds = pickSeeds(q);
+        for (std::uint32_t u : q.seeds) {
+            m_isSeed[u] |= std::uint8_t(1u << k);
+            Bounds b;
+            ++stats.pairs;
+            if (cheapBounds(q, u, b)) score(q, b);
+        }
+    }
+
+    static bool beats(const QueryState& q, double average, qint64 u) {
+        return average > q.best || (average == q.best && u < q.bestIndex);
     }
 
     void prefetch(size_t u) const {
@@ -393,12 +437,12 @@ private:
 
     // Candidates that share the query's less common words, best first: scoring them first gives a
     // high bar early, so that the bounds drop most other candidates.
-    std::vector<std::uint32_t> pickSeeds() {
+    std::vector<std::uint32_t> pickSeeds(const QueryState& q) {
         constexpr size_t kSeeds = 8;
         const size_t cap = std::max<size_t>(256, m_count / 40);
         m_touched.clear();
-        for (int k = 0; k < m_words.count; ++k) {
-            const Id w = m_words.tokens[k];
+        for (int k = 0; k < q.words.count; ++k) {
+            const Id w = q.words.tokens[k];
             if (w + 1 >= m_p.postingOffset.size()) continue;
             const std::uint32_t b = m_p.postingOffset[w], e = m_p.postingOffset[w + 1];
             if (e - b > cap) continue;
@@ -413,7 +457,7 @@ private:
         ranked.reserve(m_touched.size());
         for (std::uint32_t u : m_touched) {
             ranked.push_back(
-                {double(m_seedScore[u]) / double(m_words.joinedLength + m_p.info[m_first + u].joined + 1), u});
+                {double(m_seedScore[u]) / double(q.words.joinedLength + m_p.info[m_first + u].joined + 1), u});
             m_seedScore[u] = 0;
         }
         const size_t keep = std::min(kSeeds, ranked.size());
@@ -427,34 +471,34 @@ private:
 
     // Bounds from lengths, word signatures and character histograms: false when the candidate
     // cannot beat the best so far.
-    bool cheapBounds(size_t u, Bounds& out) {
+    bool cheapBounds(const QueryState& q, size_t u, Bounds& out) {
         const size_t t = m_first + u;
         const TextInfo& info = m_p.info[t];
-        const int total = m_n + info.length;
-        const int l1 = m_words.joinedLength, l2 = info.joined;
-        int matchBound = std::min(m_n, info.length);
+        const int total = q.n + info.length;
+        const int l1 = q.words.joinedLength, l2 = info.joined;
+        int matchBound = std::min(q.n, info.length);
         int fuzzBound;
         bool fuzzKnown = false;
-        if (m_words.count == 0 || info.words == 0) {
+        if (q.words.count == 0 || info.words == 0) {
             fuzzBound = 0;
             fuzzKnown = true;
-        } else if ((m_mask & ~info.mask) == 0 || (info.mask & ~m_mask) == 0) {
+        } else if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0) {
             fuzzBound = 100;  // one word set may contain the other
         } else {
-            fuzzBound = tokenRatioBound(std::min(l1, l2), l1, l2, (m_mask & info.mask) != 0);
+            fuzzBound = tokenRatioBound(std::min(l1, l2), l1, l2, (q.mask & info.mask) != 0);
         }
-        if (!beats(averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
+        if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
             ++stats.boundedOut;
             return false;
         }
-        if (!((m_saturated & 1) && (info.saturated & 1)))
-            matchBound = std::min(matchBound, histogramOverlap(m_hist, &m_p.histRaw[t * kBuckets]));
+        if (!((q.saturated & 1) && (info.saturated & 1)))
+            matchBound = std::min(matchBound, histogramOverlap(q.hist, &m_p.histRaw[t * kBuckets]));
         int overlap = std::min(l1, l2);
-        if (!fuzzKnown && !((m_saturated & 2) && (info.saturated & 2))) {
-            overlap = std::min(overlap, histogramOverlap(m_histWords, &m_p.histWords[t * kBuckets]));
-            if (fuzzBound < 100) fuzzBound = tokenRatioBound(overlap, l1, l2, (m_mask & info.mask) != 0);
+        if (!fuzzKnown && !((q.saturated & 2) && (info.saturated & 2))) {
+            overlap = std::min(overlap, histogramOverlap(q.histWords, &m_p.histWords[t * kBuckets]));
+            if (fuzzBound < 100) fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0);
         }
-        if (!beats(averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
+        if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
             ++stats.boundedOut;
             return false;
         }
@@ -462,46 +506,46 @@ private:
         return true;
     }
 
-    void score(const Bounds& bounds) {
+    void score(QueryState& q, const Bounds& bounds) {
         const size_t u = bounds.candidate;
         const size_t t = m_first + u;
         const int m = m_p.length(t);
-        const int total = m_n + m;
+        const int total = q.n + m;
         const int matchBound = bounds.matchBound;
         // The bar may have risen since the block's cheap bounds.
         const double sequenceBound = sequencePercent(matchBound, total);
-        if (!beats(averageOf(bounds.fuzzBound, sequenceBound), qint64(u))) return;
+        if (!beats(q, averageOf(bounds.fuzzBound, sequenceBound), qint64(u))) return;
 
         // The token-set ratio itself, or proof that it is too low.
-        int minFuzz = std::max(0, int(std::floor(2 * m_best - sequenceBound)) - 1);
-        while (minFuzz <= 100 && !beats(averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
+        int minFuzz = std::max(0, int(std::floor(2 * q.best - sequenceBound)) - 1);
+        while (minFuzz <= 100 && !beats(q, averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
         ++stats.tokenScored;
-        const int fuzz = m_tokens.score(m_p.words(t), minFuzz, bounds.overlap);
+        const int fuzz = q.tokens.score(m_p.words(t), minFuzz, bounds.overlap);
         if (fuzz < minFuzz) return;
 
         // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
         // then the block search, which gives up as soon as that number is out of reach.
-        auto wins = [&](int matches) { return beats(averageOf(fuzz, sequencePercent(matches, total)), qint64(u)); };
-        int minMatches = std::clamp(int(std::floor((2 * m_best - fuzz) * total / 200.0)) - 1, 0, matchBound + 1);
+        auto wins = [&](int matches) { return beats(q, averageOf(fuzz, sequencePercent(matches, total)), qint64(u)); };
+        int minMatches = std::clamp(int(std::floor((2 * q.best - fuzz) * total / 200.0)) - 1, 0, matchBound + 1);
         while (minMatches > 0 && wins(minMatches - 1)) --minMatches;
         while (minMatches <= matchBound && !wins(minMatches)) ++minMatches;
         if (minMatches > matchBound) return;
         const Id* b = m_p.chars(t);
         if (minMatches > 0) {
             ++stats.lcsBounded;
-            if (detail::lcsLength(m_pattern, b, m, minMatches, &m_lcsSteps) < 0) return;
+            if (detail::lcsLength(q.pattern, b, m, minMatches, &q.lcsSteps) < 0) return;
         }
         ++stats.gestaltScored;
-        const int matches = m_matcher.matches(m_a, m_n, b, m, m_p.rawAlphabet, minMatches);
+        const int matches = m_matcher.matches(q.a, q.n, b, m, m_p.rawAlphabet, minMatches);
         if (matches < 0) {
             ++stats.gestaltStopped;
             return;
         }
         const PairScore result = combineScores(fuzz, matches, total);
-        if (beats(result.average, qint64(u))) {
-            m_best = result.average;
-            m_bestIndex = qint64(u);
-            m_bestScore = result;
+        if (beats(q, result.average, qint64(u))) {
+            q.best = result.average;
+            q.bestIndex = qint64(u);
+            q.bestScore = result;
         }
     }
 
@@ -510,25 +554,11 @@ private:
     const size_t m_count;
     const std::atomic<bool>* m_cancel;
     std::vector<std::uint32_t> m_seedScore;
-    std::vector<std::uint8_t> m_isSeed;
+    std::vector<std::uint8_t> m_isSeed;  // bit k: a seed of the group's query k
     std::vector<std::uint32_t> m_touched;
     std::vector<Bounds> m_survivors;
-    long long m_lcsSteps = 0;
-
-    int m_n = 0;
-    const Id* m_a = nullptr;
-    detail::TokenSet m_words;
-    std::uint64_t m_mask = 0;
-    const std::uint8_t* m_hist = nullptr;
-    const std::uint8_t* m_histWords = nullptr;
-    std::uint8_t m_saturated = 0;
-    double m_best = -1;
-    qint64 m_bestIndex = -1;
-    PairScore m_bestScore;
-
-    detail::BitPattern m_pattern;
+    std::vector<QueryState> m_states;
     detail::GestaltMatcher m_matcher;
-    detail::TokenSetQuery m_tokens;
 };
 
 }  // namespace
@@ -587,11 +617,18 @@ SearchOutcome findBestMatches(const QList<QString>& queries, const QList<QString
             pool.emplace_back([&, w] {
                 try {
                     QueryWorker worker(prepared, distinctQueries, distinctCandidates, control.cancel);
-                    for (size_t q = next.fetch_add(1); q < distinctQueries && !stop.load(); q = next.fetch_add(1)) {
-                        if (!worker.run(q, perQuery[q])) break;
-                        done.fetch_add(1);
+                    // Small inputs: groups no larger than what keeps every thread busy.
+                    const size_t group = std::clamp<size_t>(distinctQueries / size_t(workers), 1, QueryWorker::kGroup);
+                    std::vector<size_t> queries(group);
+                    for (size_t first = next.fetch_add(group); first < distinctQueries && !stop.load();
+                         first = next.fetch_add(group)) {
+                        const size_t count = std::min(group, distinctQueries - first);
+                        for (size_t k = 0; k < count; ++k) queries[k] = first + k;
+                        if (!worker.run(queries.data(), count, &perQuery[first])) break;
+                        done.fetch_add(count);
                     }
                     stats[size_t(w)] = worker.stats;
+                    stats[size_t(w)].scanSteps += worker.tokenSteps();
                 } catch (const std::bad_alloc&) {
                     std::lock_guard<std::mutex> l(lock);
                     failure = QStringLiteral("Out of memory while comparing texts");
