@@ -3,8 +3,9 @@
 // on a sample of rows, on the same threads, and extrapolated). The sample's results must be
 // identical.
 //
-//   bench_similarity_pass [rows units [sample [threads]]]
-// Without arguments: 2,000 x 20,000 and 10,000 x 100,000.
+//   bench_similarity_pass [--uniform] [rows units [sample [threads]]]
+// Without numbers: 2,000 x 20,000 and 10,000 x 100,000. Sentences are 5 to 40 words long, skewed
+// towards 10 to 20 like real segments; --uniform spreads the lengths evenly instead.
 
 #include "platform/similarity_search.h"
 #include "synthetic_text.h"
@@ -24,6 +25,7 @@ namespace {
 
 struct Run {
     int rows, units, sample, threads;
+    bool uniform;
 };
 
 double cpuSeconds() {
@@ -33,7 +35,8 @@ double cpuSeconds() {
 }
 
 int runOne(const Run& run) {
-    bench::SyntheticText gen(20240611u + quint64(run.rows) * 31 + quint64(run.units));
+    bench::SyntheticText gen(20240611u + quint64(run.rows) * 31 + quint64(run.units), 20000,
+                             run.uniform ? bench::SyntheticText::Lengths::Uniform : bench::SyntheticText::Lengths::Natural);
     const QList<QString> units = gen.units(run.units);
     const QList<QString> rows = gen.rows(run.rows, units);
 
@@ -95,7 +98,8 @@ int runOne(const Run& run) {
     }
 
     const double pairs = double(run.rows) * run.units;
-    std::printf("%d rows x %d units (%.0f pairs), %d threads\n", run.rows, run.units, pairs, fast.stats.threads);
+    std::printf("%d rows x %d units (%.0f pairs), %d threads, %s sentence lengths\n", run.rows, run.units, pairs,
+                fast.stats.threads, run.uniform ? "uniform" : "natural");
     std::printf("  best average: >=90 %d, 75-90 %d, 60-75 %d, 45-60 %d, <45 %d rows\n", bands[0], bands[1],
                 bands[2], bands[3], bands[4]);
     const double loopCpu = sampleCpu * run.rows / run.sample;
@@ -121,15 +125,16 @@ int runOne(const Run& run) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool uniform = args.removeAll(QStringLiteral("--uniform")) > 0;
     QList<Run> runs;
     if (args.size() >= 2) {
         const int rows = args[0].toInt(), units = args[1].toInt();
         runs.append({rows, units, args.size() > 2 ? args[2].toInt() : std::min(rows, 40),
-                     args.size() > 3 ? args[3].toInt() : 0});
+                     args.size() > 3 ? args[3].toInt() : 0, uniform});
     } else {
-        runs.append({2000, 20000, 200, 0});
-        runs.append({10000, 100000, 40, 0});
+        runs.append({2000, 20000, 200, 0, uniform});
+        runs.append({10000, 100000, 40, 0, uniform});
     }
     int status = 0;
     for (const Run& r : runs) status = std::max(status, runOne(r));

@@ -17,7 +17,12 @@ namespace bench {
 
 class SyntheticText {
 public:
-    explicit SyntheticText(std::uint64_t seed, int vocabularySize = 20000) : m_rng(seed) {
+    // Sentence lengths: Natural is right-skewed like real segments (log-normal, median 14 words,
+    // most between 8 and 25), Uniform spreads them evenly; both stay within 5 to 40 words.
+    enum class Lengths { Natural, Uniform };
+
+    explicit SyntheticText(std::uint64_t seed, int vocabularySize = 20000, Lengths lengths = Lengths::Natural)
+        : m_rng(seed), m_lengths(lengths) {
         static const char* const onsets[] = {"b", "c", "d", "f", "g", "h", "k", "l", "m", "n", "p", "r", "s",
                                              "t", "v", "w", "st", "tr", "pl", "ch", "sh", "br", "gr", ""};
         static const char* const vowels[] = {"a", "e", "i", "o", "u", "ea", "ou", "io", "ie", "y"};
@@ -52,7 +57,11 @@ public:
         return m_words[std::min(k, m_words.size() - 1)];
     }
 
-    QString sentence() { return sentence(std::uniform_int_distribution<int>(5, 40)(m_rng)); }
+    QString sentence() {
+        if (m_lengths == Lengths::Uniform) return sentence(std::uniform_int_distribution<int>(5, 40)(m_rng));
+        const double words = std::lognormal_distribution<double>(std::log(14.0), 0.45)(m_rng);
+        return sentence(std::clamp(int(std::lround(words)), 5, 40));
+    }
 
     QString sentence(int words) {
         QStringList parts;
@@ -127,6 +136,7 @@ private:
     }
 
     std::mt19937_64 m_rng;
+    Lengths m_lengths;
     std::vector<QString> m_words;
     std::vector<double> m_cdf;
 };
