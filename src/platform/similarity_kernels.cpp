@@ -27,20 +27,10 @@ void BitPattern::set(Id c, int position) {
         m_masks.resize(m_masks.size() + size_t(m_words), 0);
         m_masks.resize(m_masks.size() + size_t(m_words), ~std::uint64_t(0));
     }
-    flip(c, position, true);
-}
-
-void BitPattern::flip(Id c, int position, bool on) {
-    const std::uint32_t row = m_rowOf[c];
     const std::uint64_t bit = std::uint64_t(1) << (position % 64);
     const size_t w = size_t(position / 64);
-    if (on) {
-        m_masks[row + w] |= bit;
-        m_masks[row + size_t(m_words) + w] &= ~bit;
-    } else {
-        m_masks[row + w] &= ~bit;
-        m_masks[row + size_t(m_words) + w] |= bit;
-    }
+    m_masks[row + w] |= bit;
+    m_masks[row + size_t(m_words) + w] &= ~bit;
 }
 
 void BitPattern::assign(const Id* pattern, int length, Id alphabet) {
@@ -361,7 +351,6 @@ void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id b
     m_blank = blank;
     m_a = a;
     m_pattern.assign(a.joined, a.joinedLength, alphabet);
-    m_joined.assign(a.joined, a.joined + a.joinedLength);
     m_start.assign(a.starts, a.starts + a.count);
     m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
     m_v.resize(size_t(m_pattern.words()));
@@ -473,7 +462,7 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
         atLeast = int(c);
     }
 
-    removeShared(false);
+    flipShared();
     ++m_scans;
     int common;
     switch (m_pattern.words()) {
@@ -483,14 +472,14 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
     case 4: common = scan<4>(b, atLeast, int(lb)); break;
     default: common = scan<0>(b, atLeast, int(lb)); break;
     }
-    removeShared(true);
+    flipShared();
     if (common < 0) return -1;
     return roundHalfEven(maxRatio(s12, Ratio{200 * (base + common), ia + ib}));
 }
 
 // A is a without the shared words, joined by single blanks: take out each shared word with the
 // blank before it, and the blank before the first word that stays when that is not a's first.
-void TokenSetQuery::removeShared(bool) {
+void TokenSetQuery::flipShared() {
     std::uint64_t* masks = m_pattern.mutableMasks();
     const size_t words = size_t(m_pattern.words());
     auto apply = [&](int position) {

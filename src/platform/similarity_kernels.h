@@ -20,9 +20,6 @@ class BitPattern {
 public:
     void begin(int length, Id alphabet);  // forgets the previous pattern
     void set(Id c, int position);
-    // Takes a position out of the pattern (it then matches nothing), or puts it back.
-    void clear(Id c, int position) { flip(c, position, false); }
-    void restore(Id c, int position) { flip(c, position, true); }
     void assign(const Id* pattern, int length, Id alphabet);
     int length() const { return m_length; }
     int words() const { return m_words; }
@@ -32,8 +29,6 @@ public:
     std::uint64_t* mutableMasks() { return m_masks.data(); }
 
 private:
-    void flip(Id c, int position, bool on);
-
     int m_length = 0;
     int m_words = 0;
     std::vector<std::uint32_t> m_rowOf;  // per id: offset of its row in m_masks
@@ -127,15 +122,15 @@ private:
     int m_letters = 0;                  // characters of the words of a, blanks not counted
     std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
     BitPattern m_pattern;
-    // Takes the shared words out of the pattern, or puts them back (the same bit flips).
-    void removeShared(bool putBack);
+    // Takes the shared words out of the pattern (a position that matches nothing cannot add to a
+    // common subsequence), or, called again, puts them back: the same bit flips.
+    void flipShared();
     struct Flip {
         std::uint32_t offset;  // of the position's word in its character's M row
         std::uint64_t bit;
     };
     std::vector<Flip> m_flip;            // per position of a's joined words
     mutable std::vector<std::uint64_t> m_u;  // scratch of the widest patterns
-    std::vector<Id> m_joined;            // a's joined words
     std::vector<std::uint64_t> m_isWord;  // per word id, one bit: a word of a
     mutable std::vector<std::uint64_t> m_v;
     std::vector<std::int32_t> m_indexOf;  // per word id: its index among the words of a, or -1

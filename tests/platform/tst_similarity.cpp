@@ -1,4 +1,5 @@
 #include "platform/similarity.h"
+#include "platform/similarity_kernels.h"
 #include "platform/similarity_search.h"
 #include "support/core/temp_workdir.h"
 
@@ -7,6 +8,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
+#include <set>
 
 using namespace tess;
 
@@ -57,6 +61,59 @@ QList<QString> sentences(QRandomGenerator& rng, int count, const QList<QString>&
         out.append(words.join(QLatin1Char(rng.bounded(5) == 0 ? ',' : ' ')));
     }
     return out;
+}
+
+// The token-set ratio straight from its definition: sets of words, dynamic-programming LCS,
+// rational comparison, rounding half to even. Independent of the bit-vector kernels.
+int plainTokenSetRatio(const QString& a, const QString& b) {
+    auto words = [](const QString& text) {
+        const std::u32string n = sim::normalizeForTokens(sim::toCodePoints(text));
+        std::set<std::u32string> out;
+        size_t i = 0;
+        while (i < n.size()) {
+            size_t j = n.find(U' ', i);
+            if (j == std::u32string::npos) j = n.size();
+            if (j > i) out.insert(n.substr(i, j - i));
+            i = j + 1;
+        }
+        return out;
+    };
+    const std::set<std::u32string> wa = words(a), wb = words(b);
+    if (wa.empty() || wb.empty()) return 0;
+    auto join = [](const std::vector<std::u32string>& ws) {
+        std::u32string out;
+        for (const auto& w : ws) out += (out.empty() ? U"" : U" ") + w;
+        return out;
+    };
+    std::vector<std::u32string> i, oa, ob;
+    std::set_intersection(wa.begin(), wa.end(), wb.begin(), wb.end(), std::back_inserter(i));
+    std::set_difference(wa.begin(), wa.end(), wb.begin(), wb.end(), std::back_inserter(oa));
+    std::set_difference(wb.begin(), wb.end(), wa.begin(), wa.end(), std::back_inserter(ob));
+    if (!i.empty() && (oa.empty() || ob.empty())) return 100;
+    const std::u32string si = join(i), sa = join(oa), sb = join(ob);
+    const std::u32string ia = si.empty() ? sa : si + U" " + sa, ib = si.empty() ? sb : si + U" " + sb;
+    auto lcs = [](const std::u32string& x, const std::u32string& y) {
+        std::vector<int> row(y.size() + 1, 0);
+        for (char32_t c : x) {
+            int diagonal = 0;
+            for (size_t j = 1; j <= y.size(); ++j) {
+                const int up = row[j];
+                row[j] = c == y[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+                diagonal = up;
+            }
+        }
+        return qint64(row[y.size()]);
+    };
+    struct R {
+        qint64 num, den;
+    };
+    auto sim2 = [&](const std::u32string& x, const std::u32string& y) {
+        return x.size() + y.size() == 0 ? R{0, 1} : R{200 * lcs(x, y), qint64(x.size() + y.size())};
+    };
+    R best = sim2(si, ia);
+    for (const R& r : {sim2(si, ib), sim2(ia, ib)})
+        if (r.num * best.den > best.num * r.den) best = r;
+    return sim::roundHalfEven(best.num, best.den);
 }
 
 }  // namespace
@@ -139,6 +196,119 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QCOMPARE(sim::tokenSetRatio(a, b), expected);
         QCOMPARE(sim::tokenSetRatio(b, a), expected);
+    }
+
+    // Random pairs of every size, up to patterns of several 64-bit words, against the definition.
+    void tokenSetRatioAgainstDefinition() {
+        QRandomGenerator rng(5);
+        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po vo el an is").split(QLatin1Char(' '));
+        for (int round = 0; round < 400; ++round) {
+            auto text = [&](int words) {
+                QStringList out;
+                for (int w = 0; w < words; ++w) {
+                    QString word;
+                    for (int k = 0, n = 1 + rng.bounded(4); k < n; ++k) word += syllables[rng.bounded(int(syllables.size()))];
+                    out.append(word);
+                }
+                return out.join(QLatin1Char(rng.bounded(6) ? ' ' : ','));
+            };
+            const QString a = text(1 + rng.bounded(round < 200 ? 12 : 90));
+            QString b = rng.bounded(3) ? text(1 + rng.bounded(round < 200 ? 12 : 90)) : a + QLatin1Char(' ') + text(2);
+            if (rng.bounded(4) == 0) b = a.left(rng.bounded(int(a.size()) + 1)) + text(3);
+            QCOMPARE(sim::tokenSetRatio(a, b), plainTokenSetRatio(a, b));
+        }
+    }
+
+    // With a minimum, a kernel answers -1 only when the exact value is below it, and otherwise
+    // gives the exact value: the search relies on both halves.
+    void kernelsStopOnlyWhenOutOfReach() {
+        using namespace sim::detail;
+        QRandomGenerator rng(11);
+        auto ids = [&](int n, int alphabet) {
+            std::vector<Id> out;
+            for (int i = 0; i < n; ++i) out.push_back(Id(rng.bounded(alphabet)));
+            return out;
+        };
+        BitPattern pattern;
+        GestaltMatcher matcher;
+        for (int round = 0; round < 300; ++round) {
+            const int alphabet = 2 + rng.bounded(12);
+            const std::vector<Id> a = ids(1 + rng.bounded(300), alphabet), b = ids(1 + rng.bounded(300), alphabet);
+            pattern.assign(a.data(), int(a.size()), Id(alphabet));
+            const int lcs = lcsLength(pattern, b.data(), int(b.size()));
+            const int m = matcher.matches(a.data(), int(a.size()), b.data(), int(b.size()), Id(alphabet));
+            for (int t = 1; t <= int(std::min(a.size(), b.size())) + 1; t += 1 + rng.bounded(7)) {
+                const int cut = lcsLength(pattern, b.data(), int(b.size()), t);
+                QVERIFY(cut == -1 ? lcs < t : cut == lcs);
+                const int g = matcher.matches(a.data(), int(a.size()), b.data(), int(b.size()), Id(alphabet), t);
+                QVERIFY(g == -1 ? m < t : g == m);
+            }
+        }
+        // The token-set ratio with every threshold, on word sets built as the search builds them.
+        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po").split(QLatin1Char(' '));
+        for (int round = 0; round < 150; ++round) {
+            auto text = [&](int words) {
+                QStringList out;
+                for (int w = 0; w < words; ++w)
+                    out.append(syllables[rng.bounded(int(syllables.size()))] + syllables[rng.bounded(int(syllables.size()))]);
+                return out.join(QLatin1Char(' '));
+            };
+            const QString x = text(1 + rng.bounded(50)), y = rng.bounded(3) ? text(1 + rng.bounded(50)) : x + QStringLiteral(" kaka lolo");
+            const std::vector<std::u32string> wx = sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(x)));
+            const std::vector<std::u32string> wy = sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(y)));
+            std::vector<std::u32string> all;
+            std::set_union(wx.begin(), wx.end(), wy.begin(), wy.end(), std::back_inserter(all));
+            Vocabulary vocabulary;
+            std::vector<Id> chars;
+            for (const auto& w : all) {
+                chars.clear();
+                for (char32_t c : w) chars.push_back(c == U' ' ? 0 : Id(c - U'a' + 1));
+                vocabulary.add(chars);
+            }
+            struct Side {
+                std::vector<Id> tokens, joined;
+                std::vector<std::int32_t> starts;
+            };
+            auto side = [&](const std::vector<std::u32string>& words) {
+                Side out;
+                for (const auto& w : words) {
+                    const Id t = Id(std::lower_bound(all.begin(), all.end(), w) - all.begin());
+                    out.tokens.push_back(t);
+                    if (!out.joined.empty()) out.joined.push_back(0);
+                    out.starts.push_back(std::int32_t(out.joined.size()));
+                    out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
+                }
+                return out;
+            };
+            const Side sx = side(wx), sy = side(wy);
+            const TokenSet tx{sx.tokens.data(), int(sx.tokens.size()), int(sx.joined.size()), sx.joined.data(), sx.starts.data()};
+            const TokenSet ty{sy.tokens.data(), int(sy.tokens.size()), int(sy.joined.size()), sy.joined.data(), sy.starts.data()};
+            TokenSetQuery query;
+            query.assign(tx, vocabulary, 0, 27);
+            const int exact = query.score(ty);
+            QCOMPARE(exact, sim::tokenSetRatio(x, y));
+            for (int t = 1; t <= 101; ++t) {
+                const int cut = query.score(ty, t);
+                QVERIFY2(cut == -1 ? exact < t : cut == exact, qPrintable(QStringLiteral("threshold %1: %2 vs %3").arg(t).arg(cut).arg(exact)));
+            }
+        }
+        for (int round = 0; round < 200; ++round) {
+            auto text = [&](int words) {
+                QStringList out;
+                for (int w = 0; w < words; ++w)
+                    out.append(syllables[rng.bounded(int(syllables.size()))] + syllables[rng.bounded(int(syllables.size()))]);
+                return out.join(QLatin1Char(' '));
+            };
+            const QString x = text(1 + rng.bounded(60)), y = text(1 + rng.bounded(60));
+            const int exact = sim::tokenSetRatio(x, y);
+            const sim::SearchOutcome probe = sim::findBestMatches({x}, {y});
+            QCOMPARE(probe.best[0].score.fuzz, exact);
+            // A rival scored first sets the bar; the search must still find y when it is better.
+            const QString rival = text(1 + rng.bounded(60));
+            const sim::SearchOutcome two = sim::findBestMatches({x}, {rival, y});
+            const sim::PairScore sr = sim::scorePair(x, rival), sy = sim::scorePair(x, y);
+            QCOMPARE(two.best[0].candidate, qsizetype(sy.average > sr.average ? 1 : 0));
+        }
     }
 
     void normalization_data() {
@@ -248,10 +418,17 @@ private Q_SLOTS:
         units.append(QString(QStringLiteral("the file is open and the file is saved ")).repeated(6));
         units.append(units.first());
         units.append(QStringLiteral("!!!"));
+        units.append(QString());
+        // Many distinct words: patterns wider than four 64-bit words.
+        QStringList many;
+        for (int i = 0; i < 70; ++i) many.append(QStringLiteral("w%1x").arg(i * 7919 % 1000));
+        units.append(many.join(QLatin1Char(' ')));
         QList<QString> rows = sentences(rng, queries, units);
         rows.append(QString(QStringLiteral("the file was open and the file was saved ")).repeated(7));
         rows.append(QStringLiteral("..."));
         rows.append(rows.first());
+        rows.append(QString());
+        rows.append(many.mid(5).join(QLatin1Char(' ')) + QStringLiteral(" the file"));
         sim::SearchControl control;
         control.threads = threads;
         const sim::SearchOutcome got = sim::findBestMatches(rows, units, control);
