@@ -331,6 +331,13 @@ int roundHalfEven(Ratio r) {
     return int(q % 2 == 0 ? q : q + 1);
 }
 
+bool roundsBelow(Ratio r, int t) {
+    // Rounding is monotone: below t exactly when r is below the half point t - 1/2, or on it
+    // when that half rounds down to the even t - 1.
+    const std::int64_t twice = 2 * r.num, half = (2 * std::int64_t(t) - 1) * r.den;
+    return twice < half || (twice == half && (t - 1) % 2 == 0);
+}
+
 static Ratio maxRatio(Ratio x, Ratio y) { return lessThan(x, y) ? y : x; }
 
 void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet) {
@@ -452,13 +459,13 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
     if (overlap >= 0) common3 = std::min<std::int64_t>(common3, overlap);
     const Ratio s3Bound{200 * common3, ia + ib};
     if (!lessThan(s12, s3Bound)) return roundHalfEven(s12);
-    if (minScore > 0 && roundHalfEven(s3Bound) < minScore) return -1;
+    if (minScore > 0 && roundsBelow(s3Bound, minScore)) return -1;
 
     // The fewest characters LCS(A, B) must have for the score to reach minScore.
     int atLeast = 0;
-    if (minScore > 0 && roundHalfEven(s12) < minScore) {
+    if (minScore > 0 && roundsBelow(s12, minScore)) {
         std::int64_t c = std::max<std::int64_t>(0, (std::int64_t(minScore) * (ia + ib)) / 200 - base - 1);
-        while (roundHalfEven(Ratio{200 * (base + c), ia + ib}) < minScore) ++c;
+        while (roundsBelow(Ratio{200 * (base + c), ia + ib}, minScore)) ++c;
         atLeast = int(c);
     }
 

@@ -147,5 +147,7 @@ struct Ratio {
 };
 inline bool lessThan(Ratio x, Ratio y) { return x.num * y.den < y.num * x.den; }
 int roundHalfEven(Ratio r);
+// roundHalfEven(r) < t, without a division.
+bool roundsBelow(Ratio r, int t);
 
 }  // namespace tess::sim::detail

@@ -476,27 +476,22 @@ private:
         const TextInfo& info = m_p.info[t];
         const int total = q.n + info.length;
         const int l1 = q.words.joinedLength, l2 = info.joined;
+        // One evaluation with the tightest cheap numbers: the divisions cost more than the
+        // histogram overlaps.
         int matchBound = std::min(q.n, info.length);
-        int fuzzBound;
-        bool fuzzKnown = false;
-        if (q.words.count == 0 || info.words == 0) {
-            fuzzBound = 0;
-            fuzzKnown = true;
-        } else if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0) {
-            fuzzBound = 100;  // one word set may contain the other
-        } else {
-            fuzzBound = tokenRatioBound(std::min(l1, l2), l1, l2, (q.mask & info.mask) != 0);
-        }
-        if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
-            ++stats.boundedOut;
-            return false;
-        }
         if (!((q.saturated & 1) && (info.saturated & 1)))
             matchBound = std::min(matchBound, histogramOverlap(q.hist, &m_p.histRaw[t * kBuckets]));
         int overlap = std::min(l1, l2);
-        if (!fuzzKnown && !((q.saturated & 2) && (info.saturated & 2))) {
-            overlap = std::min(overlap, histogramOverlap(q.histWords, &m_p.histWords[t * kBuckets]));
-            if (fuzzBound < 100) fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0);
+        int fuzzBound;
+        if (q.words.count == 0 || info.words == 0) {
+            fuzzBound = 0;
+        } else {
+            if (!((q.saturated & 2) && (info.saturated & 2)))
+                overlap = std::min(overlap, histogramOverlap(q.histWords, &m_p.histWords[t * kBuckets]));
+            if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0)
+                fuzzBound = 100;  // one word set may contain the other
+            else
+                fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0);
         }
         if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
             ++stats.boundedOut;

@@ -377,6 +377,8 @@ private Q_SLOTS:
         QFETCH(qint64, den);
         QFETCH(int, expected);
         QCOMPARE(sim::roundHalfEven(num, den), expected);
+        for (int t = expected - 2; t <= expected + 2; ++t)
+            QCOMPARE(sim::detail::roundsBelow({num, den}, t), expected < t);
     }
 
     void twoDecimals_data() {
