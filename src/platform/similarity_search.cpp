@@ -343,7 +343,7 @@ public:
     bool run(const size_t* queries, size_t count, BestMatch* out) {
         for (size_t k = 0; k < count; ++k) start(k, queries[k]);
         constexpr size_t kBlock = 256;
-        constexpr size_t kAhead = 2;
+        constexpr size_t kAhead = 4;
         bool finished = true;
         for (size_t begin = 0; begin < m_count && finished; begin += kBlock) {
             if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
