@@ -1,22 +1,73 @@
 #pragma once
-// Stand-in for the termbase importer: the main window and the grid's editors read its term list.
+// Termbase import: a TBX-Min file is read on a worker thread under the shared progress dialog,
+// which leaves the window usable. Once the reading has succeeded, the earlier term marks are
+// removed from the source column, the pairs whose source term occurs in the source text are kept,
+// stored in the termbase database (replacing the earlier termbase in one transaction), listed on
+// the termbase page, offered by the target column's cell editors and marked in the source column.
+// One import runs at a time.
 
-#include <QList>
+#include "app/core/guard.h"
+#include "lookup/core/completion.h"
+#include "lookup/core/term_map.h"
+#include "platform/result.h"
+
+#include <QMetaType>
 #include <QObject>
-#include <QPair>
+#include <QPointer>
 #include <QString>
 
 namespace tess {
 
 class MainWindow;
+class ProgressBarThread;
+
+class ImportThread : public WorkerThread {
+    Q_OBJECT
+public:
+    explicit ImportThread(const QString& file_name, QObject* parent = nullptr);
+
+    QString file_name;
+
+Q_SIGNALS:
+    void progress(int percent);  // after each entry, each value once
+    // Exactly one of these two ends every reading. (QThread::finished still follows the run.)
+    void finished(const tess::lookup::TermMap& term_dict);
+    void error(const QString& message);
+
+protected:
+    void work() override;
+};
 
 class ImportTermbase : public QObject {
     Q_OBJECT
 public:
     explicit ImportTermbase(MainWindow* window);
-    void import_termbase();  // stand-in until the termbase import is built
+    ~ImportTermbase() override;
+
+    void import_termbase();
+    bool importRunning() const { return m_running; }
+
+    // The steps of an import, in the order in which it runs them.
+    Status clean_source_text();
+    void on_import_finished(const lookup::TermMap& term_dict);
+    void on_import_error(const QString& error_message);
+    Result<lookup::TermMap> filter_terms(const lookup::TermMap& term_dict);
+    Status save_to_database(const lookup::TermMap& term_dict);
+    void update_table_terms(const lookup::TermMap& term_dict);
+
     MainWindow* window;
-    QList<QPair<QString, QString>> termlist;
+    lookup::TermPairs termlist;  // the completion pairs of the latest completed import
+    QPointer<ImportThread> import_thread;
+    QPointer<ProgressBarThread> progress_bar_thread;
+
+private:
+    void closeProgress();
+    // Steps after the reading; a failure ends the import and is returned.
+    Status completeImport(const lookup::TermMap& term_dict, qsizetype& kept);
+
+    bool m_running = false;
 };
 
 }  // namespace tess
+
+Q_DECLARE_METATYPE(tess::lookup::TermMap)

@@ -69,6 +69,10 @@ class SystemInfo;
 class TableMirror;
 class Termbase;
 
+namespace lookup {
+class TermMap;
+}
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -131,6 +135,12 @@ public:
     void load_termbase_data();
     // A failed write of the store: logged at once, shown once the current event is handled.
     void report_store_failure(const QString& message);
+
+    // --- term marking of the source column (main_window_terms.cpp) ---
+    // Marks the terms in every source cell; the working database follows in one write, whose
+    // failure is returned to the caller rather than shown.
+    Status highlight_source_column(const lookup::TermMap& term_dict);
+    QString highlight_terms(const QString& text, const lookup::TermMap& term_dict) const;
 
     // Tests replace how a confirmed exit ends the process (the real one ends it at once).
     std::function<void(int)> end_process;

@@ -30,4 +30,6 @@ void Termbase::load_terms(const QList<QPair<QString, QString>>& terms) {
     }
 }
 
+void Termbase::apply_table_sizes() { termbase_table->resizeRowsToContents(); }
+
 }  // namespace tess

@@ -16,6 +16,7 @@ class Termbase : public QWidget {
 public:
     explicit Termbase(MainWindow* window);
     void load_terms(const QList<QPair<QString, QString>>& terms);
+    void apply_table_sizes();  // fits every row's height to its contents
 
     MainWindow* window;
     QString current_file;

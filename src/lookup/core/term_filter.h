@@ -1,0 +1,28 @@
+#pragma once
+// Keeping the termbase pairs whose source term occurs in the table's source text.
+//
+// A term is looked for in each segment on its own, never across two segments and never inside a
+// formatting tag, with the pattern of the term marking (whole words, case-insensitive, a blank
+// matching any run of white space).
+
+#include "lookup/core/term_map.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tess::lookup {
+
+// The pairs whose source term occurs in at least one segment, in the input's order. Logs
+// "Term matched: <term>" for each.
+TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments);
+
+// The `source` values of table `data`, in the table's order.
+Result<QStringList> readSourceTexts(const QString& databasePath);
+
+// The import's filter: reads the working database, logs "Source sentences: ..." and
+// "Extracted term dict: ...", and keeps the pairs found. A database that cannot be read is
+// logged as "Error filtering terms: <error>" and reported to the caller.
+Result<TermMap> filter_terms(const TermMap& term_dict, const QString& databasePath);
+
+}  // namespace tess::lookup

@@ -1,0 +1,153 @@
+#pragma once
+// Working parts of the similarity scores over dense integer alphabets (ids 0..alphabet-1), shared
+// by the one-pair functions and the many-pair search. Each object keeps its scratch memory between
+// calls, so one object per thread makes scoring allocation-free once warm.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace tess::sim::detail {
+
+using Id = std::uint32_t;
+
+// The bit masks of a pattern for the longest-common-subsequence recurrence
+// V' = (V + (V & M)) | (V & ~M): per character id, the positions where it occurs (M, then ~M, so
+// that a step needs no negation). Row 0 matches nothing and belongs to every character the
+// pattern lacks, so a scan needs no branch.
+class BitPattern {
+public:
+    void begin(int length, Id alphabet);  // forgets the previous pattern
+    void set(Id c, int position);
+    void assign(const Id* pattern, int length, Id alphabet);
+    int length() const { return m_length; }
+    int words() const { return m_words; }
+    const std::uint32_t* rows() const { return m_rowOf.data(); }
+    const std::uint64_t* masks() const { return m_masks.data(); }
+    std::size_t maskCount() const { return m_masks.size(); }
+    std::uint64_t* mutableMasks() { return m_masks.data(); }
+
+private:
+    int m_length = 0;
+    int m_words = 0;
+    std::vector<std::uint32_t> m_rowOf;  // per id: offset of its row in m_masks
+    std::vector<Id> m_used;
+    std::vector<std::uint64_t> m_masks;
+};
+
+// LCS of a pattern and a text, or -1 once it is certain to stay below `atLeast` (> 0). `steps`,
+// when given, is increased by the 64-bit word steps done (a measure of work for benchmarks).
+int lcsLength(const BitPattern& pattern, const Id* text, int length, int atLeast = 0, long long* steps = nullptr);
+
+// The matching-block count M of the gestalt ratio.
+class GestaltMatcher {
+public:
+    // M, or -1 when the search stopped early because M could no longer reach minMatches
+    // (minMatches <= 0 never stops early). Ids must be below `alphabet`.
+    int matches(const Id* a, int n, const Id* b, int m, Id alphabet, int minMatches = 0);
+
+private:
+    struct Block {
+        int i, j, size;
+    };
+    Block longest(int alo, int ahi, int blo, int bhi);
+    void release(int m);
+
+    const Id* m_a = nullptr;
+    const Id* m_b = nullptr;
+    std::vector<std::int32_t> m_count;  // per id, occurrences in b while b is set up
+    std::vector<std::int32_t> m_slot;   // per id, its position list, -1 when absent or popular
+    std::vector<Id> m_distinct;
+    std::vector<std::int32_t> m_begin;  // per slot, into m_pos
+    std::vector<std::int32_t> m_pos;
+    std::vector<std::int32_t> m_lenA, m_lenB;  // run lengths ending at j, previous and current i
+    std::vector<std::int32_t> m_touchedA, m_touchedB;
+    struct Range {
+        int alo, ahi, blo, bhi;
+    };
+    std::vector<Range> m_stack;
+};
+
+// Word data of one normalised text for the token-set ratio.
+struct TokenSet {
+    const Id* tokens = nullptr;  // distinct word ids, ascending (ids follow code-point order)
+    int count = 0;
+    int joinedLength = 0;        // length of the words joined by single blanks
+    const Id* joined = nullptr;  // that joined text, as character ids
+    const std::int32_t* starts = nullptr;  // per word: its first position in `joined`
+    std::uint64_t signature = ~std::uint64_t(0);  // one bit per word (hashed); sets sharing a
+                                                  // word share a bit
+};
+
+// One bit of a word signature.
+inline std::uint64_t signatureBit(Id word) {
+    return std::uint64_t(1) << ((std::uint64_t(word) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// The words, as ids of a normalised-character alphabet.
+class Vocabulary {
+public:
+    void clear();
+    Id add(const std::vector<Id>& chars);  // appends; ids are given in call order
+    const Id* chars(Id token) const { return m_chars.data() + m_offsets[token]; }
+    int length(Id token) const { return int(m_offsets[token + 1] - m_offsets[token]); }
+    Id size() const { return Id(m_offsets.size() - 1); }
+
+private:
+    std::vector<Id> m_chars;
+    std::vector<std::uint32_t> m_offsets{0};
+};
+
+// The token-set ratio of one fixed first text against many second texts. The first text's words,
+// joined by blanks, are the bit pattern once; for each second text the words they share are
+// masked out of it (an element that can match nothing does not change a longest common
+// subsequence), so a pair costs one merge of the word ids and one scan of the other side's words.
+class TokenSetQuery {
+public:
+    void assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet);
+    // The token-set ratio, or -1 when it is certain to stay below minScore (minScore <= 0: exact).
+    // `overlap`, when given, bounds the characters the two joined word lists have in common.
+    int score(const TokenSet& b, int minScore = 0, int overlap = -1);
+    long long scans() const { return m_scans; }
+    long long steps() const { return m_steps; }
+
+private:
+    template <int W>
+    int scan(const TokenSet& b, int atLeast, int total) const;
+
+    const Vocabulary* m_vocabulary = nullptr;
+    Id m_blank = 0;
+    TokenSet m_a;
+    int m_letters = 0;                  // characters of the words of a, blanks not counted
+    std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
+    BitPattern m_pattern;
+    // Takes the shared words out of the pattern (a position that matches nothing cannot add to a
+    // common subsequence), or, called again, puts them back: the same bit flips.
+    void flipShared();
+    struct Flip {
+        std::uint32_t offset;  // of the position's word in its character's M row
+        std::uint64_t bit;
+    };
+    std::vector<Flip> m_flip;            // per position of a's joined words
+    mutable std::vector<std::uint64_t> m_u;  // scratch of the widest patterns
+    std::vector<std::uint64_t> m_isWord;  // per word id, one bit: a word of a
+    mutable std::vector<std::uint64_t> m_v;
+    std::vector<std::int32_t> m_indexOf;  // per word id: its index among the words of a, or -1
+    std::vector<Id> m_indexed;            // the ids set in m_indexOf
+    std::vector<std::int32_t> m_sharedA, m_sharedB;  // indexes of the shared words, ascending
+    long long m_scans = 0;
+    mutable long long m_steps = 0;
+};
+
+// Exact rational helpers: value = num / den with den > 0.
+struct Ratio {
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+};
+inline bool lessThan(Ratio x, Ratio y) { return x.num * y.den < y.num * x.den; }
+int roundHalfEven(Ratio r);
+// roundHalfEven(r) < t, without a division.
+bool roundsBelow(Ratio r, int t);
+
+}  // namespace tess::sim::detail

@@ -1,0 +1,689 @@
+#include "platform/similarity_search.h"
+
+#include "platform/similarity_kernels.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <limits>
+#include <thread>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tess::sim {
+
+using detail::Id;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+
+int resolveThreads(int requested) {
+    if (requested > 0) return requested;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : int(hw);
+}
+
+// Runs fn(index) for 0 <= index < count on `threads` threads.
+template <typename Fn>
+void parallelFor(size_t count, int threads, Fn&& fn) {
+    if (count == 0) return;
+    threads = int(std::min<size_t>(size_t(std::max(threads, 1)), count));
+    if (threads == 1) {
+        for (size_t i = 0; i < count; ++i) fn(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            try {
+                for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) fn(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> l(failureLock);
+                if (!failure) failure = std::current_exception();
+                next.store(count);
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prepared texts
+
+constexpr int kBuckets = 32;
+
+// Ids are handed out by frequency, so the common characters get buckets of their own and the
+// rare ones share the last few.
+inline int bucketOf(Id id) { return id < 24 ? int(id) : 24 + int(id % 8); }
+
+// What the cheap bounds read about a text, next to each other in memory.
+struct TextInfo {
+    std::int32_t length = 0;   // code points
+    std::int32_t joined = 0;   // length of the words joined by blanks
+    std::int32_t words = 0;    // distinct words
+    std::uint32_t record = 0;  // offset of the text's record in Prepared::records
+    std::uint64_t mask = 0;    // one bit per word, hashed
+    std::uint8_t saturated = 0;  // bit 0: its character histogram holds a 255, bit 1: its word one
+};
+
+// A text's record, in 32-bit units, in the order the scoring reads it: its word ids (ascending),
+// where each word starts in the joined words, the joined words as character ids, and the text's
+// own character ids. One record is one stretch of memory, which the search prefetches.
+struct Prepared {
+    std::vector<TextInfo> info;
+    std::vector<std::uint32_t> records;
+    std::vector<std::uint8_t> histRaw;   // kBuckets per text, character counts (255: 255 or more)
+    std::vector<std::uint8_t> histWords; // the same over the joined words
+    detail::Vocabulary vocabulary;
+    Id rawAlphabet = 0;
+    Id wordAlphabet = 0;
+    Id blank = 0;
+    // For every word, the candidates (numbered from 0) that contain it.
+    std::vector<std::uint32_t> postingOffset;
+    std::vector<std::uint32_t> postings;
+
+    const std::uint32_t* record(size_t t) const { return records.data() + info[t].record; }
+    const Id* chars(size_t t) const {
+        const TextInfo& i = info[t];
+        return records.data() + i.record + 2 * size_t(i.words) + size_t(i.joined);
+    }
+    int length(size_t t) const { return info[t].length; }
+    size_t recordSize(size_t t) const {
+        const TextInfo& i = info[t];
+        return 2 * size_t(i.words) + size_t(i.joined) + size_t(i.length);
+    }
+    detail::TokenSet words(size_t t) const {
+        const TextInfo& i = info[t];
+        const std::uint32_t* r = records.data() + i.record;
+        return {r, i.words, i.joined, r + 2 * size_t(i.words), reinterpret_cast<const std::int32_t*>(r + i.words),
+                i.mask};
+    }
+};
+
+struct U32Hash {
+    size_t operator()(const std::u32string& s) const noexcept {
+        std::uint64_t h = 1469598103934665603ull;
+        for (char32_t c : s) h = (h ^ c) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+// Ids in order of falling frequency (ties by code point).
+class AlphabetBuilder {
+public:
+    void count(const std::u32string& s) {
+        for (char32_t c : s) {
+            if (c < 0x10000) ++m_bmp[c];
+            else ++m_astral[c];
+        }
+    }
+    void finish() {
+        std::vector<std::pair<std::uint64_t, char32_t>> order;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            if (m_bmp[c]) order.push_back({m_bmp[c], c});
+        for (const auto& [c, n] : m_astral) order.push_back({n, c});
+        std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second < y.second;
+        });
+        m_idBmp.assign(0x10000, 0);
+        m_idAstral.clear();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const char32_t c = order[k].second;
+            if (c < 0x10000) m_idBmp[c] = Id(k);
+            else m_idAstral[c] = Id(k);
+        }
+        m_size = Id(order.size());
+        m_bmp.clear();
+        m_astral.clear();
+    }
+    Id id(char32_t c) const { return c < 0x10000 ? m_idBmp[c] : m_idAstral.at(c); }
+    Id size() const { return m_size; }
+
+private:
+    std::vector<std::uint64_t> m_bmp = std::vector<std::uint64_t>(0x10000, 0);
+    std::unordered_map<char32_t, std::uint64_t> m_astral;
+    std::vector<Id> m_idBmp;
+    std::unordered_map<char32_t, Id> m_idAstral;
+    Id m_size = 0;
+};
+
+void fillHistogram(const Id* ids, size_t n, std::uint8_t* hist, std::uint8_t& saturated, std::uint8_t bit) {
+    std::uint32_t counts[kBuckets] = {};
+    for (size_t i = 0; i < n; ++i) ++counts[bucketOf(ids[i])];
+    for (int k = 0; k < kBuckets; ++k) {
+        if (counts[k] >= 255) saturated |= bit;
+        hist[k] = std::uint8_t(std::min<std::uint32_t>(counts[k], 255));
+    }
+}
+
+// Sum over buckets of the smaller count: no common subsequence can be longer. When only one side
+// has a capped bucket the other side's count decides that bucket exactly.
+inline int histogramOverlap(const std::uint8_t* x, const std::uint8_t* y) {
+#if defined(__SSE2__)
+    static_assert(kBuckets == 32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    const __m128i hi = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16)));
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(lo, zero), _mm_sad_epu8(hi, zero));
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+#else
+    int sum = 0;
+    for (int k = 0; k < kBuckets; ++k) sum += std::min(x[k], y[k]);
+    return sum;
+#endif
+}
+
+Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int threads) {
+    const size_t count = texts.size();
+    Prepared p;
+    std::vector<std::u32string> points(count);
+    std::vector<std::vector<std::u32string>> words(count);
+    parallelFor(count, threads, [&](size_t t) {
+        points[t] = toCodePoints(texts[t]);
+        words[t] = tokenSet(normalizeForTokens(points[t]));
+    });
+
+    AlphabetBuilder rawAlphabet;
+    for (const std::u32string& s : points) rawAlphabet.count(s);
+    rawAlphabet.finish();
+    p.rawAlphabet = rawAlphabet.size();
+
+    // Words: distinct texts first, then ids in code-point order.
+    std::unordered_map<std::u32string, Id, U32Hash> wordIndex;
+    std::vector<const std::u32string*> distinct;
+    for (const auto& ws : words) {
+        for (const std::u32string& w : ws) {
+            auto [it, inserted] = wordIndex.try_emplace(w, 0);
+            if (inserted) distinct.push_back(&it->first);
+        }
+    }
+    std::sort(distinct.begin(), distinct.end(), [](const auto* x, const auto* y) { return *x < *y; });
+    AlphabetBuilder wordAlphabet;
+    wordAlphabet.count(U" ");
+    for (size_t k = 0; k < distinct.size(); ++k) {
+        wordIndex[*distinct[k]] = Id(k);
+        wordAlphabet.count(*distinct[k]);
+    }
+    wordAlphabet.finish();
+    p.wordAlphabet = wordAlphabet.size();
+    p.blank = wordAlphabet.id(U' ');
+    {
+        std::vector<Id> chars;
+        for (const std::u32string* w : distinct) {
+            chars.clear();
+            for (char32_t c : *w) chars.push_back(wordAlphabet.id(c));
+            p.vocabulary.add(chars);
+        }
+    }
+
+    p.info.resize(count);
+    size_t total = 0;
+    for (size_t t = 0; t < count; ++t) {
+        TextInfo& i = p.info[t];
+        i.length = int(points[t].size());
+        i.words = int(words[t].size());
+        i.joined = words[t].empty() ? 0 : int(words[t].size()) - 1;
+        for (const std::u32string& w : words[t]) i.joined += int(w.size());
+        i.record = std::uint32_t(total);
+        total += p.recordSize(t);
+        if (total > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    }
+    p.records.resize(total);
+    p.histRaw.assign(count * kBuckets, 0);
+    p.histWords.assign(count * kBuckets, 0);
+    parallelFor(count, threads, [&](size_t t) {
+        TextInfo& i = p.info[t];
+        std::uint32_t* r = p.records.data() + i.record;
+        Id* tok = r;
+        std::int32_t* start = reinterpret_cast<std::int32_t*>(r + i.words);
+        Id* const joinedBegin = r + 2 * size_t(i.words);
+        Id* out = joinedBegin;
+        for (size_t k = 0; k < words[t].size(); ++k) {
+            const Id id = wordIndex.at(words[t][k]);
+            tok[k] = id;  // words[t] is sorted, and ids follow that order
+            i.mask |= detail::signatureBit(id);
+            if (k > 0) *out++ = p.blank;
+            start[k] = std::int32_t(out - joinedBegin);
+            const Id* c = p.vocabulary.chars(id);
+            out = std::copy(c, c + p.vocabulary.length(id), out);
+        }
+        fillHistogram(joinedBegin, size_t(i.joined), &p.histWords[t * kBuckets], i.saturated, 2);
+        Id* raw = out;
+        for (char32_t c : points[t]) *out++ = rawAlphabet.id(c);
+        fillHistogram(raw, points[t].size(), &p.histRaw[t * kBuckets], i.saturated, 1);
+    });
+
+    // Postings over the candidates.
+    const size_t candidates = count - candidateBegin;
+    p.postingOffset.assign(size_t(distinct.size()) + 1, 0);
+    for (size_t c = 0; c < candidates; ++c) {
+        const detail::TokenSet w = p.words(candidateBegin + c);
+        for (int k = 0; k < w.count; ++k) ++p.postingOffset[w.tokens[k] + 1];
+    }
+    for (size_t w = 0; w < distinct.size(); ++w) p.postingOffset[w + 1] += p.postingOffset[w];
+    p.postings.resize(p.postingOffset.back());
+    {
+        std::vector<std::uint32_t> cursor(p.postingOffset.begin(), p.postingOffset.end() - 1);
+        for (size_t c = 0; c < candidates; ++c) {
+            const detail::TokenSet w = p.words(candidateBegin + c);
+            for (int k = 0; k < w.count; ++k) p.postings[cursor[w.tokens[k]]++] = std::uint32_t(c);
+        }
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search for one query
+
+inline double sequencePercent(int matches, int total) {
+    return total == 0 ? 100.0 : 2.0 * double(matches) / double(total) * 100;
+}
+
+inline double averageOf(int fuzz, double sequence) { return (double(fuzz) + sequence) / 2; }
+
+// A rounded token-set ratio can be no larger than this, given an upper bound `overlap` on the
+// characters the joined word lists share and whether the word sets may share a word at all.
+inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare) {
+    double best = 200.0 * overlap / double(l1 + l2);
+    if (mayShare) {
+        // Shared words I are followed by a blank and at least one word of their own on each side.
+        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2});
+        if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
+    }
+    return std::min(100, int(std::floor(best + 0.5 + 1e-9)));
+}
+
+// Everything about one query while its candidates are scored.
+struct QueryState {
+    size_t query = 0;
+    int n = 0;  // its length
+    const Id* a = nullptr;
+    detail::TokenSet words;
+    std::uint64_t mask = 0;
+    const std::uint8_t* hist = nullptr;
+    const std::uint8_t* histWords = nullptr;
+    std::uint8_t saturated = 0;
+    detail::BitPattern pattern;
+    detail::TokenSetQuery tokens;
+    double best = -1;
+    qint64 bestIndex = -1;
+    PairScore bestScore;
+    std::vector<std::uint32_t> seeds;
+    long long lcsSteps = 0;
+};
+
+// Scores a group of queries together: the candidates are taken block by block, each block by
+// every query of the group in turn, so that a block's records come from memory once per group
+// rather than once per query.
+class QueryWorker {
+public:
+    static constexpr size_t kGroup = 8;
+
+    QueryWorker(const Prepared& p, size_t candidateBegin, size_t candidateCount, const std::atomic<bool>* cancel)
+        : m_p(p), m_first(candidateBegin), m_count(candidateCount), m_cancel(cancel),
+          m_seedScore(candidateCount, 0), m_isSeed(candidateCount, 0), m_states(kGroup) {}
+
+    // False when cancelled.
+    bool run(const size_t* queries, size_t count, BestMatch* out) {
+        for (size_t k = 0; k < count; ++k) start(k, queries[k]);
+        constexpr size_t kBlock = 256;
+        constexpr size_t kAhead = 4;
+        bool finished = true;
+        for (size_t begin = 0; begin < m_count && finished; begin += kBlock) {
+            if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+                finished = false;
+                break;
+            }
+            const size_t end = std::min(m_count, begin + kBlock);
+            for (size_t k = 0; k < count; ++k) {
+                QueryState& q = m_states[k];
+                // Only an equal text scores 100, and equal candidates were merged: nothing can tie.
+                if (q.best >= 100) continue;
+                const std::uint8_t seedBit = std::uint8_t(1u << k);
+                m_survivors.clear();
+                for (size_t u = begin; u < end; ++u) {
+                    if (m_isSeed[u] & seedBit) continue;
+                    ++stats.pairs;
+                    Bounds b;
+                    if (cheapBounds(q, u, b)) m_survivors.push_back(b);
+                }
+                for (size_t i = 0; i < m_survivors.size(); ++i) {
+                    if (i + kAhead < m_survivors.size()) prefetch(m_survivors[i + kAhead].candidate);
+                    score(q, m_survivors[i]);
+                }
+            }
+        }
+        for (size_t k = 0; k < count; ++k) {
+            QueryState& q = m_states[k];
+            for (std::uint32_t u : q.seeds) m_isSeed[u] = 0;
+            stats.scanSteps += q.lcsSteps;
+            out[k].candidate = qsizetype(q.bestIndex);
+            out[k].score = q.bestScore;
+        }
+        // The counters of the word scans run on for the worker's whole life.
+        stats.tokenScanned = 0;
+        for (const QueryState& q : m_states) stats.tokenScanned += q.tokens.scans();
+        return finished;
+    }
+
+    // The word-scan work of every query this worker has done.
+    long long tokenSteps() const {
+        long long total = 0;
+        for (const QueryState& q : m_states) total += q.tokens.steps();
+        return total;
+    }
+
+    SearchStats stats;
+
+private:
+    struct Bounds {
+        size_t candidate;
+        int matchBound;  // on the matching characters of the gestalt ratio
+        int fuzzBound;   // on the token-set ratio
+        int overlap;     // on the characters the joined word lists share
+    };
+
+    void start(size_t k, size_t query) {
+        QueryState& q = m_states[k];
+        q.query = query;
+        q.n = m_p.length(query);
+        q.a = m_p.chars(query);
+        q.words = m_p.words(query);
+        q.mask = m_p.info[query].mask;
+        q.hist = &m_p.histRaw[query * kBuckets];
+        q.histWords = &m_p.histWords[query * kBuckets];
+        q.saturated = m_p.info[query].saturated;
+        q.pattern.assign(q.a, q.n, m_p.rawAlphabet);
+        q.tokens.assign(q.words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
+        q.best = -1;
+        q.bestIndex = -1;
+        q.bestScore = {};
+        q.lcsSteps = 0;
+        q.seeds = pickSeeds(q);
+        for (std::uint32_t u : q.seeds) {
+            m_isSeed[u] |= std::uint8_t(1u << k);
+            Bounds b;
+            ++stats.pairs;
+            if (cheapBounds(q, u, b)) score(q, b);
+        }
+    }
+
+    static bool beats(const QueryState& q, double average, qint64 u) {
+        return average > q.best || (average == q.best && u < q.bestIndex);
+    }
+
+    void prefetch(size_t u) const {
+        const size_t t = m_first + u;
+        const char* r = reinterpret_cast<const char*>(m_p.record(t));
+        const size_t bytes = m_p.recordSize(t) * sizeof(std::uint32_t);
+        for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(r + off);
+    }
+
+    // Candidates that share the query's less common words, best first: scoring them first gives a
+    // high bar early, so that the bounds drop most other candidates.
+    std::vector<std::uint32_t> pickSeeds(const QueryState& q) {
+        constexpr size_t kSeeds = 8;
+        const size_t cap = std::max<size_t>(256, m_count / 40);
+        m_touched.clear();
+        for (int k = 0; k < q.words.count; ++k) {
+            const Id w = q.words.tokens[k];
+            if (w + 1 >= m_p.postingOffset.size()) continue;
+            const std::uint32_t b = m_p.postingOffset[w], e = m_p.postingOffset[w + 1];
+            if (e - b > cap) continue;
+            const std::uint32_t weight = std::uint32_t(m_p.vocabulary.length(w) + 1);
+            for (std::uint32_t k2 = b; k2 < e; ++k2) {
+                const std::uint32_t u = m_p.postings[k2];
+                if (m_seedScore[u] == 0) m_touched.push_back(u);
+                m_seedScore[u] += weight;
+            }
+        }
+        std::vector<std::pair<double, std::uint32_t>> ranked;
+        ranked.reserve(m_touched.size());
+        for (std::uint32_t u : m_touched) {
+            ranked.push_back(
+                {double(m_seedScore[u]) / double(q.words.joinedLength + m_p.info[m_first + u].joined + 1), u});
+            m_seedScore[u] = 0;
+        }
+        const size_t keep = std::min(kSeeds, ranked.size());
+        std::partial_sort(ranked.begin(), ranked.begin() + keep, ranked.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second < y.second;
+        });
+        std::vector<std::uint32_t> seeds;
+        for (size_t k = 0; k < keep; ++k) seeds.push_back(ranked[k].second);
+        return seeds;
+    }
+
+    // Bounds from lengths, word signatures and character histograms: false when the candidate
+    // cannot beat the best so far.
+    bool cheapBounds(const QueryState& q, size_t u, Bounds& out) {
+        const size_t t = m_first + u;
+        const TextInfo& info = m_p.info[t];
+        const int total = q.n + info.length;
+        const int l1 = q.words.joinedLength, l2 = info.joined;
+        // One evaluation with the tightest cheap numbers: the divisions cost more than the
+        // histogram overlaps.
+        int matchBound = std::min(q.n, info.length);
+        if (!((q.saturated & 1) && (info.saturated & 1)))
+            matchBound = std::min(matchBound, histogramOverlap(q.hist, &m_p.histRaw[t * kBuckets]));
+        int overlap = std::min(l1, l2);
+        int fuzzBound;
+        if (q.words.count == 0 || info.words == 0) {
+            fuzzBound = 0;
+        } else {
+            if (!((q.saturated & 2) && (info.saturated & 2)))
+                overlap = std::min(overlap, histogramOverlap(q.histWords, &m_p.histWords[t * kBuckets]));
+            if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0)
+                fuzzBound = 100;  // one word set may contain the other
+            else
+                fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0);
+        }
+        if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
+            ++stats.boundedOut;
+            return false;
+        }
+        out = {u, matchBound, fuzzBound, overlap};
+        return true;
+    }
+
+    void score(QueryState& q, const Bounds& bounds) {
+        const size_t u = bounds.candidate;
+        const size_t t = m_first + u;
+        const int m = m_p.length(t);
+        const int total = q.n + m;
+        const int matchBound = bounds.matchBound;
+        // The bar may have risen since the block's cheap bounds.
+        const double sequenceBound = sequencePercent(matchBound, total);
+        if (!beats(q, averageOf(bounds.fuzzBound, sequenceBound), qint64(u))) return;
+
+        // The token-set ratio itself, or proof that it is too low.
+        int minFuzz = std::max(0, int(std::floor(2 * q.best - sequenceBound)) - 1);
+        while (minFuzz <= 100 && !beats(q, averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
+        ++stats.tokenScored;
+        const int fuzz = q.tokens.score(m_p.words(t), minFuzz, bounds.overlap);
+        if (fuzz < minFuzz) return;
+
+        // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
+        // then the block search, which gives up as soon as that number is out of reach.
+        auto wins = [&](int matches) { return beats(q, averageOf(fuzz, sequencePercent(matches, total)), qint64(u)); };
+        int minMatches = std::clamp(int(std::floor((2 * q.best - fuzz) * total / 200.0)) - 1, 0, matchBound + 1);
+        while (minMatches > 0 && wins(minMatches - 1)) --minMatches;
+        while (minMatches <= matchBound && !wins(minMatches)) ++minMatches;
+        if (minMatches > matchBound) return;
+        const Id* b = m_p.chars(t);
+        if (minMatches > 0) {
+            ++stats.lcsBounded;
+            if (detail::lcsLength(q.pattern, b, m, minMatches, &q.lcsSteps) < 0) return;
+        }
+        ++stats.gestaltScored;
+        const int matches = m_matcher.matches(q.a, q.n, b, m, m_p.rawAlphabet, minMatches);
+        if (matches < 0) {
+            ++stats.gestaltStopped;
+            return;
+        }
+        const PairScore result = combineScores(fuzz, matches, total);
+        if (beats(q, result.average, qint64(u))) {
+            q.best = result.average;
+            q.bestIndex = qint64(u);
+            q.bestScore = result;
+        }
+    }
+
+    const Prepared& m_p;
+    const size_t m_first;
+    const size_t m_count;
+    const std::atomic<bool>* m_cancel;
+    std::vector<std::uint32_t> m_seedScore;
+    std::vector<std::uint8_t> m_isSeed;  // bit k: a seed of the group's query k
+    std::vector<std::uint32_t> m_touched;
+    std::vector<Bounds> m_survivors;
+    std::vector<QueryState> m_states;
+    detail::GestaltMatcher m_matcher;
+};
+
+}  // namespace
+
+SearchOutcome findBestMatches(const QList<QString>& queries, const QList<QString>& candidates,
+                              const SearchControl& control) {
+    SearchOutcome outcome;
+    const int threads = resolveThreads(control.threads);
+    outcome.stats.threads = threads;
+    auto cancelled = [&] { return control.cancel && control.cancel->load(std::memory_order_relaxed); };
+
+    // Equal texts score equally: each distinct query is searched once, and of equal candidates
+    // only the first can win a tie.
+    std::vector<QString> texts;
+    QHash<QString, qsizetype> queryIndex;
+    std::vector<size_t> queryOf(size_t(queries.size()));
+    for (qsizetype q = 0; q < queries.size(); ++q) {
+        auto it = queryIndex.constFind(queries[q]);
+        if (it == queryIndex.constEnd()) {
+            it = queryIndex.insert(queries[q], qsizetype(texts.size()));
+            texts.push_back(queries[q]);
+        }
+        queryOf[size_t(q)] = size_t(*it);
+    }
+    const size_t distinctQueries = texts.size();
+    std::vector<qsizetype> candidateOf;  // distinct candidate -> first index in `candidates`
+    {
+        QHash<QString, qsizetype> seen;
+        for (qsizetype c = 0; c < candidates.size(); ++c) {
+            if (seen.contains(candidates[c])) continue;
+            seen.insert(candidates[c], c);
+            candidateOf.push_back(c);
+            texts.push_back(candidates[c]);
+        }
+    }
+    const size_t distinctCandidates = candidateOf.size();
+
+    std::vector<BestMatch> perQuery(distinctQueries);
+    std::atomic<size_t> done{0};
+    try {
+        const Prepared prepared = prepare(texts, distinctQueries, threads);
+        if (cancelled()) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::mutex lock;
+        std::condition_variable wake;
+        std::vector<SearchStats> stats(static_cast<size_t>(threads));
+        QString failure;
+        std::vector<std::thread> pool;
+        const int workers = int(std::min<size_t>(size_t(threads), std::max<size_t>(distinctQueries, 1)));
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&, w] {
+                try {
+                    QueryWorker worker(prepared, distinctQueries, distinctCandidates, control.cancel);
+                    // Small inputs: groups no larger than what keeps every thread busy.
+                    const size_t group = std::clamp<size_t>(distinctQueries / size_t(workers), 1, QueryWorker::kGroup);
+                    std::vector<size_t> queries(group);
+                    for (size_t first = next.fetch_add(group); first < distinctQueries && !stop.load();
+                         first = next.fetch_add(group)) {
+                        const size_t count = std::min(group, distinctQueries - first);
+                        for (size_t k = 0; k < count; ++k) queries[k] = first + k;
+                        if (!worker.run(queries.data(), count, &perQuery[first])) break;
+                        done.fetch_add(count);
+                    }
+                    stats[size_t(w)] = worker.stats;
+                    stats[size_t(w)].scanSteps += worker.tokenSteps();
+                } catch (const std::bad_alloc&) {
+                    std::lock_guard<std::mutex> l(lock);
+                    failure = QStringLiteral("Out of memory while comparing texts");
+                    stop.store(true);
+                } catch (...) {
+                    std::lock_guard<std::mutex> l(lock);
+                    failure = QStringLiteral("Unexpected failure while comparing texts");
+                    stop.store(true);
+                }
+                std::lock_guard<std::mutex> l(lock);
+                wake.notify_all();
+            });
+        }
+        size_t reported = size_t(-1);
+        for (;;) {
+            std::unique_lock<std::mutex> l(lock);
+            wake.wait_for(l, std::chrono::milliseconds(std::max(1, control.progressIntervalMs)));
+            l.unlock();
+            const size_t now = done.load();
+            const bool finished = now >= distinctQueries || stop.load() || cancelled();
+            if (control.progress && now != reported && !cancelled() && !stop.load()) {
+                reported = now;
+                control.progress(qsizetype(now * size_t(queries.size()) / std::max<size_t>(distinctQueries, 1)),
+                                 queries.size());
+            }
+            if (finished) break;
+        }
+        for (std::thread& t : pool) t.join();
+        for (const SearchStats& s : stats) {
+            outcome.stats.pairs += s.pairs;
+            outcome.stats.boundedOut += s.boundedOut;
+            outcome.stats.tokenScored += s.tokenScored;
+            outcome.stats.tokenScanned += s.tokenScanned;
+            outcome.stats.lcsBounded += s.lcsBounded;
+            outcome.stats.gestaltScored += s.gestaltScored;
+            outcome.stats.gestaltStopped += s.gestaltStopped;
+            outcome.stats.scanSteps += s.scanSteps;
+        }
+        if (!failure.isEmpty()) {
+            outcome.error = failure;
+            return outcome;
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.error = QStringLiteral("Out of memory while preparing texts for comparison");
+        return outcome;
+    } catch (...) {
+        outcome.error = QStringLiteral("Unexpected failure while preparing texts for comparison");
+        return outcome;
+    }
+    if (cancelled() || done.load() < distinctQueries) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.best.resize(queries.size());
+    for (qsizetype q = 0; q < queries.size(); ++q) {
+        BestMatch m = perQuery[queryOf[size_t(q)]];
+        if (m.candidate >= 0) m.candidate = candidateOf[size_t(m.candidate)];
+        outcome.best[q] = m;
+    }
+    return outcome;
+}
+
+}  // namespace tess::sim

@@ -1,0 +1,95 @@
+#include "table/core/term_marking.h"
+
+#include "platform/pytext.h"
+#include "table/core/table_text.h"
+
+#include <algorithm>
+
+namespace tess {
+
+namespace {
+
+// Python's white-space set, the shared predicate's, as a character class.
+const QString kWhiteSpaceRun = QStringLiteral(
+    "[\\t\\n\\x{0B}\\f\\r\\x{1C}-\\x{1F} \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
+    "\\x{202F}\\x{205F}\\x{3000}]+");
+
+const QRegularExpression& flattenPattern() {
+    static const QRegularExpression re(QStringLiteral("\u02F9([^\u02F9\u02FA]*)\u02F9([^\u02F9\u02FA]*)\u02FA([^\u02F9\u02FA]*)\u02FA"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+// Calls piece(view) for every stretch between formatting tags and tag(view) for every tag.
+template <typename Piece, typename Tag>
+void splitAtTags(QStringView text, Piece&& piece, Tag&& tag) {
+    qsizetype at = 0;
+    for (const table::TextSpan& t : table::formattingTags(text)) {
+        piece(text.mid(at, t.start - at));
+        tag(text.mid(t.start, t.length));
+        at = t.end();
+    }
+    piece(text.mid(at));
+}
+
+}  // namespace
+
+QRegularExpression termPattern(const QString& term) {
+    QString body;
+    for (const char32_t c : term.toUcs4()) {
+        if (c == U' ') body += kWhiteSpaceRun;
+        else if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_')
+            body += QChar(char16_t(c));
+        else body += QStringLiteral("\\x{%1}").arg(uint(c), 0, 16);
+    }
+    return QRegularExpression(QStringLiteral("\\b") + body + QStringLiteral("\\b"),
+                              QRegularExpression::UseUnicodePropertiesOption |
+                                  QRegularExpression::CaseInsensitiveOption);
+}
+
+bool containsTerm(const QRegularExpression& pattern, QStringView text) {
+    bool found = false;
+    splitAtTags(
+        text, [&](QStringView piece) { found = found || (!piece.isEmpty() && pattern.match(piece).hasMatch()); },
+        [](QStringView) {});
+    return found;
+}
+
+TermMarker::TermMarker(const QStringList& terms) {
+    QList<std::pair<qsizetype, QString>> ordered;
+    for (const QString& t : terms)
+        if (!py::isBlank(t)) ordered.append({py::split(t).size(), t});
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [words, term] : ordered) m_patterns.append(termPattern(term));
+}
+
+QString TermMarker::mark(const QString& text) const {
+    if (m_patterns.isEmpty() || text.isEmpty()) return text;
+    QString current = text;
+    for (const QRegularExpression& pattern : m_patterns) {
+        QString next;
+        next.reserve(current.size() + 8);
+        splitAtTags(
+            current,
+            [&](QStringView piece) {
+                qsizetype at = 0;
+                auto it = pattern.globalMatch(piece);
+                while (it.hasNext()) {
+                    const QRegularExpressionMatch m = it.next();
+                    next += piece.mid(at, m.capturedStart() - at);
+                    next += QChar(table::kTermBegin);
+                    next += m.capturedView();
+                    next += QChar(table::kTermEnd);
+                    at = m.capturedEnd();
+                }
+                next += piece.mid(at);
+            },
+            [&](QStringView tag) { next += tag; });
+        current = next;
+    }
+    return current.replace(flattenPattern(), QStringLiteral("\u02F9\\1\\2\\3\u02FA"));
+}
+
+QString highlight_terms(const QString& text, const QStringList& terms) { return TermMarker(terms).mark(text); }
+
+}  // namespace tess

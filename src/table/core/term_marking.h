@@ -1,0 +1,40 @@
+#pragma once
+// Marking termbase terms in source text with "˹" and "˺".
+//
+// A term matches as a whole word (Unicode word boundaries, so a term that begins or ends with a
+// non-word character needs a word character on that side), ignoring case character by character;
+// each blank in a term matches a run of one or more white-space characters, anything else only
+// itself. Terms never match inside a formatting tag "<-N->": the text between tags is searched
+// piece by piece.
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace tess {
+
+// The search pattern of one term.
+QRegularExpression termPattern(const QString& term);
+
+// Whether the pattern matches anywhere outside formatting tags.
+bool containsTerm(const QRegularExpression& pattern, QStringView text);
+
+// Marks many texts with one list of terms: terms with more words first (a stable order, so terms
+// of equal word count keep the list's order), each applied to the text already marked by the
+// earlier ones; then one level of nesting is flattened once: "˹a ˹b˺ c˺" becomes "˹a b c˺".
+// Empty or blank terms are ignored.
+class TermMarker {
+public:
+    explicit TermMarker(const QStringList& terms);
+    QString mark(const QString& text) const;
+
+private:
+    QList<QRegularExpression> m_patterns;
+};
+
+// One text with the terms marked.
+QString highlight_terms(const QString& text, const QStringList& terms);
+
+}  // namespace tess

@@ -1,0 +1,489 @@
+#include "platform/similarity.h"
+#include "platform/similarity_kernels.h"
+#include "platform/similarity_search.h"
+#include "support/core/temp_workdir.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <algorithm>
+#include <set>
+
+using namespace tess;
+
+namespace {
+
+QString u(const char32_t* s) { return QString::fromUcs4(s); }
+
+// Every pair scored, the earliest candidate kept among equal averages.
+QList<sim::BestMatch> scoreEveryPair(const QList<QString>& queries, const QList<QString>& candidates) {
+    QList<sim::BestMatch> out;
+    for (const QString& q : queries) {
+        sim::BestMatch best;
+        for (qsizetype c = 0; c < candidates.size(); ++c) {
+            const sim::PairScore s = sim::scorePair(q, candidates[c]);
+            if (best.candidate < 0 || s.average > best.score.average) {
+                best.candidate = c;
+                best.score = s;
+            }
+        }
+        out.append(best);
+    }
+    return out;
+}
+
+// Sentences over a small vocabulary with a skewed word frequency, some near copies of others.
+QList<QString> sentences(QRandomGenerator& rng, int count, const QList<QString>& seeds = {}) {
+    static const QStringList vocabulary = QStringLiteral(
+        "the of and to in a is that for it was on with he as the the of and Save File open "
+        "Druck Datei <-1-> ˹term˺ ΟΔΟΣ οδος İstanbul café 42 e-mail x²")
+                                              .split(QLatin1Char(' '));
+    QList<QString> out;
+    for (int i = 0; i < count; ++i) {
+        if (!seeds.isEmpty() && rng.bounded(3) == 0) {
+            QString s = seeds[rng.bounded(int(seeds.size()))];
+            const int edits = rng.bounded(4);
+            for (int e = 0; e < edits && !s.isEmpty(); ++e) {
+                const int at = rng.bounded(int(s.size()));
+                if (s[at].isSurrogate()) continue;
+                if (rng.bounded(2)) s.remove(at, 1);
+                else s.insert(at, QChar(u'a' + rng.bounded(26)));
+            }
+            out.append(s);
+            continue;
+        }
+        QStringList words;
+        const int n = 1 + rng.bounded(12);
+        for (int w = 0; w < n; ++w) words.append(vocabulary[rng.bounded(int(vocabulary.size()))]);
+        out.append(words.join(QLatin1Char(rng.bounded(5) == 0 ? ',' : ' ')));
+    }
+    return out;
+}
+
+// The token-set ratio straight from its definition: sets of words, dynamic-programming LCS,
+// rational comparison, rounding half to even. Independent of the bit-vector kernels.
+int plainTokenSetRatio(const QString& a, const QString& b) {
+    auto words = [](const QString& text) {
+        const std::u32string n = sim::normalizeForTokens(sim::toCodePoints(text));
+        std::set<std::u32string> out;
+        size_t i = 0;
+        while (i < n.size()) {
+            size_t j = n.find(U' ', i);
+            if (j == std::u32string::npos) j = n.size();
+            if (j > i) out.insert(n.substr(i, j - i));
+            i = j + 1;
+        }
+        return out;
+    };
+    const std::set<std::u32string> wa = words(a), wb = words(b);
+    if (wa.empty() || wb.empty()) return 0;
+    auto join = [](const std::vector<std::u32string>& ws) {
+        std::u32string out;
+        for (const auto& w : ws) out += (out.empty() ? U"" : U" ") + w;
+        return out;
+    };
+    std::vector<std::u32string> i, oa, ob;
+    std::set_intersection(wa.begin(), wa.end(), wb.begin(), wb.end(), std::back_inserter(i));
+    std::set_difference(wa.begin(), wa.end(), wb.begin(), wb.end(), std::back_inserter(oa));
+    std::set_difference(wb.begin(), wb.end(), wa.begin(), wa.end(), std::back_inserter(ob));
+    if (!i.empty() && (oa.empty() || ob.empty())) return 100;
+    const std::u32string si = join(i), sa = join(oa), sb = join(ob);
+    const std::u32string ia = si.empty() ? sa : si + U" " + sa, ib = si.empty() ? sb : si + U" " + sb;
+    auto lcs = [](const std::u32string& x, const std::u32string& y) {
+        std::vector<int> row(y.size() + 1, 0);
+        for (char32_t c : x) {
+            int diagonal = 0;
+            for (size_t j = 1; j <= y.size(); ++j) {
+                const int up = row[j];
+                row[j] = c == y[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+                diagonal = up;
+            }
+        }
+        return qint64(row[y.size()]);
+    };
+    struct R {
+        qint64 num, den;
+    };
+    auto sim2 = [&](const std::u32string& x, const std::u32string& y) {
+        return x.size() + y.size() == 0 ? R{0, 1} : R{200 * lcs(x, y), qint64(x.size() + y.size())};
+    };
+    R best = sim2(si, ia);
+    for (const R& r : {sim2(si, ib), sim2(ia, ib)})
+        if (r.num * best.den > best.num * r.den) best = r;
+    return sim::roundHalfEven(best.num, best.den);
+}
+
+}  // namespace
+
+class TestSimilarity : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void gestaltAgainstReference_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<double>("ratio");
+        QFile f(test::dataPath(QStringLiteral("similarity/gestalt_reference.jsonl")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        int line = 0;
+        while (!f.atEnd()) {
+            const QByteArray bytes = f.readLine();
+            ++line;
+            if (bytes.trimmed().isEmpty()) continue;
+            const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+            const QByteArray name = o.value(QLatin1String("tag")).toString().toUtf8() + " #" + QByteArray::number(line);
+            QTest::newRow(name.constData()) << o.value(QLatin1String("a")).toString()
+                                            << o.value(QLatin1String("b")).toString()
+                                            << o.value(QLatin1String("matches")).toInt()
+                                            << o.value(QLatin1String("ratio")).toDouble();
+        }
+        QVERIFY(line > 1000);
+    }
+
+    void gestaltAgainstReference() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, matches);
+        QFETCH(double, ratio);
+        QCOMPARE(sim::gestaltMatches(sim::toCodePoints(a), sim::toCodePoints(b)), qsizetype(matches));
+        QCOMPARE(sim::gestaltRatio(a, b), ratio);  // the same double, not just a close one
+    }
+
+    void tokenSetRatio_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        // One word set inside the other, sharing a word.
+        QTest::newRow("subset") << "Hello world" << "Hello world again" << 100;
+        QTest::newRow("same set, other order and punctuation") << "hello,world" << "World  HELLO!" << 100;
+        QTest::newRow("digits are words") << "Route 66" << "route 66!" << 100;
+        // Nothing left after normalising.
+        QTest::newRow("empty") << "" << "abc" << 0;
+        QTest::newRow("punctuation only") << "!!! ..." << "abc" << 0;
+        QTest::newRow("Latin-1 letter deleted, not blanked") << "é" << "e" << 0;
+        QTest::newRow("Latin-1 inside a word") << "Müller café" << "mller caf" << 100;
+        QTest::newRow("superscript two is Latin-1") << "x²" << "x" << 100;
+        QTest::newRow("letter number is not a digit") << u(U"\u216B") << "xii" << 0;
+        QTest::newRow("combining mark becomes a blank") << u(U"e\u0301") << "e" << 100;
+        // No shared word: 200 * LCS(A, B) / (|A| + |B|).
+        QTest::newRow("one letter differs") << "abc" << "abd" << 67;                 // 400/6
+        QTest::newRow("12.5 rounds down to even") << "abcdefgh" << "ijklmnoa" << 12;  // 200/16
+        QTest::newRow("37.5 rounds up to even") << "abcdefgh" << "abcxyzuv" << 38;    // 600/16
+        QTest::newRow("62.5 rounds down to even") << "abcdefgh" << "abcdexyz" << 62;  // 1000/16
+        // Shared word "a": I+A = "a b", I+B = "a c"; sim(I, I+A) = 50, sim(I+A, I+B) = 400/6.
+        QTest::newRow("shared word") << "a b" << "a c" << 67;
+        QTest::newRow("shared word, text order irrelevant") << "b a" << "c,a" << 67;
+        // sim(I, I+A) wins: I = "alpha beta gamma" (16), I+A = 18 characters: 3200/34 = 94.1.
+        QTest::newRow("shared words dominate") << "alpha beta gamma x" << "gamma beta alpha zzzzzzzzzzzzzzzzzzzz" << 94;
+        // Words sorted before joining: A = "aa zz", B = "aa1 zz1", LCS 5 of 12.
+        QTest::newRow("words sorted") << "zz aa" << "aa1 zz1" << 83;
+        // Sorted by code point, not UTF-16 unit: A = "ａａ 𝐚𝐚" (U+FF41 < U+1D41A), B = "ａａ𝐚𝐚":
+        // LCS 4 of 5 + 4 code points.
+        QTest::newRow("code point order and length") << u(U"\U0001D41A\U0001D41A \uFF41\uFF41")
+                                                     << u(U"\uFF41\uFF41\U0001D41A\U0001D41A") << 89;
+        // Lower-casing: final sigma, and dotted capital I becoming two characters.
+        QTest::newRow("final sigma") << u(U"\u039F\u0394\u039F\u03A3") << u(U"\u03BF\u03B4\u03BF\u03C2") << 100;
+        QTest::newRow("sigma before a letter") << u(U"\u03A3\u0391") << u(U"\u03C3\u03B1") << 100;
+        QTest::newRow("dotted capital I") << u(U"\u0130stanbul") << "istanbul" << 94;  // 1600/17
+    }
+
+    void tokenSetRatio() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(sim::tokenSetRatio(a, b), expected);
+        QCOMPARE(sim::tokenSetRatio(b, a), expected);
+    }
+
+    // Random pairs of every size, up to patterns of several 64-bit words, against the definition.
+    void tokenSetRatioAgainstDefinition() {
+        QRandomGenerator rng(5);
+        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po vo el an is").split(QLatin1Char(' '));
+        for (int round = 0; round < 400; ++round) {
+            auto text = [&](int words) {
+                QStringList out;
+                for (int w = 0; w < words; ++w) {
+                    QString word;
+                    for (int k = 0, n = 1 + rng.bounded(4); k < n; ++k) word += syllables[rng.bounded(int(syllables.size()))];
+                    out.append(word);
+                }
+                return out.join(QLatin1Char(rng.bounded(6) ? ' ' : ','));
+            };
+            const QString a = text(1 + rng.bounded(round < 200 ? 12 : 90));
+            QString b = rng.bounded(3) ? text(1 + rng.bounded(round < 200 ? 12 : 90)) : a + QLatin1Char(' ') + text(2);
+            if (rng.bounded(4) == 0) b = a.left(rng.bounded(int(a.size()) + 1)) + text(3);
+            QCOMPARE(sim::tokenSetRatio(a, b), plainTokenSetRatio(a, b));
+        }
+    }
+
+    // With a minimum, a kernel answers -1 only when the exact value is below it, and otherwise
+    // gives the exact value: the search relies on both halves.
+    void kernelsStopOnlyWhenOutOfReach() {
+        using namespace sim::detail;
+        QRandomGenerator rng(11);
+        auto ids = [&](int n, int alphabet) {
+            std::vector<Id> out;
+            for (int i = 0; i < n; ++i) out.push_back(Id(rng.bounded(alphabet)));
+            return out;
+        };
+        BitPattern pattern;
+        GestaltMatcher matcher;
+        for (int round = 0; round < 300; ++round) {
+            const int alphabet = 2 + rng.bounded(12);
+            const std::vector<Id> a = ids(1 + rng.bounded(300), alphabet), b = ids(1 + rng.bounded(300), alphabet);
+            pattern.assign(a.data(), int(a.size()), Id(alphabet));
+            const int lcs = lcsLength(pattern, b.data(), int(b.size()));
+            const int m = matcher.matches(a.data(), int(a.size()), b.data(), int(b.size()), Id(alphabet));
+            for (int t = 1; t <= int(std::min(a.size(), b.size())) + 1; t += 1 + rng.bounded(7)) {
+                const int cut = lcsLength(pattern, b.data(), int(b.size()), t);
+                QVERIFY(cut == -1 ? lcs < t : cut == lcs);
+                const int g = matcher.matches(a.data(), int(a.size()), b.data(), int(b.size()), Id(alphabet), t);
+                QVERIFY(g == -1 ? m < t : g == m);
+            }
+        }
+        // The token-set ratio with every threshold, on word sets built as the search builds them.
+        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po").split(QLatin1Char(' '));
+        for (int round = 0; round < 150; ++round) {
+            auto text = [&](int words) {
+                QStringList out;
+                for (int w = 0; w < words; ++w)
+                    out.append(syllables[rng.bounded(int(syllables.size()))] + syllables[rng.bounded(int(syllables.size()))]);
+                return out.join(QLatin1Char(' '));
+            };
+            const QString x = text(1 + rng.bounded(50)), y = rng.bounded(3) ? text(1 + rng.bounded(50)) : x + QStringLiteral(" kaka lolo");
+            const std::vector<std::u32string> wx = sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(x)));
+            const std::vector<std::u32string> wy = sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(y)));
+            std::vector<std::u32string> all;
+            std::set_union(wx.begin(), wx.end(), wy.begin(), wy.end(), std::back_inserter(all));
+            Vocabulary vocabulary;
+            std::vector<Id> chars;
+            for (const auto& w : all) {
+                chars.clear();
+                for (char32_t c : w) chars.push_back(c == U' ' ? 0 : Id(c - U'a' + 1));
+                vocabulary.add(chars);
+            }
+            struct Side {
+                std::vector<Id> tokens, joined;
+                std::vector<std::int32_t> starts;
+            };
+            auto side = [&](const std::vector<std::u32string>& words) {
+                Side out;
+                for (const auto& w : words) {
+                    const Id t = Id(std::lower_bound(all.begin(), all.end(), w) - all.begin());
+                    out.tokens.push_back(t);
+                    if (!out.joined.empty()) out.joined.push_back(0);
+                    out.starts.push_back(std::int32_t(out.joined.size()));
+                    out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
+                }
+                return out;
+            };
+            const Side sx = side(wx), sy = side(wy);
+            const TokenSet tx{sx.tokens.data(), int(sx.tokens.size()), int(sx.joined.size()), sx.joined.data(), sx.starts.data()};
+            const TokenSet ty{sy.tokens.data(), int(sy.tokens.size()), int(sy.joined.size()), sy.joined.data(), sy.starts.data()};
+            TokenSetQuery query;
+            query.assign(tx, vocabulary, 0, 27);
+            const int exact = query.score(ty);
+            QCOMPARE(exact, sim::tokenSetRatio(x, y));
+            for (int t = 1; t <= 101; ++t) {
+                const int cut = query.score(ty, t);
+                QVERIFY2(cut == -1 ? exact < t : cut == exact, qPrintable(QStringLiteral("threshold %1: %2 vs %3").arg(t).arg(cut).arg(exact)));
+            }
+        }
+        for (int round = 0; round < 200; ++round) {
+            auto text = [&](int words) {
+                QStringList out;
+                for (int w = 0; w < words; ++w)
+                    out.append(syllables[rng.bounded(int(syllables.size()))] + syllables[rng.bounded(int(syllables.size()))]);
+                return out.join(QLatin1Char(' '));
+            };
+            const QString x = text(1 + rng.bounded(60)), y = text(1 + rng.bounded(60));
+            const int exact = sim::tokenSetRatio(x, y);
+            const sim::SearchOutcome probe = sim::findBestMatches({x}, {y});
+            QCOMPARE(probe.best[0].score.fuzz, exact);
+            // A rival scored first sets the bar; the search must still find y when it is better.
+            const QString rival = text(1 + rng.bounded(60));
+            const sim::SearchOutcome two = sim::findBestMatches({x}, {rival, y});
+            const sim::PairScore sr = sim::scorePair(x, rival), sy = sim::scorePair(x, y);
+            QCOMPARE(two.best[0].candidate, qsizetype(sy.average > sr.average ? 1 : 0));
+        }
+    }
+
+    void normalization_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trim and blank") << "  Hello, World!  " << "hello  world";
+        QTest::newRow("Latin-1 deleted") << u(U"a\u00A0b\u00E9c\u00FF") << "abc";
+        QTest::newRow("beyond Latin-1 kept") << u(U"\u0100\u0153") << u(U"\u0101\u0153");
+        QTest::newRow("tab and line break") << "a\tb\nc" << "a b c";
+        QTest::newRow("astral letter kept") << u(U"\U0001D400x") << u(U"\U0001D400x");
+        QTest::newRow("dotted I") << u(U"\u0130") << u(U"i\u0307");
+        QTest::newRow("final sigma before digit") << u(U"\u0391\u03A31") << u(U"\u03B1\u03C21");
+    }
+
+    void normalization() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::u32string n = sim::normalizeForTokens(sim::toCodePoints(text));
+        QCOMPARE(QString::fromUcs4(n.data(), qsizetype(n.size())), expected);
+    }
+
+    void pairScore_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("fuzz");
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QString>("average");
+        QTest::addColumn<int>("indicator");
+        QTest::newRow("worked example") << "Hello world" << "Hello world again" << 100 << "78.57" << "89.29" << 89;
+        // Not symmetric: with "bac" first its "b" starts the first block and "c" follows to the
+        // right (M = 2); with "cbc" first its leading "c" matches the last "c" of "bac" (M = 1).
+        QTest::newRow("asymmetric, bac first") << "bac" << "cbc" << 67 << "66.67" << "66.83" << 66;
+        QTest::newRow("asymmetric, cbc first") << "cbc" << "bac" << 67 << "33.33" << "50.17" << 50;
+        QTest::newRow("no common character") << "abc" << "xyz" << 0 << "0.00" << "0.00" << 0;
+    }
+
+    void pairScore() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, fuzz);
+        QFETCH(QString, sequence);
+        QFETCH(QString, average);
+        QFETCH(int, indicator);
+        const sim::PairScore s = sim::scorePair(first, second);
+        QCOMPARE(s.fuzz, fuzz);
+        QCOMPARE(sim::formatTwoDecimals(s.sequence), sequence);
+        QCOMPARE(sim::formatTwoDecimals(s.average), average);
+        QCOMPARE(sim::indicatorValue(s.average), indicator);
+    }
+
+    void rounding_data() {
+        QTest::addColumn<qint64>("num");
+        QTest::addColumn<qint64>("den");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0.5") << qint64(1) << qint64(2) << 0;
+        QTest::newRow("1.5") << qint64(3) << qint64(2) << 2;
+        QTest::newRow("2.5") << qint64(5) << qint64(2) << 2;
+        QTest::newRow("66.67") << qint64(400) << qint64(6) << 67;
+        QTest::newRow("66.4") << qint64(332) << qint64(5) << 66;
+        QTest::newRow("99.5") << qint64(199) << qint64(2) << 100;
+        QTest::newRow("whole") << qint64(300) << qint64(3) << 100;
+    }
+
+    void rounding() {
+        QFETCH(qint64, num);
+        QFETCH(qint64, den);
+        QFETCH(int, expected);
+        QCOMPARE(sim::roundHalfEven(num, den), expected);
+        for (int t = expected - 2; t <= expected + 2; ++t)
+            QCOMPARE(sim::detail::roundsBelow({num, den}, t), expected < t);
+    }
+
+    void twoDecimals_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("binary tie to even") << 0.125 << "0.12";
+        QTest::newRow("binary tie up to even") << 0.375 << "0.38";
+        QTest::newRow("just below a decimal tie") << 1.005 << "1.00";  // 1.00499999999999989...
+        QTest::newRow("whole") << 100.0 << "100.00";
+    }
+
+    void twoDecimals() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(sim::formatTwoDecimals(value), expected);
+    }
+
+    // The pruned, threaded search must find what scoring every pair finds, ties included.
+    void searchEqualsEveryPair_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<int>("candidates");
+        QTest::newRow("one thread") << quint32(1) << 1 << 60 << 300;
+        QTest::newRow("four threads") << quint32(2) << 4 << 80 << 400;
+        QTest::newRow("more threads than queries") << quint32(3) << 8 << 3 << 200;
+        QTest::newRow("few candidates") << quint32(4) << 2 << 50 << 5;
+    }
+
+    void searchEqualsEveryPair() {
+        QFETCH(quint32, seed);
+        QFETCH(int, threads);
+        QFETCH(int, queries);
+        QFETCH(int, candidates);
+        QRandomGenerator rng(seed);
+        QList<QString> units = sentences(rng, candidates);
+        // Long texts trigger the popular-character rule; duplicates and exact ties must go to the
+        // earliest candidate.
+        units.append(QString(QStringLiteral("the file is open and the file is saved ")).repeated(6));
+        units.append(units.first());
+        units.append(QStringLiteral("!!!"));
+        units.append(QString());
+        // Many distinct words: patterns wider than four 64-bit words.
+        QStringList many;
+        for (int i = 0; i < 70; ++i) many.append(QStringLiteral("w%1x").arg(i * 7919 % 1000));
+        units.append(many.join(QLatin1Char(' ')));
+        QList<QString> rows = sentences(rng, queries, units);
+        rows.append(QString(QStringLiteral("the file was open and the file was saved ")).repeated(7));
+        rows.append(QStringLiteral("..."));
+        rows.append(rows.first());
+        rows.append(QString());
+        rows.append(many.mid(5).join(QLatin1Char(' ')) + QStringLiteral(" the file"));
+        sim::SearchControl control;
+        control.threads = threads;
+        const sim::SearchOutcome got = sim::findBestMatches(rows, units, control);
+        QVERIFY(!got.cancelled);
+        QVERIFY(got.error.isEmpty());
+        const QList<sim::BestMatch> expected = scoreEveryPair(rows, units);
+        QCOMPARE(got.best.size(), expected.size());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const auto& g = got.best[r];
+            const auto& e = expected[r];
+            if (g.candidate != e.candidate || g.score.average != e.score.average || g.score.fuzz != e.score.fuzz)
+                qWarning() << "row" << r << rows[r] << "got" << g.candidate << g.score.average << "expected"
+                           << e.candidate << e.score.average << units.value(e.candidate);
+            QCOMPARE(g.candidate, e.candidate);
+            QCOMPARE(g.score.fuzz, e.score.fuzz);
+            QCOMPARE(g.score.sequence, e.score.sequence);
+            QCOMPARE(g.score.average, e.score.average);
+        }
+        QVERIFY(got.stats.pairs > 0);
+    }
+
+    void searchWithoutCandidates() {
+        const sim::SearchOutcome got = sim::findBestMatches({QStringLiteral("a")}, {});
+        QVERIFY(!got.cancelled);
+        QCOMPARE(got.best.size(), 1);
+        QCOMPARE(got.best[0].candidate, qsizetype(-1));
+    }
+
+    void searchReportsProgressAndStops() {
+        QRandomGenerator rng(9);
+        const QList<QString> units = sentences(rng, 200);
+        const QList<QString> rows = sentences(rng, 40, units);
+        QList<qsizetype> seen;
+        sim::SearchControl control;
+        control.threads = 2;
+        control.progress = [&](qsizetype done, qsizetype total) {
+            QCOMPARE(total, rows.size());
+            seen.append(done);
+        };
+        const sim::SearchOutcome got = sim::findBestMatches(rows, units, control);
+        QVERIFY(!got.cancelled);
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.last(), rows.size());
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
+        std::atomic<bool> cancel{true};
+        control.cancel = &cancel;
+        control.progress = nullptr;
+        const sim::SearchOutcome stopped = sim::findBestMatches(rows, units, control);
+        QVERIFY(stopped.cancelled);
+        QVERIFY(stopped.best.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimilarity)
+#include "tst_similarity.moc"
