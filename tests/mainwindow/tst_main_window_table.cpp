@@ -1,5 +1,6 @@
 #include "app/core/database_manager.h"
 #include "app/core/header_config.h"
+#include "lookup/core/term_map.h"
 #include "lookup/auto_completer.h"
 #include "mainwindow/main_window.h"
 #include "support/grid_helpers.h"
@@ -241,6 +242,41 @@ private Q_SLOTS:
         const QStringList info = f->log.messages(LogLevel::Info);
         QVERIFY(info.contains(QStringLiteral("Loading table with clear_table=True")));
         QVERIFY(info.contains(QStringLiteral("Number of rows in the database before loading: 2")));
+    }
+
+    void termMarkingThroughTheWindow_data() {
+        QTest::addColumn<QStringList>("terms");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("longest first, inner one flattened") << QStringList{"translation", "machine translation"}
+                                                            << "Machine translation is a translation task."
+                                                            << B + "Machine translation" + E + " is a " + B + "translation" + E + " task.";
+        QTest::newRow("inner term at the start of a span") << QStringList{"translation memory", "translation"} << "The translation memory"
+                                                           << "The " + B + "translation memory" + E;
+        QTest::newRow("case kept, whole words only") << QStringList{"translation"} << "TRANSLATION translations the_translation"
+                                                     << B + "TRANSLATION" + E + " translations the_translation";
+        QTest::newRow("any white space between words") << QStringList{"machine translation"}
+                                                       << QStringLiteral("machine translation, machine	translation")
+                                                       << B + QStringLiteral("machine translation") + E + ", " + B + "machine	translation" + E;
+        QTest::newRow("Unicode word boundaries") << QStringList{QStringLiteral("café")} << QStringLiteral("café cafés xcafé Café")
+                                                 << B + QStringLiteral("café") + E + QStringLiteral(" cafés xcafé ") + B + QStringLiteral("Café") + E;
+        QTest::newRow("one level of nesting flattened") << QStringList{"a b c", "b c", "b"} << "a b c" << B + "a " + B + "b c" + E + E;
+        QTest::newRow("tag numbers untouched") << QStringList{"1", "term"} << "<-1->term 1<-1->"
+                                               << "<-1->" + B + "term" + E + " " + B + "1" + E + "<-1->";
+        QTest::newRow("no terms") << QStringList{} << "text" << "text";
+    }
+
+    void termMarkingThroughTheWindow() {
+        QFETCH(QStringList, terms);
+        QFETCH(QString, text);
+        QFETCH(QString, marked);
+        lookup::TermMap map;
+        for (const QString& t : terms) map.insert(t, t.toUpper());
+        QCOMPARE(w().highlight_terms(text, map), marked);
+        test::seedTable(w(), Rows{{text, QStringLiteral("target")}});
+        QVERIFY(w().highlight_source_column(map).ok());
+        QCOMPARE(w().table->item(0, 0)->text(), marked);
+        QCOMPARE(w().table->item(0, 1)->text(), QStringLiteral("target"));
     }
 
     void tableSettingsDisablesSimilarityItems() {
