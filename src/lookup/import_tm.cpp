@@ -8,6 +8,7 @@
 #include "platform/similarity.h"
 #include "table/core/clean_text.h"
 #include "table/progress_bar_thread.h"
+#include "table/similarity_bar.h"
 
 #include <QKeyEvent>
 #include <QLayout>
@@ -200,7 +201,7 @@ void ImportTM::import_translation_memory() {
 Status ImportTM::apply_matches(const QList<lookup::RowMatch>& rows) {
     QTableWidget* table = window->table;
     const auto indicate = [table](int row, double value) {
-        auto* bar = new QProgressBar;
+        auto* bar = new SimilarityBar;
         set_progress_bar_style(bar, value);
         table->setCellWidget(row, 2, bar);
     };
