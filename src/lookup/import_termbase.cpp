@@ -143,6 +143,14 @@ void ImportTermbase::on_import_error(const QString& error_message) {
 }
 
 void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
+    // A document import or a copy into the target column is storing rows from its worker and will
+    // rebuild the grid from `data`: marking the grid now would have its mirror write the old rows
+    // over the new ones. The import completes once that operation has let go of its dialog.
+    if (const QPointer<ProgressBarThread> busy = window->progress_dialog) {
+        connect(busy, &QObject::destroyed, this, guard([this, term_dict] { on_import_finished(term_dict); }),
+                Qt::QueuedConnection);
+        return;
+    }
     struct Done {
         bool& running;
         ~Done() { running = false; }

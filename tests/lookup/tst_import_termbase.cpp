@@ -1,4 +1,5 @@
 #include "app/core/database_manager.h"
+#include "importers/open_source_file.h"
 #include "lookup/auto_completer.h"
 #include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
@@ -344,6 +345,32 @@ private Q_SLOTS:
         QCOMPARE(messageTexts().last(), kSuccess);
         QCOMPARE(sources(), QStringList{QStringLiteral("The ") + marked(QStringLiteral("database")) + QStringLiteral(" is open.")});
         QTRY_VERIFY(!dialog);
+    }
+
+    void aReadingThatEndsDuringADocumentImportWaitsForIt() {
+        test::seedTable(w(), Rows{{QStringLiteral("Old database notes."), QString()}});
+        f->prompts.answerOpenFile(writeTermbase(termbaseFile({{QStringLiteral("database"), QStringLiteral("Datenbank")}})));
+        importer().import_termbase();
+        // The reading ends while nothing handles events: its result waits in the queue.
+        QVERIFY(importer().import_thread);
+        importer().import_thread->wait();
+
+        f->workdir.writeFile(QStringLiteral("new.txt"), QByteArrayLiteral("The database is open.\n"));
+        f->prompts.answerMessage(QMessageBox::Yes);  // clear the table
+        f->prompts.answerOpenFile(f->workdir.filePath(QStringLiteral("new.txt")));
+        f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
+        // The loader has stored the new rows before the dialog handles the queue.
+        f->prompts.answerExec([this](QDialog& d) {
+            if (w().thread_) w().thread_->wait();
+            return d.exec();
+        });
+        w().open_source_file->open_source_file();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!importer().importRunning(), 10000);
+        QCOMPARE(sources(), QStringList{QStringLiteral("The ") + marked(QStringLiteral("database")) + QStringLiteral(" is open.")});
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QCOMPARE(storedTermbase(), (Pairs{{QStringLiteral("database"), QStringLiteral("Datenbank")}}));
+        QCOMPARE(messageTexts().last(), kSuccess);
     }
 
     void aNewEditorCompletesOverTheImportedPairsInTargetCellsOnly() {
