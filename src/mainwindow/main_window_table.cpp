@@ -58,15 +58,26 @@ std::optional<table::GridMirror::Suspension> pauseMirror(TableMirror* mirror) {
     return mirror->suspend();
 }
 
+struct Choice {
+    QString text;
+    int code;
+    QString name;  // object name of the button, where it has one
+};
+
+const QList<Choice> kSearchColumns{{QStringLiteral("Source"), 0, QStringLiteral("source_button")},
+                                   {QStringLiteral("Target"), 1, QStringLiteral("target_button")},
+                                   {QStringLiteral("Both"), 2, QStringLiteral("both_button")}};
+
 // A small dialog with one push button per column choice and no OK or Cancel: a click runs
 // `chosen` with the choice's code inside the dialog's modal run.
-void runColumnDialog(QWidget* parent, const QString& title, const QList<std::pair<QString, int>>& choices,
+void runColumnDialog(QWidget* parent, const QString& title, const QList<Choice>& choices,
                      const std::function<void(QDialog&, int)>& chosen) {
     QDialog dialog(parent);
     dialog.setWindowTitle(title);
     auto* layout = new QHBoxLayout(&dialog);
-    for (const auto& [text, code] : choices) {
+    for (const auto& [text, code, name] : choices) {
         auto* button = new QPushButton(text, &dialog);
+        if (!name.isEmpty()) button->setObjectName(name);
         layout->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, &dialog,
                          guard([&dialog, &chosen, c = code] { chosen(dialog, c); }));
@@ -94,6 +105,7 @@ std::optional<QStringList> askTexts(QWidget* parent, const QString& title, const
         edits.append(edit);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->setObjectName(QStringLiteral("button_box"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -381,9 +393,7 @@ void MainWindow::search_text() {
         connect(this, &QObject::destroyed, dialog, [dialog] { delete dialog; });
         prompts::current().exec(*dialog);
     };
-    runColumnDialog(this, QStringLiteral("Select Column"),
-                    {{QStringLiteral("Source"), 0}, {QStringLiteral("Target"), 1}, {QStringLiteral("Both"), 2}},
-                    perform_search);
+    runColumnDialog(this, QStringLiteral("Select Column"), kSearchColumns, perform_search);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -417,9 +427,7 @@ void MainWindow::replace_text() {
             prompts::info(this, QStringLiteral("Nothing was replaced: the text to replace occurs in the selected "
                                                "column(s) only in another letter case or inside formatting tags."));
     };
-    runColumnDialog(this, QStringLiteral("Select Column"),
-                    {{QStringLiteral("Source"), 0}, {QStringLiteral("Target"), 1}, {QStringLiteral("Both"), 2}},
-                    perform_replace);
+    runColumnDialog(this, QStringLiteral("Select Column"), kSearchColumns, perform_replace);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,7 +448,8 @@ void MainWindow::copy_rows() {
         prompts::info(this, QStringLiteral("All segments copied to clipboard."));
     };
     runColumnDialog(this, QStringLiteral("Copy to Clipboard"),
-                    {{QStringLiteral("Source Column"), 0}, {QStringLiteral("Target Column"), 1}}, perform_copy);
+                    {{QStringLiteral("Source Column"), 0, QString()}, {QStringLiteral("Target Column"), 1, QString()}},
+                    perform_copy);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "table/similarity_bar.h"
 #include "table/table_mirror.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableWidget>
 
@@ -63,6 +64,7 @@ void CopySourceToTargetThread::work() {
     }
     if (status && !stopped) status = conn.commit();
     if (!status || stopped) conn.rollback();
+    else committed = true;
     if (!status) {
         logger().error(QStringLiteral("An error occurred: ") + status.errorMessage());
         emit db_operation_failed(status.errorMessage());
@@ -116,7 +118,12 @@ void CopySourceToTarget::copy_source_to_target() {
     window->progress_dialog = dialog;
     QObject::connect(worker, &CopySourceToTargetThread::db_operation_failed, window,
                      guard([this](const QString& message) { m_error = message; }));
-    QObject::connect(worker, &CopySourceToTargetThread::db_operation_done, window, guard([this] { update_table_data(); }));
+    // A copy that failed or was stopped was rolled back whole: the grid still shows what the store
+    // holds, and a rebuild would only strip the tags and marks of the translations already there.
+    QObject::connect(worker, &CopySourceToTargetThread::db_operation_done, window,
+                     guard([this, copy = QPointer<CopySourceToTargetThread>(worker)] {
+                         if (copy && copy->committed) update_table_data();
+                     }));
     QObject::connect(worker, &QThread::finished, dialog, guard([dialog] { dialog->close(); }));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();

@@ -24,6 +24,8 @@ public:
 
     std::atomic<bool> _is_running{true};
     QMutex lock;
+    // Set once the copied targets are committed; a failed or stopped copy leaves it false.
+    std::atomic<bool> committed{false};
 
 Q_SIGNALS:
     void progress(int percent);   // whole percent of the rows done; 100 once more at the end

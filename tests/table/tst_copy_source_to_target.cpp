@@ -215,16 +215,23 @@ private Q_SLOTS:
     }
 
     void databaseErrorIsShown() {
-        test::seedTable(w(), Rows{{"a", ""}, {"b", ""}, {"c", ""}});
+        // Translations already there, with tags, marks and runs of blanks: a failed copy must leave
+        // them exactly as they were, in the grid and in the store.
+        const Rows rows{{"<-1->a<-1->", "x  " + B + "y" + E}, {"b", "<-2->z"}, {"c", " w "}};
+        test::seedTable(w(), rows);
         QVERIFY(test::runOnStore(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE UPDATE OF target ON data WHEN OLD.rowid = 2 AND NEW.target = 'b' "
             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;")));
+        f->prompts.answerMessage(QMessageBox::Yes);  // replace the targets
+        f->prompts.answerMessage(QMessageBox::No);   // do not keep the tags
         f->prompts.answerExec(runReally());
         w().copy_source_to_target->copy_source_to_target();
         QCOMPARE(f->prompts.lastMessage().icon, QMessageBox::Critical);
         QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Error"));
         QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("An error occurred: injected failure"));
-        QCOMPARE(test::gridRows(w()), (Rows{{"a", ""}, {"b", ""}, {"c", ""}}));
+        QTRY_VERIFY(!w().thread_);
+        QCOMPARE(test::gridRows(w()), rows);
+        QCOMPARE(test::storedRows(), rows);
         QVERIFY(test::runOnStore(QStringLiteral("DROP TRIGGER refuse")));
     }
 };
