@@ -5,6 +5,7 @@
 #include "mainwindow/main_window.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "table/copy_source_to_target.h"
 #include "table/progress_bar_thread.h"
 #include "table/table_mirror.h"
 #include "termbase/termbase.h"
@@ -347,27 +348,49 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
     }
 
-    void aReadingThatEndsDuringADocumentImportWaitsForIt() {
-        test::seedTable(w(), Rows{{QStringLiteral("Old database notes."), QString()}});
+    // Operations that store rows from a worker and then rebuild the grid from `data`.
+    void aReadingThatEndsDuringABulkStoreWaitsForIt_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<Rows>("expected");
+        QTest::newRow("document import")
+            << QStringLiteral("import")
+            << Rows{{QStringLiteral("The ") + marked(QStringLiteral("database")) + QStringLiteral(" is open."), QString()}};
+        QTest::newRow("copy into the target column")
+            << QStringLiteral("copy")
+            << Rows{{QStringLiteral("Old ") + marked(QStringLiteral("database")) + QStringLiteral(" notes."),
+                     QStringLiteral("Old database notes.")}};
+    }
+
+    void aReadingThatEndsDuringABulkStoreWaitsForIt() {
+        QFETCH(QString, operation);
+        QFETCH(Rows, expected);
+        test::seedTable(w(), Rows{{QStringLiteral("Old database notes."), QStringLiteral("alte Notizen")}});
         f->prompts.answerOpenFile(writeTermbase(termbaseFile({{QStringLiteral("database"), QStringLiteral("Datenbank")}})));
         importer().import_termbase();
         // The reading ends while nothing handles events: its result waits in the queue.
         QVERIFY(importer().import_thread);
         importer().import_thread->wait();
 
-        f->workdir.writeFile(QStringLiteral("new.txt"), QByteArrayLiteral("The database is open.\n"));
-        f->prompts.answerMessage(QMessageBox::Yes);  // clear the table
-        f->prompts.answerOpenFile(f->workdir.filePath(QStringLiteral("new.txt")));
-        f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
-        // The loader has stored the new rows before the dialog handles the queue.
-        f->prompts.answerExec([this](QDialog& d) {
+        // The worker has stored its rows before the progress dialog handles the queue.
+        const auto storedFirst = [this](QDialog& d) {
             if (w().thread_) w().thread_->wait();
             return d.exec();
-        });
-        w().open_source_file->open_source_file();
+        };
+        if (operation == u"import") {
+            f->workdir.writeFile(QStringLiteral("new.txt"), QByteArrayLiteral("The database is open.\n"));
+            f->prompts.answerMessage(QMessageBox::Yes);  // clear the table
+            f->prompts.answerOpenFile(f->workdir.filePath(QStringLiteral("new.txt")));
+            f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
+            f->prompts.answerExec(storedFirst);
+            w().open_source_file->open_source_file();
+        } else {
+            f->prompts.answerMessage(QMessageBox::Yes);  // replace the targets
+            f->prompts.answerExec(storedFirst);
+            w().copy_source_to_target->copy_source_to_target();
+        }
 
         QTRY_VERIFY_WITH_TIMEOUT(!importer().importRunning(), 10000);
-        QCOMPARE(sources(), QStringList{QStringLiteral("The ") + marked(QStringLiteral("database")) + QStringLiteral(" is open.")});
+        QCOMPARE(test::gridRows(w()), expected);
         QCOMPARE(test::mirrorMismatch(w()), QString());
         QCOMPARE(storedTermbase(), (Pairs{{QStringLiteral("database"), QStringLiteral("Datenbank")}}));
         QCOMPARE(messageTexts().last(), kSuccess);
