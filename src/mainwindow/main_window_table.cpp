@@ -20,6 +20,7 @@
 #include "table/core/table_text.h"
 #include "table/create_table.h"
 #include "table/progress_bar_thread.h"
+#include "table/row_header.h"
 #include "table/similarity_bar.h"
 #include "table/search_dialog.h"
 #include "table/table_mirror.h"
@@ -190,6 +191,7 @@ void MainWindow::setupWorkingStore() {
         throw std::runtime_error(s.errorMessage().toStdString());
 
     table = new QTableWidget;
+    table->setVerticalHeader(new RowHeader(table));
     selected_source_segment.reset();
     selected_target_segment.reset();
     source_file.clear();
