@@ -54,7 +54,13 @@ MainWindow& window() {
     return *g_window;
 }
 
-void dropDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+// Delivers what the event loop would between two actions of the user: the posted events of new
+// widgets and the deletion of replaced ones. Left pending, every widget destroyed later scans the
+// whole queue, which the application never sees.
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Writes n segments into `data`: every other one short enough for one line, the others long
 // enough to wrap in the grid's columns.
@@ -81,7 +87,7 @@ void seed(int n) {
     MainWindow& w = window();
     store(n);
     w.load_table();
-    dropDeferred();
+    settle();
 }
 
 #ifdef TESS_HAVE_GBENCH
@@ -93,7 +99,7 @@ void BM_GridRebuild(benchmark::State& state) {
     for (auto _ : state) {
         w.load_table();
         state.PauseTiming();
-        dropDeferred();  // the replaced similarity indicators
+        settle();  // the replaced similarity indicators
         state.ResumeTiming();
     }
     state.counters["store_writes_per_rebuild"] = double(w.mirror->core().fullRewrites() - before) / double(state.iterations());
@@ -110,7 +116,7 @@ void BM_GridRebuildIntoEmptyGrid(benchmark::State& state) {
             w.table->setRowCount(0);
         }
         store(int(state.range(0)));  // the emptied grid emptied the store too
-        dropDeferred();
+        settle();
         state.ResumeTiming();
         w.load_table();
     }
