@@ -766,7 +766,10 @@ void MainWindow::deleteDatabaseFile(const QString& path) {
     }
 }
 
-void MainWindow::delete_tm_db() { deleteDatabaseFile(WORKING_DB); }
+void MainWindow::delete_tm_db() {
+    if (status_bar_stats) status_bar_stats->stop();
+    deleteDatabaseFile(WORKING_DB);
+}
 
 void MainWindow::delete_tb_db() { deleteDatabaseFile(TERMBASE_DB); }
 

@@ -66,9 +66,32 @@ std::optional<StatusCounts> StatusBarStats::fetch_stats() {
     return c;
 }
 
+std::optional<qint64> StatusBarStats::data_version() {
+    if (!m_watch.isOpen()) {
+        auto opened = sql::Connection::open(WORKING_DB);
+        if (!opened) return std::nullopt;
+        m_watch = std::move(opened).value();
+    }
+    auto rows = m_watch.query(QStringLiteral("PRAGMA data_version"));
+    if (!rows || rows->isEmpty() || rows->first().isEmpty()) return std::nullopt;
+    const auto* version = std::get_if<qint64>(&rows->first().first());
+    if (!version) return std::nullopt;
+    return *version;
+}
+
+void StatusBarStats::stop() {
+    timer->stop();
+    m_watch.close();
+    m_counted_version.reset();
+}
+
 void StatusBarStats::update_status_bar() {
+    // Without a version to compare, count every time.
+    const std::optional<qint64> version = data_version();
+    if (version && version == m_counted_version) return;
     const auto counts = fetch_stats();
     if (!counts) return;
+    m_counted_version = version;
     window->source_content_segments_label->setText(QStringLiteral("Source Content Segments: ") +
                                                    QString::number(counts->source_content_segments));
     window->target_content_segments_label->setText(QStringLiteral("Target Content Segments: ") +

@@ -4,6 +4,8 @@
 #include "mainwindow/core/stylesheets.h"
 #include "platform/net_settings.h"
 #include "settings_page/settings.h"
+#include "stats/status_bar_stats.h"
+#include "platform/sqlite.h"
 #include "support/main_window_fixture.h"
 #include "viewers/license_info.h"
 
@@ -76,6 +78,30 @@ private Q_SLOTS:
         QVERIFY(f.log.contains(LogLevel::Info, QStringLiteral("Initializing Main Window")));
         // The connectivity timer replaced the statistics timer in `timer`.
         QCOMPARE(w.timer->interval(), 1000);
+    }
+
+    // The counters follow every writer of the working database, the grid and other connections
+    // alike, and an unchanged database is not counted again.
+    void statusBarCountersFollowTheStore() {
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        w.status_bar_stats->timer->stop();
+        w.source_words_label->setText(QStringLiteral("untouched"));
+        w.status_bar_stats->update_status_bar();
+        QCOMPARE(w.source_words_label->text(), QStringLiteral("untouched"));
+
+        auto other = sql::Connection::open(WORKING_DB);
+        QVERIFY(other);
+        QVERIFY(other->execute(QStringLiteral("INSERT INTO data (source, target) VALUES ('one two three', NULL)")));
+        w.status_bar_stats->update_status_bar();
+        QCOMPARE(w.source_content_segments_label->text(), QStringLiteral("Source Content Segments: 2"));
+        QCOMPARE(w.source_words_label->text(), QStringLiteral("Source Words: 15"));
+        QCOMPARE(w.target_content_segments_label->text(), QStringLiteral("Target Content Segments: 1"));
+
+        w.table->item(0, 1)->setText(QString());
+        w.status_bar_stats->update_status_bar();
+        QCOMPARE(w.target_content_segments_label->text(), QStringLiteral("Target Content Segments: 0"));
+        QCOMPARE(w.target_words_label->text(), QStringLiteral("Target Words: 0"));
     }
 
     void startupDeletesDatabasesLeftBehind() {
