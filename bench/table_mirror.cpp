@@ -122,6 +122,25 @@ void BM_GridRebuildIntoEmptyGrid(benchmark::State& state) {
     }
 }
 
+// What the event loop does right after such a rebuild: lay the grid out and paint it once, with
+// a new indicator widget in every row.
+void BM_FirstDisplayAfterRebuild(benchmark::State& state) {
+    seed(int(state.range(0)));
+    MainWindow& w = window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto pause = w.mirror->suspend();
+            w.table->setRowCount(0);
+        }
+        store(int(state.range(0)));
+        settle();
+        w.load_table();
+        state.ResumeTiming();
+        settle();
+    }
+}
+
 void BM_SingleEdit(benchmark::State& state) {
     const int n = int(state.range(0));
     seed(n);
@@ -200,6 +219,7 @@ void BM_RowHeightsAfterHorizontalResize(benchmark::State& state) {
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_GridRebuild) SIZES;
 BENCHMARK(BM_GridRebuildIntoEmptyGrid) SIZES;
+BENCHMARK(BM_FirstDisplayAfterRebuild)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleEdit) SIZES;
 BENCHMARK(BM_FullRewrite) SIZES;
 BENCHMARK(BM_RowHeightsColdCache) SIZES;
