@@ -7,14 +7,16 @@ namespace tess {
 RowHeader::RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
 
 void RowHeader::setModel(QAbstractItemModel* newModel) {
-    if (model()) disconnect(model(), nullptr, this, nullptr);
+    for (const QMetaObject::Connection& c : m_modelConnections) disconnect(c);
+    m_modelConnections.clear();
     forget();
     QHeaderView::setModel(newModel);
     if (!newModel) return;
     // A label, its font or its icon may change with any of these; the next layout measures again.
-    connect(newModel, &QAbstractItemModel::headerDataChanged, this, [this] { forget(); });
-    connect(newModel, &QAbstractItemModel::modelReset, this, [this] { forget(); });
-    connect(newModel, &QAbstractItemModel::layoutChanged, this, [this] { forget(); });
+    const auto forgetAll = [this] { forget(); };
+    m_modelConnections = {connect(newModel, &QAbstractItemModel::headerDataChanged, this, forgetAll),
+                          connect(newModel, &QAbstractItemModel::modelReset, this, forgetAll),
+                          connect(newModel, &QAbstractItemModel::layoutChanged, this, forgetAll)};
 }
 
 QSize RowHeader::sectionSizeFromContents(int logicalIndex) const {

@@ -5,6 +5,7 @@
 // leaves an edit in a long document with the cached cell sizes alone to look at.
 
 #include <QHash>
+#include <QList>
 #include <QHeaderView>
 
 namespace tess {
@@ -27,6 +28,7 @@ private:
     void forget() { m_sizes.clear(); }
 
     mutable QHash<QString, QSize> m_sizes;
+    QList<QMetaObject::Connection> m_modelConnections;
     mutable int m_measured = 0;
 };
 

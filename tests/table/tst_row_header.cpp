@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("font changed") << 3;
         QTest::newRow("rows added") << 4;
         QTest::newRow("a label with a font of its own") << 5;
+        QTest::newRow("model set again, then rows added") << 6;
     }
     void measuresLikeTheStockHeader() {
         QFETCH(int, change);
@@ -91,6 +92,10 @@ private slots:
                 g.setVerticalHeaderItem(6, label);
                 break;
             }
+            case 6:
+                g.verticalHeader()->setModel(g.model());
+                g.setRowCount(300);
+                break;
             default: break;
             }
         });
