@@ -13,6 +13,17 @@ bool isSpace(char32_t c) {
     }
 }
 
+bool isCased(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+        return true;
+    default:
+        return QChar::toUpper(c) != c || QChar::toLower(c) != c;
+    }
+}
+
 bool isLineBoundary(char32_t c) {
     switch (c) {
     case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x1C: case 0x1D: case 0x1E:

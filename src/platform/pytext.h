@@ -15,6 +15,11 @@ bool isSpace(char32_t c);
 // Python's str.splitlines() boundaries: \n \r (\r\n as one) \v \f U+001C..U+001E U+0085 U+2028 U+2029.
 bool isLineBoundary(char32_t c);
 
+// A cased character in Python's sense (what str.isupper() and str.lower()'s final-sigma rule look
+// for): an upper-, lower- or title-case letter, or any character with a case mapping, such as the
+// circled letters and Roman numerals.
+bool isCased(char32_t c);
+
 qsizetype length(QStringView s);  // number of code points
 
 QString strip(QStringView s);   // str.strip()

@@ -1,5 +1,6 @@
 #include "platform/similarity.h"
 
+#include "platform/pytext.h"
 #include "platform/similarity_kernels.h"
 
 #include <QChar>
@@ -32,17 +33,6 @@ std::u32string toCodePoints(QStringView s) {
 
 namespace {
 
-bool isCased(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // After the blanking step only letters, decimal digits and blanks are left; of those only the
 // modifier letters are case-ignorable.
 bool isCaseIgnorableLetter(char32_t c) { return QChar::category(c) == QChar::Letter_Modifier; }
@@ -55,13 +45,13 @@ bool isFinalSigma(const std::u32string& s, size_t at) {
     while (j > 0) {
         --j;
         if (isCaseIgnorableLetter(s[j])) continue;
-        casedBefore = isCased(s[j]);
+        casedBefore = py::isCased(s[j]);
         break;
     }
     if (!casedBefore) return false;
     for (size_t k = at + 1; k < s.size(); ++k) {
         if (isCaseIgnorableLetter(s[k])) continue;
-        return !isCased(s[k]);
+        return !py::isCased(s[k]);
     }
     return true;
 }

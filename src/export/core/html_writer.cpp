@@ -7,21 +7,9 @@ namespace tess::exporter {
 
 namespace {
 
-bool isCased(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-        return true;
-    default:
-        // Circled letters, Roman numerals and the like have case without being letters.
-        return QChar::toUpper(c) != c || QChar::toLower(c) != c;
-    }
-}
-
 bool hasCasedCharacter(const QString& text) {
     for (char32_t c : text.toUcs4())
-        if (isCased(c)) return true;
+        if (py::isCased(c)) return true;
     return false;
 }
 
