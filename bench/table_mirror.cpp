@@ -173,47 +173,39 @@ void BM_RowHeightsColdCache(benchmark::State& state) {
     }
 }
 
-// The same after the window was made taller or shorter: nothing to lay out again.
-void BM_RowHeightsAfterVerticalResize(benchmark::State& state) {
+// Row heights laid out again after each of a series of window resizes; `resize` sets the window
+// to its original extent plus 0 or 120 pixels. Counts the text layouts that had to be computed.
+template <typename Resize>
+void rowHeightsAfterResize(benchmark::State& state, Resize resize) {
     seed(int(state.range(0)));
     MainWindow& w = window();
     w.table->resizeRowsToContents();
     auto* d0 = static_cast<CellDelegate*>(w.table->itemDelegateForColumn(0));
     auto* d1 = static_cast<CellDelegate*>(w.table->itemDelegateForColumn(1));
     const int layouts = d0->layoutsComputed() + d1->layoutsComputed();
-    const int height = w.height();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.setFixedHeight(height + (++i % 2) * 120);
+        resize(w, (++i % 2) * 120);
         state.ResumeTiming();
         w.table->resizeRowsToContents();
     }
-    w.setFixedHeight(height);
+    resize(w, 0);
     state.counters["layouts_per_resize"] =
         double(d0->layoutsComputed() + d1->layoutsComputed() - layouts) / double(state.iterations());
+}
+
+// After the window was made taller or shorter: nothing to lay out again.
+void BM_RowHeightsAfterVerticalResize(benchmark::State& state) {
+    const int height = window().height();
+    rowHeightsAfterResize(state, [height](MainWindow& w, int extra) { w.setFixedHeight(height + extra); });
 }
 
 // After the window was made wider or narrower: segments that still fit on one line keep their
 // height; segments that wrap are laid out again at the new width.
 void BM_RowHeightsAfterHorizontalResize(benchmark::State& state) {
-    seed(int(state.range(0)));
-    MainWindow& w = window();
-    w.table->resizeRowsToContents();
-    auto* d0 = static_cast<CellDelegate*>(w.table->itemDelegateForColumn(0));
-    auto* d1 = static_cast<CellDelegate*>(w.table->itemDelegateForColumn(1));
-    const int layouts = d0->layoutsComputed() + d1->layoutsComputed();
-    const int width = w.width();
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w.setFixedWidth(width + (++i % 2) * 120);
-        state.ResumeTiming();
-        w.table->resizeRowsToContents();
-    }
-    w.setFixedWidth(width);
-    state.counters["layouts_per_resize"] =
-        double(d0->layoutsComputed() + d1->layoutsComputed() - layouts) / double(state.iterations());
+    const int width = window().width();
+    rowHeightsAfterResize(state, [width](MainWindow& w, int extra) { w.setFixedWidth(width + extra); });
 }
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
