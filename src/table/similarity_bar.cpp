@@ -39,4 +39,13 @@ void SimilarityBar::changeEvent(QEvent* event) {
     QProgressBar::changeEvent(event);
 }
 
+void setSimilarityIndicator(QTableWidget* table, int row, int value, const QColor& color) {
+    auto* bar = new SimilarityBar(value);
+    if (color.isValid()) {
+        bar->setStyleSheet(QStringLiteral("QProgressBar::chunk {\n    background-color: %1;\n    border-radius: 5px;\n}")
+                               .arg(color.name(QColor::HexRgb).toUpper()));
+    }
+    table->setCellWidget(row, 2, bar);
+}
+
 }  // namespace tess
