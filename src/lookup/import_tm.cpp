@@ -201,9 +201,8 @@ void ImportTM::import_translation_memory() {
 Status ImportTM::apply_matches(const QList<lookup::RowMatch>& rows) {
     QTableWidget* table = window->table;
     const auto indicate = [table](int row, double value) {
-        auto* bar = new SimilarityBar;
-        set_progress_bar_style(bar, value);
-        table->setCellWidget(row, 2, bar);
+        setSimilarityIndicator(table, row, sim::indicatorValue(value),
+                               value == 100 ? INDICATOR_FULL_COLOR : INDICATOR_PARTIAL_COLOR);
     };
     return lookup::editGridInBulk(*window, [&] {
         for (int r = 0; r < rows.size(); ++r) {

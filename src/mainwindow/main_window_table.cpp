@@ -200,7 +200,7 @@ void MainWindow::setupWorkingStore() {
     termbase = nullptr;
     table->setSelectionBehavior(QAbstractItemView::SelectItems);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rowsFollowContents(table);
     connect(table, &QTableWidget::itemClicked, this, guard([this](QTableWidgetItem* item) { select_segment(item); }));
     load_table();
     table_settings();
@@ -253,7 +253,7 @@ void MainWindow::load_table(const QString& source_lang, const QString& target_la
             SimilarityBar::resetInRow(table, i);
         }
     }
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rowsFollowContents(table);
     QHeaderView* horizontal = table->horizontalHeader();
     horizontal->setSectionResizeMode(0, QHeaderView::Stretch);
     horizontal->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -301,7 +301,7 @@ void MainWindow::add_placeholders_to_first_row() {
     table->setItem(0, 1, t);
     s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    table->setCellWidget(0, 2, new SimilarityBar(0));
+    SimilarityBar::resetInRow(table, 0);
     for (int r = 0; r < table->rowCount(); ++r) {
         table->verticalHeader()->setSectionResizeMode(r, QHeaderView::Fixed);
         table->verticalHeader()->resizeSection(r, 100);

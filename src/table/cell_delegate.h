@@ -4,6 +4,7 @@
 // document in the theme's colours and tells the grid how high each row must be.
 
 #include "lookup/core/completion.h"
+#include "table/similarity_bar.h"
 
 #include <QHash>
 #include <QPointer>
@@ -64,15 +65,6 @@ private:
     };
     mutable QHash<QString, Layout> m_sizes;
     mutable int m_layouts = 0;
-};
-
-// The delegate of the similarity column. Its cells hold an indicator widget or nothing to show,
-// so they never decide a row's height; it says so without asking the style each time.
-class SimilarityDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, 0); }
 };
 
 }  // namespace tess

@@ -101,11 +101,7 @@ void CreateTable::load_table_data(int num_rows, const QString& source_lang, cons
     {
         // One write of `data` for the whole build instead of five per row.
         auto pause = window->mirror ? std::optional(window->mirror->suspend()) : std::nullopt;
-        const int kept = qMin(table->rowCount(), num_rows);
         table->setRowCount(num_rows);
-        // A new table has no similarity figures: indicators left from the previous table go too.
-        for (int r = 0; r < kept; ++r)
-            if (table->cellWidget(r, 2)) table->removeCellWidget(r, 2);
         table->setColumnCount(3);
         table->setHorizontalHeaderLabels({sourceLabel, targetLabel, QStringLiteral("Similarity")});
         for (int i = 0; i < num_rows; ++i) {

@@ -1,11 +1,11 @@
 #include "app/core/header_config.h"
 #include "importers/open_source_file.h"
 #include "mainwindow/main_window.h"
+#include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 
 #include <QHeaderView>
-#include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -166,9 +166,9 @@ private Q_SLOTS:
         QCOMPARE(HeaderConfig::source_lang, QStringLiteral("en"));
         QCOMPARE(HeaderConfig::target_lang, QStringLiteral("pt-BR"));
         for (int r = 0; r < w().table->rowCount(); ++r) {
-            auto* bar = qobject_cast<QProgressBar*>(w().table->cellWidget(r, 2));
+            const auto bar = similarityIndicator(w().table, r);
             QVERIFY(bar);
-            QCOMPARE(bar->value(), 0);
+            QCOMPARE(bar->value, 0);
         }
         QCOMPARE(w().source_file, path);
         QCOMPARE(w().styles.size(), styleEntries);

@@ -1,10 +1,10 @@
 #include "app/core/header_config.h"
 #include "importers/open_source_target_file.h"
 #include "mainwindow/main_window.h"
+#include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 
-#include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -176,9 +176,9 @@ private Q_SLOTS:
         QCOMPARE(headerLabels(w().table), codes + QStringList{"  Similarity"});
         QCOMPARE((QStringList{HeaderConfig::source_lang, HeaderConfig::target_lang}), codes);
         for (int r = 0; r < w().table->rowCount(); ++r) {
-            auto* bar = qobject_cast<QProgressBar*>(w().table->cellWidget(r, 2));
+            const auto bar = similarityIndicator(w().table, r);
             QVERIFY(bar);
-            QCOMPARE(bar->value(), 0);
+            QCOMPARE(bar->value, 0);
         }
         QList<int> progress;
         for (int k = 1; k <= rows.size(); ++k) progress << k * 100 / int(rows.size());

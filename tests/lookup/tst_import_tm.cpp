@@ -2,6 +2,7 @@
 #include "lookup/import_tm.h"
 #include "mainwindow/main_window.h"
 #include "platform/similarity.h"
+#include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/core/clean_text.h"
@@ -68,14 +69,17 @@ class TestImportTM : public QObject {
     MainWindow& w() { return f->window(); }
     QTableWidget* table() { return w().table; }
 
-    QProgressBar* bar(int row) { return qobject_cast<QProgressBar*>(table()->cellWidget(row, 2)); }
+    std::optional<SimilarityIndicator> bar(int row) { return similarityIndicator(table(), row); }
+    static QString colourOf(const std::optional<SimilarityIndicator>& b) {
+        return b && b->color.isValid() ? b->color.name().toUpper() : QString();
+    }
 
     // What each row's indicator shows: its value, or -1 while it is the plain one of a rebuild.
     Indicators indicators() {
         Indicators out;
         for (int r = 0; r < table()->rowCount(); ++r) {
-            QProgressBar* b = bar(r);
-            out << (!b ? -2 : b->styleSheet().isEmpty() ? -1 : b->value());
+            const auto b = bar(r);
+            out << (!b ? -2 : !b->color.isValid() ? -1 : b->value);
         }
         return out;
     }
@@ -185,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(got, targets);
         QCOMPARE(indicators(), shown);
         for (int r = 0; r < rows.size(); ++r)
-            if (shown[r] >= 0) QVERIFY2(bar(r)->styleSheet().contains(styleOf(shown[r])), qPrintable(bar(r)->styleSheet()));
+            if (shown[r] >= 0) QCOMPARE(colourOf(bar(r)), styleOf(shown[r]));
         for (int r = 0; r < rows.size(); ++r) QCOMPARE(test::gridRows(w())[r].first, rows[r].first);  // sources untouched
         QCOMPARE(test::mirrorMismatch(w()), QString());
         // The whole pre-translation reaches the store in one write.
@@ -248,13 +252,14 @@ private Q_SLOTS:
                 exact = exact || unit == row;
                 best = qMax(best, sim::scorePair(row, unit).average);
             }
-            QProgressBar* b = bar(r);
+            const auto b = bar(r);
+            QVERIFY(b);
             if (exact) {
-                QCOMPARE(b->value(), 100);
+                QCOMPARE(b->value, 100);
                 continue;
             }
-            QCOMPARE(b->value(), sim::indicatorValue(best));
-            QVERIFY(b->styleSheet().contains(styleOf(b->value())));
+            QCOMPARE(b->value, sim::indicatorValue(best));
+            QCOMPARE(colourOf(b), styleOf(b->value));
         }
     }
 
@@ -299,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, logged);
         test::seedTable(w(), Rows{{QStringLiteral("seed"), QStringLiteral("old")}, {QStringLiteral("other"), QString()}});
-        ImportTM::set_progress_bar_style(bar(1), 40);
+        setSimilarityIndicator(table(), 1, 40, INDICATOR_PARTIAL_COLOR);
         const Rows before = test::gridRows(w());
         const Rows stored = test::storedRows();
 

@@ -5,7 +5,9 @@
 #include "mainwindow/main_window.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "table/row_header.h"
 #include "table/search_dialog.h"
+#include "table/similarity_bar.h"
 #include "table/table_mirror.h"
 #include "termbase/termbase.h"
 
@@ -15,7 +17,6 @@
 #include <QToolBar>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -112,9 +113,9 @@ private Q_SLOTS:
                  QStringLiteral("This is a target segment. You can find sample target files in the `sample_files` directory."));
         QCOMPARE(g.table->verticalHeader()->sectionSize(0), 100);
         QCOMPARE(g.table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-        auto* bar = qobject_cast<QProgressBar*>(g.table->cellWidget(0, 2));
+        const auto bar = similarityIndicator(g.table, 0);
         QVERIFY(bar);
-        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->value, 0);
         QCOMPARE(g.table->horizontalHeaderItem(0)->text(), QStringLiteral("Source"));
         QCOMPARE(g.table->horizontalHeaderItem(1)->text(), QStringLiteral("Target"));
         QCOMPARE(g.table->horizontalHeaderItem(2)->text(), QStringLiteral("  Similarity"));
@@ -212,17 +213,15 @@ private Q_SLOTS:
     void loadTable() {
         test::seedTable(w(), QList<QPair<QString, std::optional<QString>>>{{QStringLiteral("a"), std::nullopt}, {QStringLiteral("b"), QStringLiteral("B")}});
         // Indicators that an import coloured and filled are back to a plain 0 after a rebuild.
-        auto* coloured = new QProgressBar;
-        coloured->setValue(100);
-        coloured->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #DE5246; }"));
-        w().table->setCellWidget(0, 2, coloured);
-        qobject_cast<QProgressBar*>(w().table->cellWidget(1, 2))->setValue(70);
+        setSimilarityIndicator(w().table, 0, 100, INDICATOR_PARTIAL_COLOR);
+        setSimilarityIndicator(w().table, 1, 70);
         f->log.clear();
         w().load_table(QStringLiteral("EN"), QStringLiteral(""), true);
         for (int r = 0; r < 2; ++r) {
-            auto* bar = qobject_cast<QProgressBar*>(w().table->cellWidget(r, 2));
-            QCOMPARE(bar->value(), 0);
-            QVERIFY(bar->styleSheet().isEmpty());
+            const auto bar = similarityIndicator(w().table, r);
+            QVERIFY(bar);
+            QCOMPARE(bar->value, 0);
+            QVERIFY(!bar->color.isValid());
         }
         QCOMPARE(w().table->rowCount(), 2);
         QCOMPARE(w().table->columnCount(), 3);
@@ -236,8 +235,12 @@ private Q_SLOTS:
         QCOMPARE(w().table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
         QCOMPARE(w().table->horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
         QCOMPARE(w().table->horizontalHeader()->sectionSize(2), 100);
-        QCOMPARE(w().table->verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
-        QCOMPARE(qobject_cast<QProgressBar*>(w().table->cellWidget(1, 2))->value(), 0);
+        // Rows follow their contents, measured by the grid's own row header rather than by Qt's
+        // ResizeToContents, which would measure every row after every change.
+        auto* rows = qobject_cast<RowHeader*>(w().table->verticalHeader());
+        QVERIFY(rows && rows->followsContents());
+        QCOMPARE(w().table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(similarityIndicator(w().table, 1)->value, 0);
         QCOMPARE(test::storedRows()[0].second, QString());  // NULL became ''
         const QStringList info = f->log.messages(LogLevel::Info);
         QVERIFY(info.contains(QStringLiteral("Loading table with clear_table=True")));

@@ -1,11 +1,11 @@
 #include "app/core/database_manager.h"
 #include "mainwindow/main_window.h"
+#include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/copy_source_to_target.h"
 #include "table/progress_bar_thread.h"
 
-#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -204,7 +204,7 @@ private Q_SLOTS:
         for (int r = 0; r < w().table->rowCount(); ++r) {
             shown << w().table->item(r, 1)->text();
             QCOMPARE(w().table->item(r, 0)->text(), rows[r].first);  // sources keep tags and marks
-            QCOMPARE(qobject_cast<QProgressBar*>(w().table->cellWidget(r, 2))->value(), 0);
+            QCOMPARE(similarityIndicator(w().table, r)->value, 0);
         }
         QCOMPARE(shown, gridTargets);
         QCOMPARE(targets(), gridTargets);

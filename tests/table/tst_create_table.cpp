@@ -1,5 +1,7 @@
 #include "app/core/header_config.h"
 #include "mainwindow/main_window.h"
+#include "table/row_header.h"
+#include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/create_table.h"
@@ -103,7 +105,7 @@ private Q_SLOTS:
             QCOMPARE(w().table->verticalHeader()->sectionSize(r), 100);
             QCOMPARE(w().table->verticalHeader()->sectionResizeMode(r), QHeaderView::Fixed);
             QCOMPARE(w().table->item(r, 2)->flags(), Qt::ItemIsEnabled);
-            QVERIFY(!w().table->cellWidget(r, 2));
+            QVERIFY(!similarityIndicator(w().table, r));
             QCOMPARE(w().table->item(r, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
         }
         QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("Created a source file with %1 rows.").arg(n));
@@ -171,7 +173,11 @@ private Q_SLOTS:
         w().create_table->create_table();
         QCOMPARE(w().table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         w().load_table();
-        QCOMPARE(w().table->verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        // The fixed 100-pixel rows of the creation give way to rows as high as their (empty) texts.
+        auto* rows = qobject_cast<RowHeader*>(w().table->verticalHeader());
+        QVERIFY(rows && rows->followsContents());
+        rows->measureAll();
+        QVERIFY(w().table->verticalHeader()->sectionSize(0) < 100);
     }
 };
 
