@@ -210,6 +210,7 @@ void Export::save_as() {
         outcome = Error{exceptionText(std::current_exception())};
     }
     if (outcome) prompts::info(window, QStringLiteral("File has been saved successfully: ") + current_file);
+    else if (outcome.error().code == exporter::kNothingToExportCode) prompts::warning(window, outcome.errorMessage());
     else prompts::critical(window, QStringLiteral("Failed to save the file: ") + outcome.errorMessage());
 }
 

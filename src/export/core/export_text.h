@@ -25,6 +25,12 @@ struct HeaderLabels {
     QString target;
 };
 
+// A table with no row that the format can hold: XLIFF and TBX have no valid empty document, so
+// the export says so instead of writing a file.
+inline constexpr int kNothingToExportCode = 1001;
+inline const QString kNothingToExport =
+    QStringLiteral("There is nothing to export: no row has both a source and a target text.");
+
 // Deletes every formatting tag "<-N->" and then unwraps every term mark pair "˹...˺" (a pair
 // never spans a line feed). Nothing is trimmed. Tags go first, so "<-˹1˺->" becomes "<-1->".
 QString cleanExportText(const QString& text);

@@ -43,6 +43,8 @@ Result<QByteArray> tbxBytes(const HeaderLabels& labels, const QList<ExportRow>& 
         if (py::isBlank(r.source) || py::isBlank(r.target)) continue;
         entries.append(TbxEntry{i, cleanExportText(r.source), cleanExportText(r.target)});
     }
+    // A <body> without an entry is invalid TBX.
+    if (entries.isEmpty()) return makeError(kNothingToExport, kNothingToExportCode);
     return xml::serialize(tbxDocument(py::lower(labels.source), py::lower(labels.target), entries),
                           exchangeWriteOptions(kTbxDeclaration));
 }

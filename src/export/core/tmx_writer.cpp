@@ -9,6 +9,9 @@ xml::Element tmxHeader(const QString& srcLang) {
     header.setAttribute(QStringLiteral("creationtool"), QStringLiteral("Tessaroven"));
     header.setAttribute(QStringLiteral("creationtoolversion"), QStringLiteral("1.0"));
     header.setAttribute(QStringLiteral("segtype"), QStringLiteral("sentence"));
+    // Required by the TMX 1.4 DTD; strict readers refuse a header without them.
+    header.setAttribute(QStringLiteral("o-tmf"), kTmxOriginalFormat);
+    header.setAttribute(QStringLiteral("adminlang"), QStringLiteral("en"));
     header.setAttribute(QStringLiteral("srclang"), srcLang);
     header.setAttribute(QStringLiteral("datatype"), QStringLiteral("plaintext"));
     return header;

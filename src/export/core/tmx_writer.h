@@ -3,7 +3,8 @@
 //
 //   <?xml version='1.0' encoding='utf-8'?>
 //   <tmx version="1.4">
-//     <header creationtool="Tessaroven" creationtoolversion="1.0" segtype="sentence" srclang="en" datatype="plaintext"/>
+//     <header creationtool="Tessaroven" creationtoolversion="1.0" segtype="sentence" o-tmf="Tessaroven"
+//             adminlang="en" srclang="en" datatype="plaintext"/>          (one line)
 //     <body>
 //       <tu>
 //         <tuv xml:lang="en">
@@ -26,8 +27,10 @@
 namespace tess::exporter {
 
 inline const QString kTmxDeclaration = QStringLiteral("<?xml version='1.0' encoding='utf-8'?>");
+// The memory format the units come from: the program's own table.
+inline const QString kTmxOriginalFormat = QStringLiteral("Tessaroven");
 
-// The table export's header: five attributes, no content.
+// The table export's header: seven attributes, no content.
 xml::Element tmxHeader(const QString& srcLang);
 
 // <tu> with the source <tuv> first, each holding one <seg>; texts are written as given.

@@ -16,6 +16,7 @@ xml::Element xliffDocument(const QString& srcLang, const QString& tgtLang, const
     file.setAttribute(QStringLiteral("id"), QStringLiteral("f1"));
     file.setAttribute(QStringLiteral("original"), original);
     xml::Element& unit = file.addChild(QStringLiteral("unit"));
+    unit.setAttribute(QStringLiteral("id"), QStringLiteral("u1"));
     unit.children.reserve(size_t(segments.size()));
     for (const XliffSegment& s : segments) {
         xml::Element& segment = unit.addChild(QStringLiteral("segment"));
@@ -34,6 +35,7 @@ Result<QByteArray> xliffBytes(const HeaderLabels& labels, const QList<ExportRow>
         if (source.isEmpty() || target.isEmpty()) continue;
         segments.append(XliffSegment{i, cleanExportText(source), cleanExportText(target)});
     }
+    if (segments.isEmpty()) return makeError(kNothingToExport, kNothingToExportCode);
     return xml::serialize(xliffDocument(py::lower(labels.source), py::lower(labels.target), fileNameOnly(fileName), segments),
                           exchangeWriteOptions(QString()));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// XLIFF 2.0 as the table export writes it: no declaration, one <file>, one <unit>, one
-// <segment> per written row with the row's 1-based number as id.
+// XLIFF 2.0 as the table export writes it: no declaration, one <file>, one <unit> (id "u1", which
+// the schema requires and merging tools key on), one <segment> per written row with the row's
+// 1-based number as id. A table with no row to write has nothing to export: a <unit> without a
+// segment is invalid.
 //
 //   <xliff xmlns="urn:oasis:names:tc:xliff:document:2.0" version="2.0" srcLang="en" trgLang="de">
 //     <file id="f1" original="manual.xlf">
-//       <unit>
+//       <unit id="u1">
 //         <segment id="1">
 //           <source>...</source>
 //           <target>...</target>

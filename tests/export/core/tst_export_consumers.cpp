@@ -7,6 +7,7 @@
 #include "export/core/tbx_writer.h"
 #include "export/core/tmx_writer.h"
 #include "export/core/xliff_writer.h"
+#include "support/core/schema_check.h"
 #include "support/core/temp_workdir.h"
 
 #include <QJsonArray>
@@ -75,6 +76,8 @@ sys.stdout.write(json.dumps(rows))
 
 }  // namespace
 
+Q_DECLARE_METATYPE(tess::exporter::ExportRow)
+
 class TestExportConsumers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -97,6 +100,39 @@ private Q_SLOTS:
         // The parser sees the texts that were written, CR and all.
         const Run seg = run(xmllint, {QStringLiteral("--xpath"), QStringLiteral("string(//tu[2]/tuv[2]/seg)"), QStringLiteral("t.tmx")});
         QCOMPARE(seg.out, QByteArray("cr\r\nlf\n"));  // xmllint ends its output with a line feed
+    }
+
+    // Strict consumers check the official schemas: every exchange export passes them, tricky
+    // texts, a single row and an empty memory included.
+    void exchangeFilesPassTheirSchemas_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("schema");
+        QTest::addColumn<QList<ExportRow>>("rows");
+        const QList<ExportRow> one{{QStringLiteral("One"), QStringLiteral("Eins")}};
+        QTest::newRow("TMX") << "t.tmx" << int(test::Schema::Tmx14) << kTricky;
+        QTest::newRow("TMX one row") << "one.tmx" << int(test::Schema::Tmx14) << one;
+        QTest::newRow("TMX no row") << "empty.tmx" << int(test::Schema::Tmx14) << QList<ExportRow>{};
+        QTest::newRow("XLIFF") << "t.xlf" << int(test::Schema::Xliff20) << kTricky;
+        QTest::newRow("XLIFF one row") << "one.xlf" << int(test::Schema::Xliff20) << one;
+        QTest::newRow("TBX") << "t.tbx" << int(test::Schema::TbxCore) << kTricky;
+        QTest::newRow("TBX one row") << "one.tbx" << int(test::Schema::TbxCore) << one;
+    }
+    void exchangeFilesPassTheirSchemas() {
+        QFETCH(QString, file);
+        QFETCH(int, schema);
+        QFETCH(QList<ExportRow>, rows);
+        if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+        test::TempWorkdir wd;
+        const HeaderLabels labels{QStringLiteral("EN-us"), QStringLiteral("pt-BR")};
+        Status saved;
+        switch (test::Schema(schema)) {
+        case test::Schema::Tmx14: saved = saveTmx(file, labels, rows); break;
+        case test::Schema::Xliff20: saved = saveXliff(file, labels, rows); break;
+        case test::Schema::TbxCore: saved = saveTbx(file, labels, rows); break;
+        }
+        QVERIFY2(saved.ok(), qPrintable(saved.errorMessage()));
+        const QString errors = test::schemaErrors(file, test::Schema(schema));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 
     void pythonReadsCsvAndJson_data() {
