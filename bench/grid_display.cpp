@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     w->load_table();
+    const qint64 rebuilt = clock.elapsed();
     watch.waitForPaint();
     const qint64 shown = clock.elapsed();
     const double grid = residentMb() - before;
@@ -111,9 +112,10 @@ int main(int argc, char** argv) {
     watch.waitForPaint();
     const qint64 edited = edit.elapsed();
 
-    std::printf("rows %d: loaded and shown %lld ms, grid memory %.0f MB, all rows measured %lld ms later, "
-                "one edit shown %lld ms\n",
-                n, static_cast<long long>(shown), grid, static_cast<long long>(settled), static_cast<long long>(edited));
+    std::printf("rows %d: loaded and shown %lld ms (rebuild %lld ms), grid memory %.0f MB, all rows measured "
+                "%lld ms later, one edit shown %lld ms\n",
+                n, static_cast<long long>(shown), static_cast<long long>(rebuilt), grid, static_cast<long long>(settled),
+                static_cast<long long>(edited));
     std::fflush(stdout);
     // The window's own end of a run would delete the working database and end the process.
     std::_Exit(0);

@@ -159,10 +159,16 @@ void RowHeader::measureSlice() {
     QElapsedTimer clock;
     clock.start();
     const int rows = int(m_state.size());
-    while (m_idleCursor < rows) {
-        if (m_state[size_t(m_idleCursor)] == Stale) measureRow(m_idleCursor);
-        ++m_idleCursor;
-        if ((m_idleCursor & 31) == 0 && clock.elapsed() >= kSliceMs) break;
+    {
+        // A resize with updates on works out where the row is on screen, which walks every
+        // section before it: the slice repaints once at its end instead.
+        setUpdatesEnabled(false);
+        while (m_idleCursor < rows) {
+            if (m_state[size_t(m_idleCursor)] == Stale) measureRow(m_idleCursor);
+            ++m_idleCursor;
+            if ((m_idleCursor & 31) == 0 && clock.elapsed() >= kSliceMs) break;
+        }
+        setUpdatesEnabled(true);
     }
     if (m_idleCursor < rows) scheduleIdle();
 }
@@ -173,8 +179,10 @@ void RowHeader::scheduleIdle() {
 
 void RowHeader::measureAll() {
     if (!m_follow) return;
+    setUpdatesEnabled(false);
     for (int r = 0; r < int(m_state.size()); ++r)
         if (m_state[size_t(r)] == Stale) measureRow(r);
+    setUpdatesEnabled(true);
     m_idleCursor = int(m_state.size());
 }
 
