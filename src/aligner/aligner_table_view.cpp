@@ -29,8 +29,13 @@ void AlignerTableView::fitVisibleRows() {
     if (!model()) return;
     const int rows = model()->rowCount();
     const int bottom = viewport()->height();
+    if (rows == 0) return;
+    // Rows not yet measured stand at the height of a one-line row (the header's section with
+    // its padding), so scroll positions worked out before measuring stay close to the truth.
+    const int oneLine = verticalHeader()->sectionSizeHint(0);
+    if (oneLine > 0 && oneLine != verticalHeader()->defaultSectionSize()) verticalHeader()->setDefaultSectionSize(oneLine);
     int row = rowAt(0);
-    if (row < 0) return;  // no row at the top of the viewport: the table is empty
+    if (row < 0) return;
     for (; row < rows && rowViewportPosition(row) < bottom; ++row) resizeRowToContents(row);
 }
 

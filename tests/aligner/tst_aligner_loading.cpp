@@ -5,6 +5,7 @@
 #include "support/core/log_capture.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tess;
@@ -14,6 +15,7 @@ class TestAlignerLoading : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pageAsBuilt();
+    void longSegmentsWrap();
     void bilingualLoad_data();
     void bilingualLoad();
     void bilingualCancelChangesNothing();
@@ -50,6 +52,22 @@ void TestAlignerLoading::pageAsBuilt() {
     // The columns share the width equally.
     const auto* header = f.page->aligner_table->horizontalHeader();
     QVERIFY(qAbs(header->sectionSize(0) - header->sectionSize(1)) <= 1);
+}
+
+void TestAlignerLoading::longSegmentsWrap() {
+    AlignerFixture f;
+    const QString longText = QStringLiteral("a long segment that has to wrap inside its cell ").repeated(8);
+    f.fill({{QStringLiteral("short"), QStringLiteral("kurz")}, {longText, QStringLiteral("lang")}});
+    AlignerTableView* view = f.page->aligner_table;
+    QTRY_VERIFY(view->rowHeight(1) > 2 * view->rowHeight(0));
+    // Rows scrolled into view are measured when they arrive.
+    QList<std::pair<QString, QString>> many(500, {QStringLiteral("x"), QStringLiteral("y")});
+    many[450].first = longText;
+    f.fill(many);
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);  // laid out
+    QCOMPARE(view->rowHeight(450), view->rowHeight(449));
+    view->scrollTo(f.model().index(450, 0));
+    QTRY_VERIFY(view->rowHeight(450) > 2 * view->rowHeight(449));
 }
 
 void TestAlignerLoading::bilingualLoad_data() {
