@@ -24,6 +24,8 @@ QString withCrLf(const QString& text) {
     return out;
 }
 
+}  // namespace
+
 QString oneLineField(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -41,8 +43,6 @@ QString oneLineField(const QString& text) {
     }
     return out;
 }
-
-}  // namespace
 
 Result<QByteArray> txtBytes(const QList<ExportRow>& rows) {
     QString out;

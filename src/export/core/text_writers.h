@@ -12,6 +12,10 @@ namespace tess::exporter {
 // carriage return is kept as it is.
 Result<QByteArray> txtBytes(const QList<ExportRow>& rows);
 
+// The text as one field of a tab-delimited line: each tab and each line break (CR LF, LF or CR)
+// becomes one blank, so the text can neither open another field nor another record.
+QString oneLineField(const QString& text);
+
 // Header line "<source label>\t<target label>" (labels unchanged), then one line per row with the
 // cleaned source and target. A tab or a line break inside a text would cut the line into more
 // fields or more records when the file is read back, so each tab and each line break (CR LF, LF

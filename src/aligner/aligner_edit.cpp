@@ -1,0 +1,116 @@
+// Editing the pairing and the save flow of the aligner page.
+
+#include "aligner/aligner.h"
+
+#include "aligner/aligner_table_view.h"
+#include "aligner/core/aligner_model.h"
+#include "aligner/core/aligner_writers.h"
+#include "app/prompts.h"
+
+namespace tess {
+
+// --- choosing cells ----------------------------------------------------------------------------
+
+void Aligner::select_segment(const QModelIndex& item) {
+    if (!item.isValid() || !aligner_model->hasItem(item.row(), item.column())) return;
+    const int row = item.row();
+    const int column = item.column();
+    if (column == 0) selected_source_segment = row;
+    else selected_target_segment = row;
+    // Only the cells that are selected need looking at, which keeps a click cheap in a long table.
+    QItemSelection others;
+    for (const QModelIndex& i : aligner_table->selectionModel()->selectedIndexes())
+        if (i.column() == column && i.row() != row && aligner_model->hasItem(i.row(), column)) others.select(i, i);
+    if (!others.isEmpty()) aligner_table->selectionModel()->select(others, QItemSelectionModel::Deselect);
+}
+
+void Aligner::clear_focus(const QItemSelection& selected, const QItemSelection&) {
+    if (selected.isEmpty()) aligner_table->clearFocus();
+}
+
+// Remembered rows are plain numbers: after rows were added, removed, moved or loaded they would
+// name rows the translator never picked, so every such change forgets them.
+void Aligner::forgetSelectedRows() {
+    selected_source_segment.reset();
+    selected_target_segment.reset();
+}
+
+int Aligner::currentRow() const {
+    const QModelIndex current = aligner_table->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+// --- linking and row editing -------------------------------------------------------------------
+
+void Aligner::link_segments() {
+    if (!aligner_model->link(selected_source_segment, selected_target_segment)) return;
+    forgetSelectedRows();
+    aligner_table->clearSelection();
+}
+
+void Aligner::unlink_segments() {
+    if (!aligner_model->unlink(selected_source_segment, selected_target_segment)) return;
+    forgetSelectedRows();
+    aligner_table->clearSelection();
+}
+
+void Aligner::add_row() {
+    aligner_model->addRow(currentRow());
+    forgetSelectedRows();
+}
+
+void Aligner::remove_row() {
+    if (aligner_model->removeRow(currentRow())) forgetSelectedRows();
+}
+
+void Aligner::move_line_up() { moveLine(-1); }
+
+void Aligner::move_line_down() { moveLine(+1); }
+
+void Aligner::moveLine(int delta) {
+    const int current = currentRow();
+    if (current < 0 || current + delta < 0 || current + delta >= aligner_model->rowCount()) return;
+    aligner_table->clearSelection();
+    const int neighbour = aligner_model->moveRow(current, delta);
+    forgetSelectedRows();
+    aligner_table->selectRow(neighbour);  // also the current row, so the next press moves it on
+}
+
+// --- saving ----------------------------------------------------------------------------------
+
+void Aligner::runSave(const SaveKind& kind) {
+    if (!aligner_model->hasText()) {
+        prompts::warning(windowForBoxes(), QStringLiteral("No text found."));
+        return;
+    }
+    update_aligner_table();
+    check_for_empty_rows();
+    const QString path = prompts::current().getSaveFileName({this, kind.caption, QString(), kind.filter}).path;
+    if (path.isEmpty()) return;
+    if (const Status s = kind.write(path); !s) {
+        prompts::critical(kind.boxParent, QStringLiteral("Failed to save file: ") + s.errorMessage());
+        return;
+    }
+    prompts::info(kind.boxParent, QStringLiteral("File saved successfully!"));
+}
+
+void Aligner::save_tmx() {
+    runSave({QStringLiteral("Save TMX File"), QStringLiteral("TMX Files (*.tmx)"), windowForBoxes(),
+             [this](const QString& path) {
+                 return aligner::saveAlignerTmx(path, aligner_model->labels(), aligner_model->exportRows());
+             }});
+}
+
+void Aligner::save_tbx() {
+    runSave({QStringLiteral("Save TBX File"), QStringLiteral("TBX Files (*.tbx)"), windowForBoxes(),
+             [this](const QString& path) {
+                 return aligner::saveAlignerTbx(path, aligner_model->labels(), aligner_model->exportRows());
+             }});
+}
+
+void Aligner::save_txt() {
+    runSave({QStringLiteral("Save TXT File"), QStringLiteral("TXT Files (*.txt)"), this,
+             [this](const QString& path) { return aligner::saveAlignerTab(path, aligner_model->exportRows()); }});
+}
+
+}  // namespace tess

@@ -1,0 +1,261 @@
+// Editing the pairing where the user does it (clicks in the table, the tool buttons), the
+// language codes, and the save flow with its boxes and files.
+
+#include "aligner_fixture.h"
+#include "support/core/log_capture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+using namespace tess;
+using namespace tess::test;
+
+namespace {
+
+QList<std::pair<QString, QString>> pairs(const QStringList& rows) {
+    QList<std::pair<QString, QString>> out;
+    for (const QString& r : rows) out.append({r.section(u'|', 0, 0), r.section(u'|', 1)});
+    return out;
+}
+
+}  // namespace
+
+class TestAlignerEditing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void clicksKeepOneCellPerColumn();
+    void linkByClicks();
+    void linkRefusedLogsAndKeepsTheTable();
+    void unlinkByClicks();
+    void structuralChangesForgetThePickedRows();
+    void rowButtons();
+    void moveLineUpTwice();
+    void editLanguageCodes_data();
+    void editLanguageCodes();
+    void saveNeedsText();
+    void saveFlow_data();
+    void saveFlow();
+    void cancelledSaveStillRebuilds();
+    void failedSaveShowsItsError();
+};
+
+void TestAlignerEditing::clicksKeepOneCellPerColumn() {
+    AlignerFixture f;
+    f.fill(pairs({"a|A", "b|B", "c|C"}));
+    f.clickCell(0, 1);
+    f.clickCell(0, 0);
+    f.clickCell(2, 0);
+    QVERIFY(!f.selected(0, 0));
+    QVERIFY(f.selected(2, 0));
+    QVERIFY(f.selected(0, 1));
+    QCOMPARE(f.page->selected_source_segment, std::optional<int>(2));
+    QCOMPARE(f.page->selected_target_segment, std::optional<int>(0));
+    f.clickCell(2, 0);  // a second click deselects, the row stays remembered
+    QVERIFY(!f.selected(2, 0));
+    QVERIFY(!f.page->aligner_table->hasFocus());
+    QCOMPARE(f.page->selected_source_segment, std::optional<int>(2));
+}
+
+void TestAlignerEditing::linkByClicks() {
+    AlignerFixture f;
+    f.fill(pairs({"a|A", "b|B", "|T2", "d|D", "e|E", "S5|", "g|G"}));
+    LogCapture log;
+    f.clickCell(5, 0);
+    f.clickCell(2, 1);
+    f.press(f.page->link_button);
+    QCOMPARE(f.rows(), (QStringList{"a|A", "b|B", "d|D", "e|E", "S5|T2", "g|G"}));
+    QVERIFY(log.contains(LogLevel::Info, QStringLiteral("Executing link: source_segment=5, target_segment=2")));
+    QVERIFY(!f.page->selected_source_segment && !f.page->selected_target_segment);
+    QVERIFY(f.page->aligner_table->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(!(f.model().flags(f.model().index(4, 1)) & Qt::ItemIsEditable));  // the moved item stays read-only
+}
+
+void TestAlignerEditing::linkRefusedLogsAndKeepsTheTable() {
+    AlignerFixture f;
+    f.fill(pairs({"a| ", "|B"}));
+    LogCapture log;
+    f.clickCell(0, 0);
+    f.press(f.page->link_button);  // no target picked
+    f.clickCell(1, 1);
+    f.press(f.page->link_button);  // the source row's target holds a blank
+    QCOMPARE(log.messages(LogLevel::Info).count(
+                 QStringLiteral("Linking conditions not met: One of the selected segments must have an empty cell.")),
+             2);
+    QCOMPARE(f.rows(), (QStringList{"a| ", "|B"}));
+    QCOMPARE(f.page->selected_source_segment, std::optional<int>(0));
+    QVERIFY(f.selected(0, 0));
+}
+
+void TestAlignerEditing::unlinkByClicks() {
+    AlignerFixture f;
+    f.fill(pairs({"a|A", "b|B", "c|C", "d|D", "e|E"}));
+    f.clickCell(3, 0);
+    f.clickCell(3, 1);
+    f.press(f.page->unlink_button);
+    QCOMPARE(f.rows(), (QStringList{"a|A", "b|B", "c|C", "d|", "~|D", "e|E"}));
+    QVERIFY(f.model().flags(f.model().index(4, 1)) & Qt::ItemIsEditable);
+    QVERIFY(f.model().flags(f.model().index(3, 1)) & Qt::ItemIsEditable);
+    QVERIFY(!f.page->selected_source_segment);
+    // Different rows: nothing happens.
+    f.clickCell(0, 0);
+    f.clickCell(1, 1);
+    f.press(f.page->unlink_button);
+    QCOMPARE(f.model().rowCount(), 6);
+    QCOMPARE(f.page->selected_source_segment, std::optional<int>(0));
+}
+
+void TestAlignerEditing::structuralChangesForgetThePickedRows() {
+    AlignerFixture f;
+    f.fill(pairs({"a|A", "b|B", "c|C"}));
+    f.clickCell(1, 0);
+    f.clickCell(1, 1);
+    f.setCurrentRow(0);
+    f.press(f.page->add_row_button);  // row 1 is now the empty row the user never picked
+    QVERIFY(!f.page->selected_source_segment && !f.page->selected_target_segment);
+    f.press(f.page->unlink_button);
+    QCOMPARE(f.rows(), (QStringList{"a|A", "|", "b|B", "c|C"}));
+}
+
+void TestAlignerEditing::rowButtons() {
+    AlignerFixture f;
+    f.press(f.page->add_row_button);  // empty table: one empty read-only row
+    QCOMPARE(f.rows(), (QStringList{"|"}));
+    QVERIFY(!(f.model().flags(f.model().index(0, 0)) & Qt::ItemIsEditable));
+    f.fill(pairs({"a|A", "b|B"}));
+    f.press(f.page->remove_row_button);  // no current row
+    f.press(f.page->move_line_up_button);
+    QCOMPARE(f.rows(), (QStringList{"a|A", "b|B"}));
+    f.press(f.page->add_row_button);  // no current row: on top
+    QCOMPARE(f.rows(), (QStringList{"|", "a|A", "b|B"}));
+    f.setCurrentRow(1);
+    f.press(f.page->remove_row_button);
+    QCOMPARE(f.rows(), (QStringList{"|", "b|B"}));
+    f.setCurrentRow(1);
+    f.press(f.page->move_line_down_button);  // the last row stays
+    QCOMPARE(f.rows(), (QStringList{"|", "b|B"}));
+}
+
+void TestAlignerEditing::moveLineUpTwice() {
+    AlignerFixture f;
+    f.fill(pairs({"0|0", "1|1", "2|2", "3|3", "4|4"}));
+    f.clickCell(4, 0);
+    f.press(f.page->move_line_up_button);
+    f.press(f.page->move_line_up_button);
+    QCOMPARE(f.rows(), (QStringList{"0|0", "1|1", "4|4", "2|2", "3|3"}));
+    QVERIFY(f.selected(2, 0) && f.selected(2, 1));
+    QCOMPARE(f.page->aligner_table->selectionModel()->selectedIndexes().size(), 2);
+    QVERIFY(f.model().flags(f.model().index(3, 0)) & Qt::ItemIsEditable);
+}
+
+void TestAlignerEditing::editLanguageCodes_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QList<std::optional<QString>>>("answers");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("boxes");
+    using A = QList<std::optional<QString>>;
+    QTest::newRow("no text") << QStringList{" | "} << A{} << QStringList{"Source", "Target"}
+                             << QStringList{"Warning: No files loaded."};
+    QTest::newRow("trimmed, case kept") << QStringList{"|", "|x"} << A{QStringLiteral(" de-DE "), QStringLiteral("EN")}
+                                        << QStringList{"de-DE", "EN"} << QStringList{"Info: Source: de-DE, Target: EN"};
+    QTest::newRow("blank answer stands as Source") << QStringList{"a|"} << A{QStringLiteral("  "), QStringLiteral("en US")}
+                                                   << QStringList{"Source", "en US"}
+                                                   << QStringList{"Info: Source: Source, Target: en US"};
+    QTest::newRow("cancel first") << QStringList{"a|"} << A{std::nullopt} << QStringList{"Source", "Target"}
+                                  << QStringList{};
+    QTest::newRow("cancel second") << QStringList{"a|"} << A{QStringLiteral("fr"), std::nullopt}
+                                   << QStringList{"Source", "Target"} << QStringList{};
+}
+
+void TestAlignerEditing::editLanguageCodes() {
+    QFETCH(QStringList, rows);
+    QFETCH(QList<std::optional<QString>>, answers);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, boxes);
+    AlignerFixture f;
+    f.fill(pairs(rows));
+    for (const auto& a : answers) f.prompts.answerText(a);
+    f.press(f.page->edit_language_codes_button);
+    QCOMPARE(f.labels(), labels);
+    QCOMPARE(f.boxes(), boxes);
+    QCOMPARE(f.prompts.count(FakePrompts::Kind::Text), int(answers.size()));
+    QVERIFY(f.prompts.allAnswersUsed());
+    if (!boxes.isEmpty()) QCOMPARE(f.prompts.lastMessage().parent, f.host.get());
+}
+
+void TestAlignerEditing::saveNeedsText() {
+    AlignerFixture f;
+    f.fill(pairs({" |\t"}));
+    for (QToolButton* b : {f.page->save_as_tmx_button, f.page->save_as_tbx_button, f.page->save_as_txt_button})
+        f.press(b);
+    QCOMPARE(f.boxes(), QStringList(3, QStringLiteral("Warning: No text found.")));
+    QCOMPARE(f.prompts.count(FakePrompts::Kind::SaveFile), 0);
+    QVERIFY(!(f.model().flags(f.model().index(0, 0)) & Qt::ItemIsEditable));  // not rebuilt
+}
+
+void TestAlignerEditing::saveFlow_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QByteArray>("contains");
+    QTest::addColumn<bool>("boxToWindow");
+    QTest::newRow("tmx") << 0 << "Save TMX File" << "TMX Files (*.tmx)"
+                         << QByteArray("<seg>one</seg>") << true;
+    QTest::newRow("tbx") << 1 << "Save TBX File" << "TBX Files (*.tbx)"
+                         << QByteArray("<conceptEntry id=\"T001\">") << true;
+    QTest::newRow("tab-delimited") << 2 << "Save TXT File" << "TXT Files (*.txt)"
+                                   << QByteArray(" one \teins\r\n two\t\r\n") << false;
+}
+
+void TestAlignerEditing::saveFlow() {
+    QFETCH(int, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    QFETCH(QByteArray, contains);
+    QFETCH(bool, boxToWindow);
+    AlignerFixture f;
+    f.fill(pairs({" one |eins", " two|"}));
+    f.model().setLabels(QStringLiteral("EN"), QStringLiteral("De"));
+    f.prompts.answerSaveFile(QStringLiteral("out.file"));
+    QToolButton* buttons[] = {f.page->save_as_tmx_button, f.page->save_as_tbx_button, f.page->save_as_txt_button};
+    f.press(buttons[button]);
+    QCOMPARE(f.boxes(), (QStringList{"Warning: Rows 2 have either source or target empty.",
+                                     "Info: File saved successfully!"}));
+    QCOMPARE(f.prompts.messages().first().parent, f.page);
+    QCOMPARE(f.prompts.lastMessage().parent, boxToWindow ? f.host.get() : static_cast<QWidget*>(f.page));
+    const auto dialog = f.prompts.calls[1];
+    QCOMPARE(dialog.title, caption);
+    QCOMPARE(dialog.text, filter);
+    const QByteArray written = f.dir.readFile(QStringLiteral("out.file"));
+    QVERIFY2(written.contains(contains), written.constData());
+    if (button != 2) QVERIFY(written.contains("xml:lang=\"en\"") && written.contains("xml:lang=\"de\""));
+}
+
+void TestAlignerEditing::cancelledSaveStillRebuilds() {
+    AlignerFixture f;
+    f.fill(pairs({"a|b"}));
+    f.clickCell(0, 0);
+    f.press(f.page->save_as_tmx_button);
+    QCOMPARE(f.prompts.count(FakePrompts::Kind::SaveFile), 1);
+    QCOMPARE(f.prompts.messages().size(), 0);
+    QVERIFY(f.model().flags(f.model().index(0, 0)) & Qt::ItemIsEditable);
+    QVERIFY(f.page->aligner_table->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(f.page->selected_source_segment, std::optional<int>(0));
+}
+
+void TestAlignerEditing::failedSaveShowsItsError() {
+    AlignerFixture f;
+    f.dir.writeFile(QStringLiteral("old.tmx"), "old");
+    f.fill(pairs({"bad\u0001|x"}));
+    f.prompts.answerSaveFile(QStringLiteral("old.tmx"));
+    f.press(f.page->save_as_tmx_button);
+    QVERIFY(f.boxes().last().startsWith(QStringLiteral("Error: Failed to save file: ")));
+    QCOMPARE(f.dir.readFile(QStringLiteral("old.tmx")), QByteArray("old"));
+    f.prompts.answerSaveFile(QStringLiteral("missing/folder/x.txt"));
+    f.press(f.page->save_as_txt_button);
+    QVERIFY(f.boxes().last().startsWith(QStringLiteral("Error: Failed to save file: ")));
+    QCOMPARE(f.prompts.lastMessage().icon, QMessageBox::Critical);
+}
+
+QTEST_MAIN(TestAlignerEditing)
+#include "tst_aligner_editing.moc"
