@@ -1,0 +1,286 @@
+#include "platform/http_client.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QThread>
+#include <QTimer>
+
+namespace tess::http {
+
+namespace {
+
+constexpr int MAX_REDIRECTS = 5;
+
+// One manager per thread: a manager may only be used on the thread that made it. The main
+// thread's manager goes with the application object; a worker's when its thread finishes.
+QNetworkAccessManager* threadManager() {
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        QThread* thread = QThread::currentThread();
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && thread == app->thread())
+            manager->setParent(app);
+        else
+            QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater,
+                             Qt::DirectConnection);
+    }
+    return manager;
+}
+
+// Short, URL-free reasons. errorString() is never used: it quotes the whole request URL.
+QString reasonFor(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connection refused");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("Connection closed by the server");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("Host not found");
+    case QNetworkReply::TimeoutError: return QStringLiteral("Timed out");
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("Cancelled");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("Secure connection failed");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("Network unavailable");
+    case QNetworkReply::TooManyRedirectsError: return QStringLiteral("Too many redirects");
+    case QNetworkReply::InsecureRedirectError: return QStringLiteral("Redirect refused");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError: return QStringLiteral("Proxy error");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError: return QStringLiteral("Unsupported address");
+    case QNetworkReply::ProtocolFailure: return QStringLiteral("Malformed reply");
+    default: return QStringLiteral("Network error");
+    }
+}
+
+// Errors that mean the server was never reached, whatever else happened.
+bool isConnectError(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError: return true;
+    default: return false;
+    }
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// One request from start to its response, redirects included. Lives on the thread that sends.
+class Exchange : public QObject {
+public:
+    using Finished = std::function<void(const Response&)>;
+
+    Exchange(const Request& request, Finished finished)
+        : m_request(request), m_finished(std::move(finished)) {
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { onDeadline(); });
+    }
+    ~Exchange() override { dropReply(true); }
+
+    bool isDone() const { return m_done; }
+    void setFinished(Finished finished) { m_finished = std::move(finished); }
+
+    void start() {
+        m_deadline.start(qMax(1, m_request.timeoutMs));
+        issue(m_request.url, m_request.method, m_request.body);
+    }
+
+private:
+    void issue(const QUrl& url, const QByteArray& method, const QByteArray& body) {
+        dropReply();
+        m_sent = false;
+        m_url = url;
+        QNetworkRequest req(url);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        for (const auto& [name, value] : m_request.headers) req.setRawHeader(name, value);
+        m_reply = body.isEmpty() && method != "POST" && method != "PUT"
+                      ? threadManager()->sendCustomRequest(req, method)
+                      : threadManager()->sendCustomRequest(req, method, body);
+        m_reply->setParent(this);
+        m_method = method;
+        connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_sent = true; });
+        connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    }
+
+    // Replies are children of the exchange, so a blocking call frees them when it returns even
+    // on a thread whose event loop never runs deferred deletes. One left behind by a redirect
+    // may still be inside its own signal, so it goes later.
+    void dropReply(bool now = false) {
+        if (!m_reply) return;
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        if (now) delete reply;
+        else reply->deleteLater();
+    }
+
+    void onDeadline() {
+        Response r;
+        r.error = QStringLiteral("Timed out");
+        r.connectionFailed = !m_sent;
+        deliver(r);
+    }
+
+    void onFinished() {
+        QNetworkReply* reply = m_reply;
+        if (!reply || m_done) return;
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        Response r;
+        if (statusAttr.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError &&
+            reply->error() != QNetworkReply::OperationCanceledError) {
+            r.status = statusAttr.toInt();
+            r.reasonPhrase = QString::fromLatin1(
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            r.headers = reply->rawHeaderPairs();
+            r.body = reply->readAll();
+            if (followRedirect(r)) return;
+        } else {
+            r.error = reasonFor(reply->error());
+            r.connectionFailed = isConnectError(reply->error()) || !m_sent;
+        }
+        deliver(r);
+    }
+
+    // Follows a same-origin redirect; true when a new request went out (or failed for too many).
+    bool followRedirect(const Response& r) {
+        static const QList<int> redirects{301, 302, 303, 307, 308};
+        if (!redirects.contains(r.status) || r.header("Location").isEmpty()) return false;
+        const QUrl target = m_url.resolved(QUrl::fromEncoded(r.header("Location")));
+        if (!target.isValid() || !sameOrigin(m_url, target)) return false;
+        if (++m_redirects > MAX_REDIRECTS) {
+            Response failed;
+            failed.error = reasonFor(QNetworkReply::TooManyRedirectsError);
+            deliver(failed);
+            return true;
+        }
+        const bool keepMethod = r.status == 307 || r.status == 308 || m_method == "GET" || m_method == "HEAD";
+        if (keepMethod)
+            issue(target, m_method, m_method == m_request.method ? m_request.body : QByteArray());
+        else
+            issue(target, "GET", QByteArray());
+        return true;
+    }
+
+    void deliver(const Response& r) {
+        if (m_done) return;
+        m_done = true;
+        m_deadline.stop();
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();  // a no-op when it finished; stops it on the deadline
+        }
+        m_finished(r);
+    }
+
+    Request m_request;
+    Finished m_finished;
+    QTimer m_deadline;
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_url;
+    QByteArray m_method;
+    int m_redirects = 0;
+    bool m_sent = false;
+    bool m_done = false;
+};
+
+// Qt encodes a lone value only inside a container: encode a one-element array, drop the brackets.
+QByteArray jsonScalar(const QJsonValue& value) {
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+}  // namespace
+
+QByteArray Response::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+Response sendBlocking(const Request& request) {
+    thread_local bool waiting = false;
+    if (waiting) {
+        Response refused;
+        refused.error = REENTRY_REFUSED;
+        return refused;
+    }
+    QScopedValueRollback<bool> busy(waiting, true);
+    Response result;
+    QEventLoop loop;
+    Exchange exchange(request, [&](const Response& r) {
+        result = r;
+        loop.quit();
+    });
+    exchange.start();
+    if (!exchange.isDone()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+void send(const Request& request, QObject* context, std::function<void(const Response&)> done) {
+    if (!context || !done) return;
+    // Runs on context's thread: the manager, the reply and done all live there. A context that
+    // dies first takes the queued start, or the exchange, with it.
+    QMetaObject::invokeMethod(
+        context,
+        [request, context, done = std::move(done)] {
+            QPointer<QObject> alive(context);
+            auto* exchange = new Exchange(request, {});
+            exchange->setFinished([exchange, alive, done](const Response& r) {
+                exchange->deleteLater();
+                if (alive) done(r);
+            });
+            QObject::connect(context, &QObject::destroyed, exchange, &QObject::deleteLater);
+            exchange->start();
+        },
+        Qt::QueuedConnection);
+}
+
+QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
+    QByteArray out;
+    for (const auto& [name, value] : fields) {
+        if (!out.isEmpty()) out += '&';
+        out += QUrl::toPercentEncoding(name, " ").replace(' ', '+');
+        out += '=';
+        out += QUrl::toPercentEncoding(value, " ").replace(' ', '+');
+    }
+    return out;
+}
+
+QByteArray jsonObjectBytes(const QList<QPair<QString, QJsonValue>>& members) {
+    QByteArray out = "{";
+    for (const auto& [name, value] : members) {
+        if (out.size() > 1) out += ',';
+        out += jsonScalar(name) + ':' + jsonScalar(value);
+    }
+    return out + '}';
+}
+
+Result<QJsonObject> parseJsonObject(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) return makeError(QStringLiteral("Reply is not JSON"));
+    if (!doc.isObject()) return makeError(QStringLiteral("Reply is not a JSON object"));
+    return doc.object();
+}
+
+}  // namespace tess::http

@@ -1,0 +1,303 @@
+#include "platform/http_client.h"
+#include "support/core/fake_http_server.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QThread>
+#include <QtTest>
+
+using namespace tess;
+using namespace tess::test;
+
+namespace {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// A port nothing listens on: bound once by the system, then released.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+}  // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void requestReachesServer_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("GET") << QByteArray("GET") << "/language/translate/v2/languages" << Headers{} << QByteArray();
+        QTest::newRow("GET with query") << QByteArray("GET") << "/a?target=en&x=%2B" << Headers{} << QByteArray();
+        QTest::newRow("key in a header") << QByteArray("GET") << "/v2" << Headers{{"X-Goog-Api-Key", "k-123"}} << QByteArray();
+        QTest::newRow("POST form") << QByteArray("POST") << "/language/translate/v2"
+                                   << Headers{{"Content-Type", "application/x-www-form-urlencoded"}}
+                                   << QByteArray("q=a+b%26c&target=de");
+        QTest::newRow("POST JSON") << QByteArray("POST") << "/api/v1/edits"
+                                   << Headers{{"Content-Type", "application/json"}}
+                                   << QByteArray(R"({"key":"s","text":"test"})");
+        QTest::newRow("POST empty body") << QByteArray("POST") << "/p" << Headers{{"Content-Type", "text/plain"}} << QByteArray();
+        QTest::newRow("PUT") << QByteArray("PUT") << "/p" << Headers{{"Content-Type", "text/plain"}} << QByteArray("x");
+        QTest::newRow("DELETE") << QByteArray("DELETE") << "/p/1" << Headers{} << QByteArray();
+    }
+
+    void requestReachesServer() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(Headers, headers);
+        QFETCH(QByteArray, body);
+        FakeHttpServer server;
+        server.enqueue(FakeReply::json(200, R"({"ok":true})"));
+        const http::Response r = http::sendBlocking({method, server.url(path), headers, body});
+        QVERIFY2(r.isSuccess(), qPrintable(r.error));
+        QCOMPARE(r.body, QByteArray(R"({"ok":true})"));
+        QVERIFY(r.header("content-type").startsWith("application/json"));
+        QCOMPARE(server.requests().size(), 1);
+        const RecordedRequest got = server.requests().first();
+        QCOMPARE(got.method, method);
+        QCOMPARE(QString::fromLatin1(got.path), path);
+        QCOMPARE(got.body, body);
+        for (const auto& [name, value] : headers) QCOMPARE(got.header(name), value);
+        if (method == "POST" || method == "PUT") QCOMPARE(got.header("Content-Length"), QByteArray::number(body.size()));
+    }
+
+    void statusReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("200") << 200 << true << "OK";
+        QTest::newRow("204") << 204 << true << "No Content";
+        QTest::newRow("400") << 400 << false << "Bad Request";
+        QTest::newRow("403") << 403 << false << "Forbidden";
+        QTest::newRow("404") << 404 << false << "Not Found";
+        QTest::newRow("429") << 429 << false << "Too Many Requests";
+        QTest::newRow("500") << 500 << false << "Internal Server Error";
+        QTest::newRow("503") << 503 << false << "Service Unavailable";
+    }
+
+    // An HTTP answer of any status is a transport success: the caller judges the status.
+    void statusReplies() {
+        QFETCH(int, status);
+        QFETCH(bool, success);
+        QFETCH(QString, reason);
+        FakeHttpServer server;
+        const QByteArray body = status == 204 ? QByteArray() : QByteArray(R"({"error":"why"})");
+        server.enqueue(FakeReply::json(status, body));
+        const http::Response r = http::sendBlocking({"GET", server.url("/s")});
+        QVERIFY(r.transportOk());
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.reasonPhrase, reason);
+        QCOMPARE(r.isSuccess(), success);
+        QCOMPARE(r.body, body);
+        QVERIFY(!r.connectionFailed);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("connectionFailed");
+        QTest::newRow("closed port") << "closed" << "Connection refused" << true;
+        QTest::newRow("answer too late") << "late" << "Timed out" << false;
+        QTest::newRow("no answer") << "silent" << "Timed out" << false;
+        QTest::newRow("not http") << "scheme" << "Unsupported address" << true;
+    }
+
+    // Every failure comes back as a short reason that never quotes the address or its query.
+    void failures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QFETCH(bool, connectionFailed);
+        FakeHttpServer server;
+        QUrl url = server.url("/secret/path?key=SECRET-KEY");
+        if (kind == "closed") url.setPort(closedPort());
+        if (kind == "late") server.enqueue({.body = "late", .delayMs = 5000});
+        if (kind == "silent") server.enqueue({.noAnswer = true});
+        if (kind == "scheme") url.setScheme("gopher");
+        QElapsedTimer clock;
+        clock.start();
+        const http::Response r = http::sendBlocking({"GET", url, {}, {}, 300});
+        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(r.error, error);
+        QVERIFY(!r.transportOk());
+        QVERIFY(!r.isSuccess());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.connectionFailed, connectionFailed);
+        for (const QString& part : {QStringLiteral("SECRET"), QStringLiteral("127.0.0.1"),
+                                    QString::number(url.port()), QStringLiteral("secret/path")})
+            QVERIFY2(!r.error.contains(part), qPrintable(r.error));
+    }
+
+    void timeOutWhileConnecting() {
+        // A non-routable address in a loopback-only namespace: either refused at once or left
+        // hanging; both must end within the time-out as a connection failure.
+        const http::Response r = http::sendBlocking({"GET", QUrl("http://10.255.255.1:81/"), {}, {}, 300});
+        QVERIFY(!r.transportOk());
+        QVERIFY(r.connectionFailed);
+        QVERIFY(!r.error.contains("10.255"));
+    }
+
+    void blockingCallRefusesReentry() {
+        FakeHttpServer server;
+        server.enqueue({.body = "outer", .delayMs = 300});
+        http::Response inner;
+        bool innerRan = false;
+        QTimer::singleShot(50, [&] {
+            inner = http::sendBlocking({"GET", server.url("/inner")});
+            innerRan = true;
+        });
+        const http::Response outer = http::sendBlocking({"GET", server.url("/outer")});
+        QVERIFY(innerRan);
+        QCOMPARE(inner.error, http::REENTRY_REFUSED);
+        QVERIFY(outer.isSuccess());
+        QCOMPARE(outer.body, QByteArray("outer"));
+        QCOMPARE(server.requests().size(), 1);
+        // Once the first call returned, the next one is served again.
+        QVERIFY(http::sendBlocking({"GET", server.url("/again")}).isSuccess());
+    }
+
+    void redirects_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameHost");
+        QTest::addColumn<int>("finalStatus");
+        QTest::addColumn<QByteArray>("secondMethod");
+        QTest::newRow("302 same host") << QByteArray("GET") << 302 << true << 200 << QByteArray("GET");
+        QTest::newRow("303 after POST") << QByteArray("POST") << 303 << true << 200 << QByteArray("GET");
+        QTest::newRow("307 keeps POST") << QByteArray("POST") << 307 << true << 200 << QByteArray("POST");
+        QTest::newRow("other host not followed") << QByteArray("GET") << 302 << false << 302 << QByteArray();
+    }
+
+    void redirects() {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, sameHost);
+        QFETCH(int, finalStatus);
+        QFETCH(QByteArray, secondMethod);
+        FakeHttpServer server;
+        const QByteArray location = sameHost ? QByteArray("/final")
+                                             : "http://localhost:" + QByteArray::number(server.port()) + "/final";
+        server.enqueue({.status = status, .headers = {{"Location", location}}});
+        server.enqueue({.body = "final"});
+        const http::Response r = http::sendBlocking(
+            {method, server.url("/start"), {{"Content-Type", "text/plain"}}, method == "POST" ? "b" : ""});
+        QVERIFY(r.transportOk());
+        QCOMPARE(r.status, finalStatus);
+        QCOMPARE(server.requests().size(), sameHost ? 2 : 1);
+        if (sameHost) {
+            QCOMPARE(server.requests().at(1).method, secondMethod);
+            QCOMPARE(server.requests().at(1).path, QByteArray("/final"));
+            QCOMPARE(r.body, QByteArray("final"));
+        }
+    }
+
+    void endlessRedirectsEnd() {
+        FakeHttpServer server;
+        server.setDefaultReply({.status = 302, .headers = {{"Location", "/loop?key=SECRET"}}});
+        const http::Response r = http::sendBlocking({"GET", server.url("/loop")});
+        QCOMPARE(r.error, QStringLiteral("Too many redirects"));
+        QVERIFY(server.requests().size() <= 7);
+    }
+
+    void asynchronousRequest() {
+        FakeHttpServer server;
+        server.enqueue(FakeReply::json(201, "{}"));
+        QObject context;
+        http::Response got;
+        QThread* ranOn = nullptr;
+        http::send({"POST", server.url("/async"), {{"Content-Type", "text/plain"}}, "hi"}, &context,
+                   [&](const http::Response& r) {
+                       got = r;
+                       ranOn = QThread::currentThread();
+                   });
+        QCOMPARE(ranOn, nullptr);  // never answered inside the call
+        QTRY_COMPARE(got.status, 201);
+        QCOMPARE(ranOn, QThread::currentThread());
+        QCOMPARE(server.requests().first().body, QByteArray("hi"));
+    }
+
+    void asynchronousRequestOutlivedByNothing() {
+        FakeHttpServer server;
+        server.enqueue({.body = "late", .delayMs = 200});
+        bool called = false;
+        {
+            auto* context = new QObject;
+            http::send({"GET", server.url("/gone")}, context, [&](const http::Response&) { called = true; });
+            QVERIFY(server.waitForRequests(1));
+            delete context;
+        }
+        QTest::qWait(400);
+        QVERIFY(!called);
+    }
+
+    void asynchronousTimeOut() {
+        FakeHttpServer server;
+        server.enqueue({.noAnswer = true});
+        QObject context;
+        http::Response got;
+        bool called = false;
+        http::send({"GET", server.url("/silent"), {}, {}, 200}, &context, [&](const http::Response& r) {
+            got = r;
+            called = true;
+        });
+        QTRY_VERIFY(called);
+        QCOMPARE(got.error, QStringLiteral("Timed out"));
+    }
+
+    void blockingOnWorkerThread() {
+        FakeHttpServer server;
+        server.setDefaultReply({.body = "worker"});
+        QList<http::Response> replies;
+        QThread* worker = QThread::create([&] {
+            for (int i = 0; i < 3; ++i) replies.append(http::sendBlocking({"GET", server.url("/w")}));
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QCOMPARE(replies.size(), 3);
+        for (const auto& r : replies) QCOMPARE(r.body, QByteArray("worker"));
+    }
+
+    void formEncode_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("plain") << "abc" << QByteArray("abc");
+        QTest::newRow("blank as plus") << "a b" << QByteArray("a+b");
+        QTest::newRow("plus escaped") << "1+1" << QByteArray("1%2B1");
+        QTest::newRow("ampersand and equals") << "a&b=c" << QByteArray("a%26b%3Dc");
+        QTest::newRow("line feed") << "a\nb" << QByteArray("a%0Ab");
+        QTest::newRow("unreserved kept") << "A-z_0.9~" << QByteArray("A-z_0.9~");
+        QTest::newRow("reserved escaped") << "/?#[]@!$'()*,;:%" << QByteArray("%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B%3A%25");
+        QTest::newRow("two-byte letter") << QStringLiteral("\u00e9") << QByteArray("%C3%A9");
+        QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << QByteArray("%F0%9F%98%80");
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+
+    void formEncode() {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(http::formEncode({{"q", value}}), "q=" + encoded);
+        QCOMPARE(http::formEncode({{"a b", value}, {"key", "k"}}), "a+b=" + encoded + "&key=k");
+    }
+
+    void jsonHelpers() {
+        const QByteArray body = http::jsonObjectBytes(
+            {{"key", "k\"1"}, {"text", QStringLiteral("t\u00e9\n")}, {"n", 3}, {"b", true}, {"a", QJsonArray{1}}});
+        QCOMPARE(body, QByteArray("{\"key\":\"k\\\"1\",\"text\":\"t\xc3\xa9\\n\",\"n\":3,\"b\":true,\"a\":[1]}"));
+        auto parsed = http::parseJsonObject(body);
+        QVERIFY(parsed.ok());
+        QCOMPARE(parsed->value("key").toString(), QStringLiteral("k\"1"));
+        QCOMPARE(http::parseJsonObject("<html>").errorMessage(), QStringLiteral("Reply is not JSON"));
+        QCOMPARE(http::parseJsonObject("[1]").errorMessage(), QStringLiteral("Reply is not a JSON object"));
+        QCOMPARE(http::jsonObjectBytes({}), QByteArray("{}"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
