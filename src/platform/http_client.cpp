@@ -112,9 +112,13 @@ private:
         QNetworkRequest req(url);
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         for (const auto& [name, value] : m_request.headers) req.setRawHeader(name, value);
-        m_reply = body.isEmpty() && method != "POST" && method != "PUT"
-                      ? threadManager()->sendCustomRequest(req, method)
-                      : threadManager()->sendCustomRequest(req, method, body);
+        // Without a body no upload device is made: with an empty one Qt never reports the
+        // request as sent, and a silent server would pass for an unreachable one. Some servers
+        // refuse a POST without a length (411), so an empty one states its length.
+        if (body.isEmpty() && method != "GET" && method != "HEAD" && method != "DELETE")
+            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        m_reply = body.isEmpty() ? threadManager()->sendCustomRequest(req, method)
+                                 : threadManager()->sendCustomRequest(req, method, body);
         m_reply->setParent(this);
         m_method = method;
         connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_sent = true; });

@@ -107,6 +107,8 @@ private Q_SLOTS:
         QTest::newRow("answer too late") << "late" << "Timed out" << false;
         QTest::newRow("no answer") << "silent" << "Timed out" << false;
         QTest::newRow("not http") << "scheme" << "Unsupported address" << true;
+        QTest::newRow("no answer to an empty POST") << "silent POST" << "Timed out" << false;
+        QTest::newRow("no answer to a POST") << "silent POST body" << "Timed out" << false;
     }
 
     // Every failure comes back as a short reason that never quotes the address or its query.
@@ -118,11 +120,13 @@ private Q_SLOTS:
         QUrl url = server.url("/secret/path?key=SECRET-KEY");
         if (kind == "closed") url.setPort(closedPort());
         if (kind == "late") server.enqueue({.body = "late", .delayMs = 5000});
-        if (kind == "silent") server.enqueue({.noAnswer = true});
+        if (kind.startsWith("silent")) server.enqueue({.noAnswer = true});
         if (kind == "scheme") url.setScheme("gopher");
+        const QByteArray method = kind.contains("POST") ? "POST" : "GET";
+        const QByteArray body = kind.endsWith("body") ? "b" : "";
         QElapsedTimer clock;
         clock.start();
-        const http::Response r = http::sendBlocking({"GET", url, {}, {}, 300});
+        const http::Response r = http::sendBlocking({method, url, {{"Content-Type", "text/plain"}}, body, 300});
         QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(r.error, error);
         QVERIFY(!r.transportOk());
