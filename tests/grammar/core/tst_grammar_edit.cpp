@@ -1,0 +1,183 @@
+// Edits from the service's reply, code-point spans in editor positions, the suggestion choice and
+// the length limit: the rules that keep text outside the BMP intact.
+
+#include "grammar/core/grammar_edit.h"
+#include "grammar/core/grammar_text.h"
+
+#include <QtTest>
+
+using namespace tess::grammar;
+
+namespace {
+
+Json edit(qint64 sentenceStart, qint64 start, qint64 end, const char* replacement = "", const char* type = nullptr) {
+    Json e = Json::object();
+    e["sentence_start"] = sentenceStart;
+    e["start"] = start;
+    e["end"] = end;
+    e["sentence"] = "s";
+    e["replacement"] = replacement;
+    if (type) e["general_error_type"] = type;
+    return e;
+}
+
+QList<GrammarEdit> parsed(const Json& list) {
+    Json reply = Json::object();
+    reply["edits"] = list;
+    auto r = editsFromReply(reply);
+    if (!r) qFatal("%s", qPrintable(r.errorMessage()));
+    return *r;
+}
+
+const QString kFace = QString::fromUtf8("\U0001F600");  // one code point, two UTF-16 units
+
+}  // namespace
+
+class TestGrammarEdit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void replyShapes() {
+        auto none = editsFromReply(Json::object());
+        QVERIFY(none.ok());
+        QVERIFY(none->isEmpty());
+
+        auto list = parsed(Json::array({edit(10, 2, 5, "goes"), edit(0, 0, 1, "", "Spelling")}));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].sentence_start + list[0].start, 12);
+        QCOMPARE(list[0].errorType(), QStringLiteral("Other"));
+        QCOMPARE(list[1].errorType(), QStringLiteral("Spelling"));
+        QCOMPARE(list[0].replacement, QStringLiteral("goes"));
+
+        Json broken = Json::object();
+        broken["edits"] = Json::array({Json{{"start", 1}, {"end", 2}}});
+        QVERIFY(!editsFromReply(broken).ok());
+        broken["edits"] = "nope";
+        QVERIFY(!editsFromReply(broken).ok());
+        QVERIFY(!editsFromReply(Json::array()).ok());
+    }
+
+    void spans_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("sentenceStart");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<int>("editorStart");  // -1: refused
+        QTest::addColumn<int>("editorEnd");
+        const QString plain = QStringLiteral("0123456789abcdefghij");
+        QTest::newRow("sentence offset added") << plain << qint64(10) << qint64(2) << qint64(5) << 12 << 15;
+        QTest::newRow("empty span") << plain << qint64(0) << qint64(3) << qint64(3) << 3 << 3;
+        QTest::newRow("to the very end") << plain << qint64(0) << qint64(18) << qint64(20) << 18 << 20;
+        QTest::newRow("past the end") << plain << qint64(0) << qint64(18) << qint64(21) << -1 << -1;
+        QTest::newRow("negative") << plain << qint64(0) << qint64(-1) << qint64(2) << -1 << -1;
+        QTest::newRow("reversed") << plain << qint64(0) << qint64(5) << qint64(2) << -1 << -1;
+        QTest::newRow("huge offsets do not wrap")
+            << plain << qint64(std::numeric_limits<qint64>::max()) << qint64(std::numeric_limits<qint64>::max()) << qint64(1) << -1 << -1;
+        // "a😀 bb": the service counts 😀 as one character, the editor as two positions.
+        const QString emoji = QStringLiteral("a") + kFace + QStringLiteral(" bb");
+        QTest::newRow("after an emoji") << emoji << qint64(0) << qint64(3) << qint64(5) << 4 << 6;
+        QTest::newRow("the emoji itself") << emoji << qint64(0) << qint64(1) << qint64(2) << 1 << 3;
+        QTest::newRow("past the end counted in code points") << emoji << qint64(0) << qint64(3) << qint64(6) << -1 << -1;
+        const QString lone = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b");
+        QTest::newRow("a lone surrogate is one character") << lone << qint64(0) << qint64(2) << qint64(3) << 2 << 3;
+    }
+    void spans() {
+        QFETCH(QString, text);
+        QFETCH(qint64, sentenceStart);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(int, editorStart);
+        QFETCH(int, editorEnd);
+        const auto list = parsed(Json::array({edit(sentenceStart, start, end)}));
+        const auto span = editorSpan(list[0], CodePointIndex(text));
+        if (editorStart < 0) {
+            QVERIFY(!span);
+        } else {
+            QVERIFY(span);
+            QCOMPARE(*span, (EditorSpan{editorStart, editorEnd}));
+        }
+    }
+
+    void suggestionChoice_data() {
+        QTest::addColumn<int>("wordStart");
+        QTest::addColumn<int>("wordEnd");
+        QTest::addColumn<int>("editIndex");  // -1: nothing chosen
+        // "He go to school 😀 wel." — edits: "go"→"goes" (3..5), "wel"→"well" (18..21 in code points)
+        QTest::newRow("the erroneous word") << 3 << 5 << 0;
+        QTest::newRow("another word of the same sentence") << 9 << 15 << -1;
+        QTest::newRow("after the emoji, in editor positions") << 19 << 22 << 1;
+        QTest::newRow("word touching only the end of a span") << 5 << 5 << -1;
+    }
+    void suggestionChoice() {
+        QFETCH(int, wordStart);
+        QFETCH(int, wordEnd);
+        QFETCH(int, editIndex);
+        const QString text = QStringLiteral("He go to school ") + kFace + QStringLiteral(" wel.");
+        const auto edits = parsed(Json::array({edit(0, 3, 5, "goes", "Grammar"), edit(0, 18, 21, "well", "Spelling")}));
+        const auto choice = chooseSuggestion(edits, text, wordStart, wordEnd);
+        if (editIndex < 0) {
+            QVERIFY(!choice);
+            return;
+        }
+        QVERIFY(choice);
+        QCOMPARE(choice->editIndex, editIndex);
+        QCOMPARE(choice->replacement, edits[editIndex].replacement);
+        QString applied = text;
+        applied.replace(choice->span.start, choice->span.end - choice->span.start, choice->replacement);
+        QVERIFY(applied.contains(kFace));
+        QVERIFY(applied.contains(choice->replacement));
+    }
+
+    void firstOverlappingEditWins() {
+        const auto edits = parsed(Json::array({edit(0, 20, 22, "far"), edit(0, 0, 2, ""), edit(0, 1, 2, "later")}));
+        const auto choice = chooseSuggestion(edits, QStringLiteral("ab cd efgh ijkl mnop qrs"), 0, 2);
+        QVERIFY(choice);
+        QCOMPARE(choice->editIndex, 1);
+        QVERIFY(choice->replacement.isEmpty());  // offers no suggestion; the later edit is not looked at
+    }
+
+    void insertionTouchingWord() {
+        const auto edits = parsed(Json::array({edit(0, 6, 6, ",")}));
+        const auto choice = chooseSuggestion(edits, QStringLiteral("Hello world"), 0, 5);
+        QVERIFY(!choice);
+        const auto atEnd = chooseSuggestion(parsed(Json::array({edit(0, 5, 5, ",")})), QStringLiteral("Hello world"), 0, 5);
+        QVERIFY(atEnd);
+        QCOMPARE(atEnd->span, (EditorSpan{5, 5}));
+    }
+
+    void limit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cut");  // empty: not cut
+        const QString a5120 = QString(5120, QLatin1Char('a'));
+        QTest::newRow("5120 passes") << a5120 << QString();
+        QTest::newRow("5121 is cut") << a5120 + QLatin1Char('b') << a5120;
+        QTest::newRow("emoji count once: 5120 characters in 10240 units") << kFace.repeated(5120) << QString();
+        QTest::newRow("a pair at the limit is kept whole") << QString(5119, QLatin1Char('a')) + kFace + kFace
+                                                           << QString(5119, QLatin1Char('a')) + kFace;
+        QTest::newRow("a pair just past the limit is dropped whole")
+            << QString(5120, QLatin1Char('a')) + kFace << a5120;
+    }
+    void limit() {
+        QFETCH(QString, text);
+        QFETCH(QString, cut);
+        const auto result = cutToLimit(text);
+        if (cut.isEmpty()) {
+            QVERIFY(!result);
+            return;
+        }
+        QVERIFY(result);
+        QCOMPARE(*result, cut);
+        QVERIFY(!result->back().isHighSurrogate());
+    }
+
+    void languageMap() {
+        const auto& map = grammar_check_language_map();
+        QCOMPARE(map.size(), 17);
+        QCOMPARE(map.first().first, QStringLiteral("us-variety"));
+        QCOMPARE(languageCodeFor(QStringLiteral("English (UK)")), std::optional<QString>(QStringLiteral("gb-variety")));
+        QCOMPARE(languageCodeFor(QStringLiteral("日本語")), std::optional<QString>(QStringLiteral("jp")));
+        QVERIFY(!languageCodeFor(QStringLiteral("Klingon")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGrammarEdit)
+#include "tst_grammar_edit.moc"

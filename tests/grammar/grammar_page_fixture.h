@@ -1,0 +1,74 @@
+#pragma once
+// A grammar page inside a shown window, in a fresh working directory with scripted prompts and a
+// scripted context menu.
+
+#include "grammar/grammar_checker.h"
+
+#include "support/core/log_capture.h"
+#include "support/core/temp_workdir.h"
+#include "support/fake_prompts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+namespace tess::test {
+
+struct MenuEntry {
+    QString text;  // "-" for a separator
+    bool enabled = true;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+class GrammarPageFixture {
+public:
+    explicit GrammarPageFixture(const QByteArray& settingsJson = QByteArray("{\"sapling_api_key\": \"test-key\"}")) {
+        if (!settingsJson.isNull()) workdir.writeFile(QStringLiteral("settings/settings.json"), settingsJson);
+        window = std::make_unique<QWidget>();
+        page = new GrammarChecker(window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(page->grammar_checker_widget);
+        window->resize(700, 500);
+        window->show();
+        GrammarChecker::setMenuRunner([this](QMenu& menu, const QPoint&) {
+            ++menusOpened;
+            lastMenu.clear();
+            for (QAction* a : menu.actions())
+                lastMenu.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->isEnabled()});
+            if (pickEntry.isEmpty()) return;
+            for (QAction* a : menu.actions())
+                if (a->text() == pickEntry) a->trigger();
+        });
+    }
+    ~GrammarPageFixture() { GrammarChecker::setMenuRunner({}); }
+
+    QTextEdit* edit() const { return page->grammar_checker_text_edit; }
+
+    // A right-click on the character at `position`, as the text box receives it.
+    void rightClickAt(int position) {
+        QTextCursor c(edit()->document());
+        c.setPosition(position);
+        const QPoint p = edit()->cursorRect(c).center() + QPoint(1, 0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, edit()->viewport()->mapToGlobal(p));
+        QCoreApplication::sendEvent(edit()->viewport(), &event);
+    }
+
+    static QList<MenuEntry> editingEntries() {
+        return {{QStringLiteral("Cut")}, {QStringLiteral("Copy")}, {QStringLiteral("Paste")}, {QStringLiteral("Delete")},
+                {QStringLiteral("Select All")}};
+    }
+
+    TempWorkdir workdir;
+    LogCapture log;
+    FakePrompts prompts;
+    std::unique_ptr<QWidget> window;
+    GrammarChecker* page = nullptr;
+    int menusOpened = 0;
+    QList<MenuEntry> lastMenu;
+    QString pickEntry;  // the entry the scripted menu triggers; empty: dismissed
+};
+
+}  // namespace tess::test

@@ -1,0 +1,158 @@
+// The grammar page against a fake grammar service: request bodies and their order, the switch's
+// state table, the check cycle's replies and colours, and a window that never waits on a reply.
+
+#include "grammar_service_fixture.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace tess;
+using test::FakePrompts;
+using test::FakeReply;
+using test::GrammarServiceFixture;
+using test::editsJson;
+
+namespace {
+
+QJsonObject bodyOf(const test::RecordedRequest& r) { return QJsonDocument::fromJson(r.body).object(); }
+
+QStringList messageTexts(const FakePrompts& prompts) {
+    QStringList out;
+    for (const auto& m : prompts.messages()) out.append(m.text);
+    return out;
+}
+
+// What the text box shows in colour: "text=#RRGGBB" per extra selection, in order.
+QStringList colouredSelections(QTextEdit* edit) {
+    QStringList out;
+    for (const auto& s : edit->extraSelections())
+        out.append(s.cursor.selectedText() + QLatin1Char('=') + s.format.foreground().color().name().toUpper());
+    return out;
+}
+
+void typeAndWaitForCheck(GrammarServiceFixture& f, const QString& text, int requestsBefore) {
+    f.page->edit()->setFocus();
+    QTest::keyClicks(f.page->edit(), text);
+    QVERIFY(f.api.waitForRequests(requestsBefore + 1, 4000));
+    QTRY_VERIFY(!f->requestInFlight());
+}
+
+}  // namespace
+
+class TestGrammarService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void requestBodiesAndOrder() {
+        GrammarServiceFixture f;
+        f.page->edit()->setPlainText(QStringLiteral("  Start text "));
+        f.switchOn();
+        QCOMPARE(f.site.requests().size(), 1);
+        QCOMPARE(f.site.requests()[0].method, QByteArray("GET"));
+        auto requests = f.api.requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].body, QByteArray(R"({"key":"test-key","text":"test","session_id":"test","lang":"en"})"));
+        const QString session = f->sapling_client->default_session_id;
+        const QByteArray first = "{\"key\":\"test-key\",\"text\":\"  Start text \",\"session_id\":\"" + session.toUtf8() +
+                                 "\",\"lang\":\"us-variety\"}";
+        QCOMPARE(requests[1].method, QByteArray("POST"));
+        QCOMPARE(requests[1].path, QByteArray("/api/v1/edits"));
+        QCOMPARE(requests[1].body, first);
+        QCOMPARE(requests[1].header("Content-Type"), QByteArray("application/json"));
+
+        // The selector's language goes with every request, the timed check and the menu's too.
+        f->grammar_check_language_combobox->setCurrentIndex(4);  // Deutsch: checked at once
+        QVERIFY(f.api.waitForRequests(3));
+        QTRY_VERIFY(!f->requestInFlight());
+        typeAndWaitForCheck(f, QStringLiteral("x"), 3);
+        f.page->rightClickAt(3);
+        QVERIFY(f.api.waitForRequests(5));
+        QTRY_COMPARE(f.page->menusOpened, 1);
+        requests = f.api.requests();
+        QCOMPARE(requests.size(), 5);
+        for (int i = 2; i < 5; ++i) {
+            QCOMPARE(bodyOf(requests[i]).value(QStringLiteral("lang")).toString(), QStringLiteral("de"));
+            QCOMPARE(bodyOf(requests[i]).value(QStringLiteral("session_id")).toString(), session);
+            QCOMPARE(bodyOf(requests[i]).keys().size(), 4);
+        }
+        QCOMPARE(bodyOf(requests[3]).value(QStringLiteral("text")).toString(), f.page->edit()->toPlainText());
+        QVERIFY(!f.page->log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("test-key")));
+    }
+
+    void switchStates_data() {
+        QTest::addColumn<int>("site");       // 0 answers 200, 1 answers 500, 2 never answers, 3 nothing listens
+        QTest::addColumn<int>("keyStatus");  // status of the key check
+        QTest::addColumn<int>("checkStatus");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("boxes");
+        const QString noNet = QStringLiteral("No internet connection is available. Please check your internet connection and try again.");
+        const QString enabled = QStringLiteral("Grammar check has been enabled.");
+        QTest::newRow("key accepted") << 0 << 200 << 200 << true << QStringList{enabled};
+        QTest::newRow("an error page still answers") << 1 << 200 << 200 << true << QStringList{enabled};
+        QTest::newRow("key refused") << 0 << 403 << 200 << false
+                                     << QStringList{QStringLiteral("The Sapling AI API key is missing or invalid. You can get an API key at ") +
+                                                    tess::netSettings().grammarSiteUrl};
+        QTest::newRow("first check fails, still on")
+            << 0 << 200 << 500 << true
+            << QStringList{QStringLiteral("Error performing immediate grammar check: HTTP 500: {\"edits\": []}"), enabled};
+        QTest::newRow("site silent") << 2 << 200 << 200 << false
+                                     << QStringList{QStringLiteral("An issue was detected: Timed out. Please check your firewall or network settings and try again."),
+                                                    noNet};
+        QTest::newRow("nothing listens") << 3 << 200 << 200 << false << QStringList{noNet};
+    }
+    void switchStates() {
+        QFETCH(int, site);
+        QFETCH(int, keyStatus);
+        QFETCH(int, checkStatus);
+        QFETCH(bool, on);
+        QFETCH(QStringList, boxes);
+        GrammarServiceFixture f;
+        if (site == 1) f.site.setDefaultReply(FakeReply::json(500, "oops"));
+        if (site == 2) f.site.setDefaultReply(FakeReply{.noAnswer = true});
+        if (site == 3) tess::netSettings().grammarSiteUrl = test::closedUrl();
+        if (boxes.first().startsWith(QStringLiteral("The Sapling")))
+            boxes.first() = QStringLiteral("The Sapling AI API key is missing or invalid. You can get an API key at ") +
+                            tess::netSettings().grammarSiteUrl;
+        f.api.enqueue(FakeReply::json(keyStatus, editsJson("[]")));
+        f.api.enqueue(FakeReply::json(checkStatus, editsJson("[]")));
+        f.clickSwitch();
+        QCOMPARE(messageTexts(f.page->prompts), boxes);
+        QCOMPARE(f->grammar_check_enabled, on);
+        QCOMPARE(f->toggle_grammar_check_button->isChecked(), on);
+        QCOMPARE(f->highlighter != nullptr, on);
+        QCOMPARE(f->signal_connected, on);
+        QVERIFY(f->toggle_grammar_check_button->isEnabled());
+        if (!on) return;
+
+        // Switching off asks nobody, even with the site gone, and always succeeds.
+        tess::netSettings().grammarSiteUrl = test::closedUrl();
+        const int siteRequests = f.site.requests().size();
+        const int apiRequests = f.api.requests().size();
+        f.page->prompts.calls.clear();
+        f.clickSwitch();
+        QCOMPARE(messageTexts(f.page->prompts), QStringList{QStringLiteral("Grammar check has been disabled.")});
+        QVERIFY(!f->grammar_check_enabled);
+        QVERIFY(!f->toggle_grammar_check_button->isChecked());
+        QVERIFY(!f->highlighter);
+        QVERIFY(!f->signal_connected);
+        QCOMPARE(f.site.requests().size(), siteRequests);
+        QCOMPARE(f.api.requests().size(), apiRequests);
+    }
+
+    void switchOnAgainMakesANewHighlighter() {
+        GrammarServiceFixture f;
+        f.switchOn();
+        auto* first = f->highlighter;
+        QVERIFY(first);
+        f.clickSwitch();
+        f.switchOn();
+        QVERIFY(f->highlighter);
+        QVERIFY(f->highlighter->errors.isEmpty());
+        QVERIFY(f->signal_connected);
+    }
+};
+
+QTEST_MAIN(TestGrammarService)
+#include "tst_grammar_service.moc"
