@@ -3,10 +3,9 @@
 
 #include "aligner/core/aligner_readers.h"
 #include "aligner/core/aligner_writers.h"
+#include "support/core/schema_check.h"
 #include "support/core/temp_workdir.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -22,8 +21,6 @@ QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
 const HeaderLabels kDefault{QStringLiteral("Source"), QStringLiteral("Target")};
 
-// The official schemas, copied unchanged from their publishers.
-QString schema(const char* relative) { return test::dataPath(QStringLiteral("schemas/") + QLatin1String(relative)); }
 
 }  // namespace
 
@@ -189,8 +186,7 @@ void TestAlignerWriters::failedSaveKeepsTheOldFile() {
 }
 
 void TestAlignerWriters::schemasAcceptTheFiles() {
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) QSKIP("xmllint is not installed");
+    if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
     TempWorkdir dir;
     const QList<ExportRow> rows{{QStringLiteral("A & B <x>"), QStringLiteral("a\u00e7\u00e3o \U0001F600")},
                                 {QStringLiteral("line\nbreak"), QStringLiteral("cr\r\nlf")},
@@ -198,16 +194,12 @@ void TestAlignerWriters::schemasAcceptTheFiles() {
     QVERIFY(saveAlignerTmx(QStringLiteral("a.tmx"), {QStringLiteral("EN-US"), QStringLiteral("de")}, rows).ok());
     QVERIFY(saveAlignerTbx(QStringLiteral("a.tbx"), {QStringLiteral("EN-US"), QStringLiteral("de")}, rows).ok());
     QVERIFY(saveAlignerTmx(QStringLiteral("empty.tmx"), kDefault, {}).ok());
-    const QList<QStringList> checks{
-        {QStringLiteral("--dtdvalid"), schema("tmx14/tmx14.dtd"), QStringLiteral("a.tmx")},
-        {QStringLiteral("--dtdvalid"), schema("tmx14/tmx14.dtd"), QStringLiteral("empty.tmx")},
-        {QStringLiteral("--relaxng"), schema("tbx/TBXcoreStructV03.rng"), QStringLiteral("a.tbx")},
-    };
-    for (const QStringList& args : checks) {
-        QProcess p;
-        p.start(xmllint, QStringList{QStringLiteral("--noout")} + args);
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == 0, qPrintable(args.last() + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError())));
+    const QList<QPair<QString, test::Schema>> checks{{QStringLiteral("a.tmx"), test::Schema::Tmx14},
+                                                     {QStringLiteral("empty.tmx"), test::Schema::Tmx14},
+                                                     {QStringLiteral("a.tbx"), test::Schema::TbxCore}};
+    for (const auto& [file, schema] : checks) {
+        const QString errors = test::schemaErrors(file, schema);
+        QVERIFY2(errors.isEmpty(), qPrintable(file + QStringLiteral(": ") + errors));
     }
 }
 
