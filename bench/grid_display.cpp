@@ -31,7 +31,7 @@ double residentMb() {
 }
 
 // Every other segment fits on one line, the others wrap in the grid's columns.
-void store(int n) {
+void storeSegments(int n) {
     auto db = DatabaseManager::open(WORKING_DB);
     (void)db->execute(QStringLiteral("DELETE FROM data"));
     QList<sql::Params> rows;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     w->show();
     PaintWatch watch(w->table->viewport());
     watch.waitForPaint();
-    store(n);
+    storeSegments(n);
     const double before = residentMb();
 
     QElapsedTimer clock;
