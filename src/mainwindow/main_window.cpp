@@ -801,6 +801,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         prompts::critical(this, QStringLiteral("Exception occurred: ") + why);
     }
+    if (confirmed && restart_requested) startAgain();
     shutdownLogging();
     if (confirmed) end_process(0);
 }

@@ -4,6 +4,7 @@
 // through its members.
 
 #include "platform/sqlite.h"
+#include "settings_page/settings_host.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -73,7 +74,7 @@ namespace lookup {
 class TermMap;
 }
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public SettingsHost {
     Q_OBJECT
 public:
     MainWindow(QApplication* app, const QString& locale);
@@ -144,6 +145,20 @@ public:
 
     // Tests replace how a confirmed exit ends the process (the real one ends it at once).
     std::function<void(int)> end_process;
+
+    // --- what the settings page uses of the window (main_window_settings_host.cpp) ---
+    QWidget* hostWidget() override { return this; }
+    QString currentTheme() const override { return current_theme; }
+    void applyTheme(const QString& theme) override;
+    void switchTheme() override { switch_theme(); }
+    void changeUiLanguage(const QString& translationFile) override { change_ui_language(translationFile); }
+    void fixWindowSize(int width, int height) override;
+    bool licenseInfoShown() const override { return license_info_shown; }
+    void checkAndShowLicense() override { check_and_show_license(); }
+    bool restartApplication() override;
+    // Starts the program again after a confirmed restart; tests replace it. False: it did not start.
+    std::function<bool()> start_new_instance;
+    bool restart_requested = false;  // the close under way is a restart
 
     // --- members (see the construction order in main_window.cpp) ---
     QApplication* app = nullptr;
@@ -337,6 +352,7 @@ private:
     void deleteAtStartup(const QString& path);
     void deleteDatabaseFile(const QString& path);
     void fixSizeFromSettings();
+    void startAgain();  // the new process of a restart
 };
 
 // Icon paths of the navigation actions, in page order.

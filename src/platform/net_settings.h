@@ -24,6 +24,8 @@ struct NetSettings {
     // without a redirect.
     QString reachabilityUrl = QStringLiteral("https://www.example.com/");
     int reachabilityTimeoutMs = 5000;
+    // Where the user gets a translation key (shown, never contacted).
+    QString translationSiteUrl = QStringLiteral("https://cloud.google.com/translate");
 
     // Grammar-checking service (Sapling): scheme and host of its API, no trailing slash; the
     // edits request goes to grammarEditsUrl().

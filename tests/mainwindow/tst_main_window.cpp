@@ -293,10 +293,15 @@ private Q_SLOTS:
         QVERIFY(record.contains("ui_language"));
     }
 
-    void brokenSettingsFileIsReplacedAndKeysStayOutOfTheLog() {
+    // An unreadable settings file may hold the keys: it is kept aside, the user is told once, and
+    // nothing is written before the user saves.
+    void brokenSettingsFileIsKeptAndKeysStayOutOfTheLog() {
         MainWindowFixture f(QByteArray("{broken"));
-        QCOMPARE(f.workdir.readFile(settings::SETTINGS_FILE), settings::serialize(settings::FALLBACK_SETTINGS()));
-        QVERIFY(f.log.contains(LogLevel::Info, QStringLiteral("Created settings/settings.json with fallback settings.")));
+        QCOMPARE(f.workdir.readFile(settings::SETTINGS_FILE + QStringLiteral(".bak")), QByteArray("{broken"));
+        QVERIFY(!QFile::exists(settings::SETTINGS_FILE));
+        QCOMPARE(f.prompts.messages().size(), 1);
+        QCOMPARE(f.prompts.lastMessage().title, QStringLiteral("Warning"));
+        QCOMPARE(f->settings->window_size.width, 1080);
         MainWindowFixture g(QByteArray("{\"google_cloud_api_key\": \"SECRET-KEY-1\", \"sapling_api_key\": \"SECRET-KEY-2\"}"));
         for (const QString& m : g.log.messages()) QVERIFY2(!m.contains(QStringLiteral("SECRET-KEY")), qPrintable(m));
     }

@@ -16,6 +16,14 @@ void useLoopbackNetwork() {
     net.probePort = probe.serverPort();
     probe.close();
     net.probeTimeoutMs = 500;
+    // Every service address points at the same closed port.
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(net.probePort);
+    net.translationBaseUrl = closed;
+    net.grammarBaseUrl = closed;
+    net.reachabilityUrl = closed + QStringLiteral("/");
+    net.grammarSiteUrl = closed;
+    net.translationTimeoutMs = net.grammarTimeoutMs = net.keyVerificationTimeoutMs = 2000;
+    net.reachabilityTimeoutMs = net.grammarSiteTimeoutMs = 500;
 }
 
 MainWindowFixture::MainWindowFixture(const QByteArray& settingsJson) {
@@ -25,6 +33,10 @@ MainWindowFixture::MainWindowFixture(const QByteArray& settingsJson) {
     if (!settingsJson.isNull()) workdir.writeFile(QStringLiteral("settings/settings.json"), settingsJson);
     m_window = std::make_unique<MainWindow>(qApp, QStringLiteral("English"));
     m_window->end_process = [this](int code) { exitCodes << code; };
+    m_window->start_new_instance = [this] {
+        ++newInstances;
+        return true;
+    };
 }
 
 MainWindowFixture::~MainWindowFixture() {

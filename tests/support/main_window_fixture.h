@@ -25,6 +25,7 @@ public:
     LogCapture log;
     FakePrompts prompts;
     QList<int> exitCodes;  // every code a confirmed exit asked the process to end with
+    int newInstances = 0;  // how often a restart started the program again
 
 private:
     std::unique_ptr<MainWindow> m_window;
