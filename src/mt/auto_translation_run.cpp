@@ -27,13 +27,14 @@ namespace tess {
 
 namespace {
 
-// The pause between requests keeps painting and the progress dialog alive; the dialog is
-// window-modal, so the grid itself takes no input meanwhile.
+// The pause between requests keeps the window painting and its timers running. Clicks and keys
+// wait for the progress dialog's own event processing: until Qt shows that window-modal dialog,
+// nothing else may edit or clear the grid under the run.
 void pause(int ms) {
     if (ms <= 0) return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace

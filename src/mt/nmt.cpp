@@ -2,13 +2,13 @@
 
 #include "app/core/guard.h"
 #include "app/core/logger.h"
+#include "app/core/settings_record.h"
 #include "app/prompts.h"
 #include "mainwindow/main_window.h"
 #include "mt/core/credentials.h"
 #include "mt/core/service_config.h"
 #include "mt/core/text_limit.h"
 #include "mt/nmt_thread.h"
-#include "settings_page/settings.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,8 +29,6 @@ const QString kBoxStyle = QStringLiteral(
 
 NMT::NMT(MainWindow* w, QWidget* parent) : QWidget(parent), window(w) {
     setupUI();
-    settings = new Settings(w);
-    settings->hide();
     load_settings();
     translation_timer = new QTimer(this);
     connect(translation_timer, &QTimer::timeout, this, guard([this] { update_status_label(); }));

@@ -22,7 +22,6 @@ namespace tess {
 
 class MainWindow;
 class NMTThread;
-class Settings;
 
 class NMT : public QWidget {
     Q_OBJECT
@@ -55,7 +54,6 @@ public:
     void waitForWorker();
 
     MainWindow* window;
-    Settings* settings = nullptr;
     QString google_api_key;
     int translation_timer_interval = 1000;
     QTimer* translation_timer = nullptr;

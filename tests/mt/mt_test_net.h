@@ -13,12 +13,13 @@ inline QByteArray translated(const QByteArray& text) {
     return "{\"data\":{\"translations\":[{\"translatedText\":\"" + text + "\"}]}}";
 }
 
+// Apply after the main window fixture, which points every service at a closed port.
 struct MtNet {
     FakeHttpServer service;
     FakeHttpServer probe;
     NetSettings saved = netSettings();
 
-    MtNet() {
+    void apply() {
         NetSettings& n = netSettings();
         n.translationBaseUrl = service.url(QString()).toString();
         n.reachabilityUrl = probe.url(QStringLiteral("/")).toString();

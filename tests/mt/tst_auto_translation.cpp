@@ -36,6 +36,7 @@ struct Run {
     int execs = 0;
 
     explicit Run(const QList<test::TextRow>& rows, const QString& src = "en", const QString& tgt = "de") {
+        net.apply();
         test::seedTable(f.window(), rows);
         f->table->horizontalHeaderItem(0)->setText(src);
         f->table->horizontalHeaderItem(1)->setText(tgt);

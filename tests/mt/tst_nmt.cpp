@@ -36,16 +36,25 @@ QStringList items(const QComboBox* c) {
     return out;
 }
 
-// The page as the main window builds it, its language list answered by `languages`.
+// A page built as the main window builds it (beside the window's own, which the fixture built
+// before the service pointed at the fake), its language list answered by `languages`.
 struct Page {
     MtNet net;
     std::unique_ptr<test::MainWindowFixture> f;
+    std::unique_ptr<NMT> page;
     NMT* nmt = nullptr;
 
     explicit Page(const QString& key = kKey, const FakeReply& languages = FakeReply::json(200, test::kLanguages)) {
+        f = std::make_unique<test::MainWindowFixture>();
+        net.apply();
         net.service.enqueue(languages);
-        f = std::make_unique<test::MainWindowFixture>(settingsWithKey(key));
-        nmt = (*f)->nmt_pane;
+        f->workdir.writeFile(QStringLiteral("settings/settings.json"), settingsWithKey(key));
+        page = std::make_unique<NMT>(&f->window());
+        nmt = page.get();
+    }
+    ~Page() {
+        page.reset();
+        f.reset();
     }
     bool listAnswered() {
         return key().isEmpty() || QTest::qWaitFor([&] {
@@ -219,7 +228,7 @@ private Q_SLOTS:
         p.nmt->translate_button->click();
         QPointer<NMTThread> worker = p.nmt->worker;
         QVERIFY(worker && worker->isRunning());
-        p.f.reset();  // the window and its page go; the worker is waited for
+        p.page.reset();  // the page goes; the worker is waited for
         QVERIFY(!worker || worker->isFinished());
         QVERIFY(QTest::qWaitFor([&] { return worker.isNull(); }, 2000));  // released by its own end
     }
