@@ -2,7 +2,8 @@
 
 #include "app/core/logger.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/core/settings_record.h"
+#include "app/workspace.h"
 #include "mt/core/credentials.h"
 #include "mt/core/language_codes.h"
 #include "mt/core/service_config.h"
@@ -37,10 +38,10 @@ void setHeaderText(QTableWidget* table, int column, const QString& text) {
 
 }  // namespace
 
-AutoTranslation::AutoTranslation(MainWindow* w) : window(w) {}
+AutoTranslation::AutoTranslation(Workspace& w) : window(w) {}
 
-QTableWidget* AutoTranslation::table() const { return window->table; }
-QWidget* AutoTranslation::parentWidget() const { return window; }
+QTableWidget* AutoTranslation::table() const { return window.table; }
+QWidget* AutoTranslation::parentWidget() const { return window.window; }
 
 bool AutoTranslation::hasSourceText() const {
     for (int row = 0; row < table()->rowCount(); ++row) {
@@ -60,7 +61,7 @@ void AutoTranslation::auto_translate() {
         box(parentWidget(), QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("No source text found."));
         return;
     }
-    const std::optional<QString> key = mt::load_credentials(window->settings_file);
+    const std::optional<QString> key = mt::load_credentials(settings::SETTINGS_FILE);
     if (!key || key->isEmpty()) {
         prompts::warning(parentWidget(), kKeyMissing);
         return;

@@ -16,11 +16,11 @@ class QWidget;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class AutoTranslation {
 public:
-    explicit AutoTranslation(MainWindow* window);
+    explicit AutoTranslation(Workspace& workspace);
 
     // The "Auto-translate" button and Ctrl+Shift+H.
     void auto_translate();
@@ -37,7 +37,7 @@ public:
     static void copy_to_clipboard(int total_rows, int translated_rows, double kb_consumed, qint64 total_characters,
                                   int total_requests);
 
-    MainWindow* window;
+    Workspace& window;  // the grid, its mirror and the parent of every box
     std::optional<QString> source_lang;
     std::optional<QString> target_lang;
     QString api_key;

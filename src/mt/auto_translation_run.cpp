@@ -5,7 +5,7 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "mt/core/service_config.h"
 #include "mt/core/text_limit.h"
 #include "table/core/clean_text.h"
@@ -85,7 +85,7 @@ void AutoTranslation::process_translations() {
 
     // One store write at the end instead of one per translated row.
     std::optional<table::GridMirror::Suspension> quiet;
-    if (window->mirror) quiet.emplace(window->mirror->suspend());
+    if (window.mirror) quiet.emplace(window.mirror->suspend());
 
     QProgressDialog progress(QStringLiteral("Translating..."), QStringLiteral("Cancel"), 0, counters.total_rows,
                              parentWidget());
@@ -105,7 +105,7 @@ void AutoTranslation::process_translations() {
 
     Status written;
     if (quiet) {
-        (void)window->mirror->rewrite();  // noted while suspended: the closing write covers it
+        (void)window.mirror->rewrite();  // noted while suspended: the closing write covers it
         written = quiet->finish();
         quiet.reset();
     }
@@ -121,7 +121,7 @@ void AutoTranslation::process_translations() {
 }
 
 bool AutoTranslation::update_database() {
-    Status s = window->mirror ? window->mirror->rewrite() : Status();
+    Status s = window.mirror ? window.mirror->rewrite() : Status();
     if (!s) {
         logger().error(QStringLiteral("Error updating database: ") + s.errorMessage());
         prompts::critical(parentWidget(), QStringLiteral("The working database could not be updated: ") + s.errorMessage());

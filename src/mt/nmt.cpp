@@ -4,7 +4,7 @@
 #include "app/core/logger.h"
 #include "app/core/settings_record.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "mt/core/credentials.h"
 #include "mt/core/service_config.h"
 #include "mt/core/text_limit.h"
@@ -27,7 +27,7 @@ const QString kBoxStyle = QStringLiteral(
     "padding: 5px; }");
 }  // namespace
 
-NMT::NMT(MainWindow* w, QWidget* parent) : QWidget(parent), window(w) {
+NMT::NMT(Workspace& w, QWidget* parent) : QWidget(parent), window(w) {
     setupUI();
     load_settings();
     translation_timer = new QTimer(this);
@@ -111,7 +111,7 @@ void NMT::setupUI() {
 }
 
 void NMT::load_settings() {
-    google_api_key = mt::pageApiKey(window ? window->settings_file : settings::SETTINGS_FILE);
+    google_api_key = mt::pageApiKey(settings::SETTINGS_FILE);
     if (!google_api_key.isEmpty()) update_language_selectors();
 }
 

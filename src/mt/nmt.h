@@ -20,13 +20,13 @@ class QTimer;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 class NMTThread;
 
 class NMT : public QWidget {
     Q_OBJECT
 public:
-    explicit NMT(MainWindow* window, QWidget* parent = nullptr);
+    explicit NMT(Workspace& window, QWidget* parent = nullptr);
     // Waits for a running worker: its thread must not outlive the page that started it.
     ~NMT() override;
 
@@ -53,7 +53,7 @@ public:
     // Waits until the running worker, if any, has ended (also at program exit).
     void waitForWorker();
 
-    MainWindow* window;
+    Workspace& window;
     QString google_api_key;
     int translation_timer_interval = 1000;
     QTimer* translation_timer = nullptr;

@@ -49,7 +49,7 @@ struct Page {
         net.apply();
         net.service.enqueue(languages);
         f->workdir.writeFile(QStringLiteral("settings/settings.json"), settingsWithKey(key));
-        page = std::make_unique<NMT>(&f->window());
+        page = std::make_unique<NMT>(*f->window().workspace);
         nmt = page.get();
     }
     ~Page() {
