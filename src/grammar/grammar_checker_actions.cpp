@@ -8,6 +8,8 @@
 #include "grammar/core/grammar_docx.h"
 #include "platform/http_client.h"
 #include "platform/net_settings.h"
+#include "settings_page/core/key_verifier.h"
+#include "settings_page/key_check_report.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -135,38 +137,12 @@ void GrammarChecker::immediate_grammar_check(std::function<void()> then) {
     });
 }
 
-// Interim key check until the settings page's shared verification is available: one test edits
-// request; status 200 accepts the key, anything else explains itself in a box.
+// The settings page's key check, sent asynchronously so the window stays usable; a refused or
+// unverifiable key explains itself in the check's own box.
 void GrammarChecker::verifyKey(std::function<void(bool)> done) {
-    http::Request request;
-    request.method = "POST";
-    request.url = netSettings().grammarEditsUrl();
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = http::jsonObjectBytes({{QStringLiteral("key"), sapling_api_key},
-                                          {QStringLiteral("text"), QStringLiteral("test")},
-                                          {QStringLiteral("session_id"), QStringLiteral("test")},
-                                          {QStringLiteral("lang"), QStringLiteral("en")}});
-    request.timeoutMs = netSettings().keyVerificationTimeoutMs;
-    http::send(request, this, [this, done = std::move(done)](const http::Response& r) {
-        runGuarded([&] {
-            if (r.transportOk() && r.status == 200) return done(true);
-            if (r.transportOk()) {
-                logger().error(QStringLiteral("Invalid Sapling AI API Key: ") +
-                               (r.status == 403 ? QStringLiteral("Invalid Sapling AI API Key")
-                                                : QStringLiteral("Unexpected status code: %1").arg(r.status)));
-                prompts::warning(this, QStringLiteral("The Sapling AI API key is missing or invalid. You can get an API key at ") +
-                                           netSettings().grammarSiteUrl);
-            } else if (r.connectionFailed) {
-                logger().error(QStringLiteral("Connection error: ") + r.error);
-                prompts::critical(this, QStringLiteral("Unable to connect to ") + netSettings().grammarBaseUrl +
-                                            QStringLiteral(". Please check your internet connection or firewall settings."),
-                                  QStringLiteral("Connection Error"));
-            } else {
-                logger().error(QStringLiteral("Error verifying Sapling AI API key: ") + r.error);
-                prompts::critical(this, QStringLiteral("An error occurred while verifying the Sapling AI API key: ") + r.error);
-            }
-            done(false);
-        });
+    const QString key = sapling_api_key;
+    http::send(KeyVerifier::saplingRequest(key), this, [this, key, done = std::move(done)](const http::Response& r) {
+        runGuarded([&] { done(reportKeyCheck(this, KeyVerifier::judgeSapling(r, key))); });
     });
 }
 

@@ -25,14 +25,6 @@ QStringList messageTexts(const FakePrompts& prompts) {
     return out;
 }
 
-// What the text box shows in colour: "text=#RRGGBB" per extra selection, in order.
-QStringList colouredSelections(QTextEdit* edit) {
-    QStringList out;
-    for (const auto& s : edit->extraSelections())
-        out.append(s.cursor.selectedText() + QLatin1Char('=') + s.format.foreground().color().name().toUpper());
-    return out;
-}
-
 void typeAndWaitForCheck(GrammarServiceFixture& f, const QString& text, int requestsBefore) {
     f.page->edit()->setFocus();
     QTest::keyClicks(f.page->edit(), text);
