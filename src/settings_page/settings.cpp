@@ -95,7 +95,11 @@ void Settings::setupUI() {
     settings_layout->addWidget(save_button, settings_layout->rowCount(), 0, 1, 4);
     status_label = new QLabel(QString(), this);
     settings_layout->addWidget(status_label, settings_layout->rowCount(), 1, 1, 4);
+    connectSignals();
+    setLayout(settings_layout);
+}
 
+void Settings::connectSignals() {
     connect(language_ui_combobox, &QComboBox::currentIndexChanged, this,
             guard([this](int index) { handle_language_change(index); }));
     connect(table_theme_button, &QPushButton::clicked, this, guard([this] { window->switchTheme(); }));
@@ -108,7 +112,6 @@ void Settings::setupUI() {
     connect(google_cloud_api_key_validate_button, &QPushButton::clicked, this,
             guard([this] { validate_google_cloud_api_key(); }));
     connect(save_button, &QPushButton::clicked, this, guard([this] { save_settings(); }));
-    setLayout(settings_layout);
 }
 
 void Settings::addKeyRows(int row, const QString& label, QLabel*& labelWidget, QLineEdit*& input, QToolButton*& eye,

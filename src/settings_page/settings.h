@@ -78,6 +78,7 @@ public:
     QLabel* status_label = nullptr;
 
 private:
+    void connectSignals();
     void addKeyRows(int row, const QString& label, QLabel*& labelWidget, QLineEdit*& input,
                     QToolButton*& eye, QPushButton*& validate, QLabel*& status);
     void fillControls(const page_settings::PageValues& values);
