@@ -1,5 +1,7 @@
 #include "platform/docx_package.h"
 
+#include "platform/xml_guard.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -63,6 +65,9 @@ Result<Package> Package::openFile(const QString& path) {
         return packageError(PackageError::FileMissing, QStringLiteral("No such file or directory: '%1'").arg(path));
     if (info.isDir())
         return packageError(PackageError::FileUnreadable, QStringLiteral("Is a directory: '%1'").arg(path));
+    // A FIFO or device would block or never end.
+    if (!info.isFile())
+        return packageError(PackageError::FileUnreadable, QStringLiteral("Not a regular file: '%1'").arg(path));
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!zip) {
@@ -86,6 +91,7 @@ Result<Package> Package::openFile(const QString& path) {
 }
 
 Result<Package> Package::openBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return packageError(PackageError::NotAPackage, zipMessage(ZIP_ER_NOZIP));
     auto impl = std::make_unique<Impl>();
     impl->buffer = std::make_unique<QByteArray>(bytes);
     zip_error_t error;
@@ -185,6 +191,8 @@ Result<QString> Package::mainDocumentPartName() const {
     auto rels = readPart(QStringLiteral("_rels/.rels"));
     if (!rels) return rels.error();
 
+    if (const auto guard = xml::checkAttributeCounts(*rels))
+        return packageError(PackageError::BrokenPackage, QStringLiteral("_rels/.rels: %1").arg(guard->description));
     QString mainPart;
     {
         QXmlStreamReader xml(*rels);
@@ -207,6 +215,8 @@ Result<QString> Package::mainDocumentPartName() const {
     QString overrideType;
     QString defaultType;
     const QString extension = mainPart.section(u'.', -1);
+    if (const auto guard = xml::checkAttributeCounts(*types))
+        return packageError(PackageError::BrokenPackage, QStringLiteral("[Content_Types].xml: %1").arg(guard->description));
     {
         QXmlStreamReader xml(*types);
         while (!xml.atEnd()) {

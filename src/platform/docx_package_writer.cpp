@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/pytext.h"
+#include "platform/xml_guard.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -242,6 +243,7 @@ Result<QByteArray> zipParts(const QList<QPair<QString, QByteArray>>& parts) {
 }  // namespace
 
 std::optional<xml::Element> parseRunProperties(const QString& stored) {
+    if (xml::checkAttributeCounts(stored)) return std::nullopt;
     QXmlStreamReader reader(stored);
     std::vector<Frame> stack;
     std::optional<xml::Element> root;

@@ -82,7 +82,7 @@ class TestOpenSourceFile : public QObject {
         QCOMPARE(HeaderConfig::source_lang, QStringLiteral("de"));
         QCOMPARE(HeaderConfig::target_lang, QStringLiteral("fr"));
         QCOMPARE(w().source_file, QStringLiteral("previous.docx"));
-        QCOMPARE(w().styles, (StyleMap{{1, "old"}, {11, "kept"}}));
+        QCOMPARE(w().styles, (StyleMap{{1, "old"}, {12, "kept"}}));
     }
 
 private Q_SLOTS:
@@ -95,7 +95,7 @@ private Q_SLOTS:
         HeaderConfig::source_lang = QStringLiteral("de");
         HeaderConfig::target_lang = QStringLiteral("fr");
         w().source_file = QStringLiteral("previous.docx");
-        w().styles = {{1, "old"}, {11, "kept"}};
+        w().styles = {{1, "old"}, {12, "kept"}};
         prompts().calls.clear();
         f->log.clear();
     }
@@ -123,11 +123,11 @@ private Q_SLOTS:
                                "<-3-><-3->",
                                "<-4->Plain\tafter tab\nsecond line<-4->",
                                "<-5->Bold<-5-><-6->Italic<-6-><-7-> tail<-7->",
-                               "",
-                               QStringLiteral("<-8->Grüße & café <-8-><-9->Straße<-9-><-10-> <ok><-10->")};
-        // Entries 1 to 10 are written, 11 is left from before.
-        QTest::newRow("docx written by LibreOffice") << "letter.docx" << "importers/word_sample.docx" << QByteArray() << docx << 11;
-        QTest::newRow("docx, mixed-case extension") << "Letter.Docx" << "importers/word_sample.docx" << QByteArray() << docx << 11;
+                               "<-8->Link only<-8->",
+                               QStringLiteral("<-9->Grüße & café <-9-><-10->Straße<-10-><-11-> <ok><-11->")};
+        // Entries 1 to 11 are written, 12 is left from before.
+        QTest::newRow("docx written by LibreOffice") << "letter.docx" << "importers/word_sample.docx" << QByteArray() << docx << 12;
+        QTest::newRow("docx, mixed-case extension") << "Letter.Docx" << "importers/word_sample.docx" << QByteArray() << docx << 12;
         QTest::newRow("pdf written by LibreOffice")
             << "report.pdf" << "importers/pdf_sample.pdf" << QByteArray()
             << QStringList{"Introduction the workbench splits every document into segments and keeps each one in a "
@@ -172,8 +172,8 @@ private Q_SLOTS:
         }
         QCOMPARE(w().source_file, path);
         QCOMPARE(w().styles.size(), styleEntries);
-        QCOMPARE(w().styles.value(11), QStringLiteral("kept"));
-        if (styleEntries == 11) QVERIFY(w().styles.value(1).startsWith(QStringLiteral("<w:rPr")));
+        QCOMPARE(w().styles.value(12), QStringLiteral("kept"));
+        if (styleEntries == 12) QVERIFY(w().styles.value(1).startsWith(QStringLiteral("<w:rPr")));
         QCOMPARE(w().style_counter, 0);
         QVERIFY(f->log.contains(LogLevel::Info, QStringLiteral("Opening source file...")));
         QVERIFY(f->log.contains(LogLevel::Info, QStringLiteral("Running LoadSourceFileThread...")));

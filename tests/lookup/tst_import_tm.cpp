@@ -288,10 +288,6 @@ private Q_SLOTS:
             << QByteArray("<tmx xmlns=\"http://www.lisa.org/tmx14\" version=\"1.4\"><header/><body>" + unit + "</body></tmx>")
             << QString::fromUtf8(refusal) << false;
         QTest::newRow("no units") << QByteArray("<tmx version=\"1.4\"><header/><body/></tmx>") << QString::fromUtf8(refusal) << false;
-        // The first unit would match the grid: the broken one after it must stop the import first.
-        QTest::newRow("a unit with one tuv after a matching one")
-            << QByteArray("<tmx version=\"1.4\"><header/><body>" + unit + "<tu><tuv><seg>x</seg></tuv></tu></body></tmx>")
-            << QStringLiteral("Failed to import TMX file: Translation unit 2 has fewer than two tuv elements") << true;
         QTest::newRow("a tuv without seg")
             << QByteArray("<tmx version=\"1.4\"><header/><body>" + unit + "<tu><tuv><seg>x</seg></tuv><tuv/></tu></body></tmx>")
             << QStringLiteral("Failed to import TMX file: A tuv element of translation unit 2 has no seg element") << true;
@@ -319,6 +315,16 @@ private Q_SLOTS:
         QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Error"));
         QCOMPARE(f->log.containsPrefix(LogLevel::Error, QStringLiteral("Error in importing TMX file: ")), logged);
         QVERIFY(!f->log.contains(LogLevel::Info, QStringLiteral("Database updated with imported TMX data")));
+    }
+
+    // TMX allows a unit with a single variant: it is skipped and counted, the others still apply.
+    void aUnitWithOneVariantIsSkipped() {
+        test::seedTable(w(), Rows{{QStringLiteral("seed"), QString()}});
+        runImport(writeMemory("<tmx version=\"1.4\"><header/><body><tu><tuv><seg>seed</seg></tuv></tu>"
+                              "<tu><tuv><seg>seed</seg></tuv><tuv><seg>Saat</seg></tuv></tu></body></tmx>"));
+        QCOMPARE(test::gridRows(w()), (Rows{{QStringLiteral("seed"), QStringLiteral("Saat")}}));
+        QVERIFY(f->log.contains(LogLevel::Warning, QStringLiteral("Skipped 1 translation units with fewer than two tuv elements")));
+        QVERIFY(f->log.contains(LogLevel::Info, QStringLiteral("Database updated with imported TMX data")));
     }
 
     void aMissingFileIsReported() {

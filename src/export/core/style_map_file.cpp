@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/pytext.h"
+#include "platform/xml_guard.h"
 #include "platform/xml_writer.h"
 
 #include <QFile>
@@ -83,6 +84,8 @@ QString leadingText(QXmlStreamReader& r) {
 }  // namespace
 
 Result<StyleMap> parseStyleMap(const QByteArray& bytes) {
+    if (const auto guard = xml::checkAttributeCounts(bytes))
+        return Error{QStringLiteral("%1 (line %2)").arg(guard->description).arg(guard->line)};
     QXmlStreamReader r(bytes);
     StyleMap styles;
     if (!r.readNextStartElement()) {

@@ -2,7 +2,9 @@
 
 #include "importers/core/import_error.h"
 #include "platform/docx_package.h"
+#include "platform/xml_guard.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <variant>
@@ -15,6 +17,8 @@ namespace tess::importers {
 namespace {
 
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+
+
 
 bool isW(const QXmlStreamReader& xml, QStringView name) {
     return xml.namespaceUri() == kW && xml.name() == name;
@@ -187,27 +191,88 @@ private:
     }
 };
 
-// Namespace declarations of the open elements, outermost first.
-using NamespaceStack = QList<QList<QXmlStreamNamespaceDeclaration>>;
+// The namespace bindings in scope while the part is read: one lookup per prefix, however many
+// declarations the root carries.
+class NamespaceScope {
+public:
+    void push(const QXmlStreamReader& xml) {
+        QList<QPair<QString, std::optional<QString>>> undo;
+        for (const auto& d : xml.namespaceDeclarations()) {
+            const QString prefix = d.prefix().toString();
+            const auto previous = m_bound.constFind(prefix);
+            undo.append({prefix, previous == m_bound.cend() ? std::nullopt : std::optional<QString>(*previous)});
+            m_bound.insert(prefix, d.namespaceUri().toString());
+        }
+        m_undo.append(std::move(undo));
+    }
 
-QList<QXmlStreamNamespaceDeclaration> declarations(const QXmlStreamReader& xml) {
-    const auto d = xml.namespaceDeclarations();
-    return {d.begin(), d.end()};
+    void pop() {
+        const auto undo = m_undo.takeLast();
+        for (auto it = undo.crbegin(); it != undo.crend(); ++it) {
+            if (it->second)
+                m_bound.insert(it->first, *it->second);
+            else
+                m_bound.remove(it->first);
+        }
+    }
+
+    std::optional<QString> uri(const QString& prefix) const {
+        const auto it = m_bound.constFind(prefix);
+        return it == m_bound.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+private:
+    QHash<QString, QString> m_bound;
+    QList<QList<QPair<QString, std::optional<QString>>>> m_undo;
+};
+
+const QString kMarkupCompatibility = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+
+QString prefixOf(QStringView qualifiedName) {
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    return colon < 0 ? QString() : qualifiedName.left(colon).toString();
 }
 
-// The element's own declarations, then every other declaration in scope, nearest ancestor
-// first, so that the text parses on its own with the same prefixes.
-QString serialiseStandalone(QXmlStreamReader& xml, const NamespaceStack& ancestors, bool* tooDeep) {
+// Prefixes the subtree's names use, in order of first use; markup-compatibility attributes name
+// prefixes in their values, which must stay bound too.
+void usedPrefixes(const ElementCapture::Node& node, const NamespaceScope& scope, QStringList& out) {
+    const auto use = [&out](const QString& prefix) {
+        if (prefix != u"xml" && !out.contains(prefix)) out.append(prefix);
+    };
+    use(prefixOf(node.qualifiedName));
+    for (const auto& [name, value] : node.attributes) {
+        const QString prefix = prefixOf(name);
+        if (prefix.isEmpty()) continue;
+        use(prefix);
+        const QStringView local = QStringView(name).mid(prefix.size() + 1);
+        if (scope.uri(prefix) == kMarkupCompatibility &&
+            (local == u"Ignorable" || local == u"ProcessContent" || local == u"MustUnderstand"))
+            for (const QString& token : value.split(u' ', Qt::SkipEmptyParts)) use(prefixOf(token + u':'));
+    }
+    for (const auto& c : node.content)
+        if (const auto* child = std::get_if<std::unique_ptr<ElementCapture::Node>>(&c)) usedPrefixes(**child, scope, out);
+}
+
+// The run properties as stand-alone XML: the element's own declarations that its subtree uses,
+// then a declaration of every other prefix it uses as bound in the part, so that the text parses
+// on its own with the same prefixes. Declarations nothing in it uses are left out: a part may
+// declare thousands, and every run would otherwise carry a copy of them all.
+QString serialiseStandalone(QXmlStreamReader& xml, NamespaceScope& scope, bool* tooDeep) {
+    scope.push(xml);
+    const auto own = xml.namespaceDeclarations();
     auto node = ElementCapture::read(xml, tooDeep);
-    QSet<QString> prefixes;
-    for (const auto& ns : node->namespaces) prefixes.insert(ns.prefix().toString());
-    for (auto level = ancestors.crbegin(); level != ancestors.crend(); ++level)
-        for (const auto& ns : *level) {
-            const QString prefix = ns.prefix().toString();
-            if (prefixes.contains(prefix)) continue;
-            prefixes.insert(prefix);
-            node->namespaces.append(ns);
-        }
+    QStringList used;
+    usedPrefixes(*node, scope, used);
+    node->namespaces.clear();
+    for (const auto& d : own)
+        if (used.contains(d.prefix().toString())) node->namespaces.append(d);
+    for (const QString& prefix : std::as_const(used)) {
+        const bool declared = std::any_of(own.begin(), own.end(), [&](const auto& d) { return d.prefix() == prefix; });
+        const auto uri = scope.uri(prefix);
+        if (!declared && uri && !(prefix.isEmpty() && uri->isEmpty()))
+            node->namespaces.append(QXmlStreamNamespaceDeclaration(prefix, *uri));
+    }
+    scope.pop();
     QString out;
     ElementCapture::write(*node, 0, out);
     out += QLatin1Char('\n');
@@ -232,52 +297,92 @@ QString leadingText(QXmlStreamReader& xml) {
     return text;
 }
 
-DocxRun readRun(QXmlStreamReader& xml, NamespaceStack& ns, bool* tooDeep) {
-    DocxRun run;
-    ns.append(declarations(xml));
-    while (xml.readNextStartElement()) {
-        if (xml.namespaceUri() != kW) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        const QStringView name = xml.name();
-        if (name == u"t") {
-            run.text += leadingText(xml);
-            continue;
-        }
-        if (name == u"rPr" && !run.hasProperties) {
-            run.hasProperties = true;
-            run.properties = serialiseStandalone(xml, ns, tooDeep);
-            continue;
-        }
-        if (name == u"tab" || name == u"ptab") {
-            run.text += u'\t';
-        } else if (name == u"br") {
-            const QStringView type = xml.attributes().value(kW, QStringLiteral("type"));
-            if (type.isEmpty() || type == u"textWrapping") run.text += u'\n';
-        } else if (name == u"cr") {
-            run.text += u'\n';
-        } else if (name == u"noBreakHyphen") {
-            run.text += u'-';
-        }
-        xml.skipCurrentElement();
-    }
-    ns.removeLast();
-    return run;
-}
+// Reading state of one document part.
+struct BodyReader {
+    QXmlStreamReader& xml;
+    NamespaceScope scope;
+    bool tooDeep = false;
+    bool tooMuchFormatting = false;
+    // Equal run properties share one stored text; the distinct ones are bounded in total.
+    QSet<QString> distinctProperties;
+    qsizetype propertiesChars = 0;
+    qsizetype maxPropertiesChars = kMaxRunPropertiesChars;
 
-DocxParagraph readParagraph(QXmlStreamReader& xml, NamespaceStack& ns, bool* tooDeep) {
-    DocxParagraph paragraph;
-    ns.append(declarations(xml));
-    while (xml.readNextStartElement()) {
-        if (isW(xml, u"r"))
-            paragraph.append(readRun(xml, ns, tooDeep));
-        else
-            xml.skipCurrentElement();
+    QString storedProperties() {
+        QString text = serialiseStandalone(xml, scope, &tooDeep);
+        const auto known = distinctProperties.constFind(text);
+        if (known != distinctProperties.cend()) return *known;
+        propertiesChars += text.size();
+        if (propertiesChars > maxPropertiesChars) {
+            tooMuchFormatting = true;
+            return QString();
+        }
+        distinctProperties.insert(text);
+        return text;
     }
-    ns.removeLast();
-    return paragraph;
-}
+
+    DocxRun readRun() {
+        DocxRun run;
+        scope.push(xml);
+        while (xml.readNextStartElement()) {
+            if (xml.namespaceUri() != kW) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const QStringView name = xml.name();
+            if (name == u"t") {
+                run.text += leadingText(xml);
+                continue;
+            }
+            if (name == u"rPr" && !run.hasProperties) {
+                run.hasProperties = true;
+                run.properties = storedProperties();
+                continue;
+            }
+            if (name == u"tab" || name == u"ptab") {
+                run.text += u'\t';
+            } else if (name == u"br") {
+                const QStringView type = xml.attributes().value(kW, QStringLiteral("type"));
+                if (type.isEmpty() || type == u"textWrapping") run.text += u'\n';
+            } else if (name == u"cr") {
+                run.text += u'\n';
+            } else if (name == u"noBreakHyphen") {
+                run.text += u'-';
+            }
+            xml.skipCurrentElement();
+        }
+        scope.pop();
+        return run;
+    }
+
+    // The runs of a paragraph, and those of its hyperlinks, which are part of its text.
+    void readRuns(DocxParagraph& paragraph, int depth = 0) {
+        scope.push(xml);
+        while (xml.readNextStartElement()) {
+            if (isW(xml, u"r"))
+                paragraph.append(readRun());
+            else if (isW(xml, u"hyperlink") && depth < ElementCapture::kMaxDepth)
+                readRuns(paragraph, depth + 1);
+            else
+                xml.skipCurrentElement();
+        }
+        scope.pop();
+    }
+
+    void readBody(QList<DocxParagraph>& paragraphs) {
+        scope.push(xml);
+        while (xml.readNextStartElement()) {
+            if (isW(xml, u"p")) {
+                DocxParagraph paragraph;
+                readRuns(paragraph);
+                paragraphs.append(std::move(paragraph));
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+        scope.pop();
+    }
+};
 
 Error brokenPart(const QXmlStreamReader& xml) {
     return importError(ImportErrorKind::BrokenPackage,
@@ -317,10 +422,14 @@ Result<DocxHandler> openPackage(Result<docx::Package> package, const QString& fi
 
 }  // namespace
 
-Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml) {
+Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml, qsizetype maxPropertiesChars) {
+    if (const auto guard = xml::checkAttributeCounts(documentXml))
+        return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part is not well-formed: %1 (line %2)")
+                                                               .arg(guard->description)
+                                                               .arg(guard->line));
     QXmlStreamReader xml(documentXml);
-    NamespaceStack ns;
-    bool tooDeep = false;
+    BodyReader reader{xml};
+    reader.maxPropertiesChars = maxPropertiesChars;
     if (!xml.readNextStartElement()) {
         if (xml.hasError()) return brokenPart(xml);
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part is empty."));
@@ -328,28 +437,24 @@ Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml) {
     if (!isW(xml, u"document"))
         return importError(ImportErrorKind::BrokenPackage,
                            QStringLiteral("The document part holds no WordprocessingML document."));
-    ns.append(declarations(xml));
+    reader.scope.push(xml);
     QList<DocxParagraph> paragraphs;
     bool bodySeen = false;
-    while (xml.readNextStartElement()) {
+    while (xml.readNextStartElement() && !reader.tooMuchFormatting) {
         if (bodySeen || !isW(xml, u"body")) {
             xml.skipCurrentElement();
             continue;
         }
         bodySeen = true;
-        ns.append(declarations(xml));
-        while (xml.readNextStartElement()) {
-            if (isW(xml, u"p"))
-                paragraphs.append(readParagraph(xml, ns, &tooDeep));
-            else
-                xml.skipCurrentElement();
-        }
-        ns.removeLast();
+        reader.readBody(paragraphs);
     }
+    if (reader.tooMuchFormatting)
+        return importError(ImportErrorKind::BrokenPackage,
+                           QStringLiteral("The document's run formatting exceeds %1 characters.").arg(maxPropertiesChars));
     // Whatever follows the root must still be well-formed.
     while (!xml.atEnd() && !xml.hasError()) xml.readNext();
     if (xml.hasError()) return brokenPart(xml);
-    if (tooDeep)
+    if (reader.tooDeep)
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part nests run properties too deeply."));
     if (!bodySeen)
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part has no body."));
@@ -357,7 +462,9 @@ Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml) {
 }
 
 Result<DocxHandler> DocxHandler::open(const QString& file_path, StyleMap styles, int style_counter) {
-    return openPackage(docx::Package::openFile(file_path), file_path, std::move(styles), style_counter);
+    auto bytes = readInputFile(file_path, kDocxFileSizeLimit, QStringLiteral("Word documents"));
+    if (!bytes) return bytes.error();
+    return openPackage(docx::Package::openBytes(*bytes), file_path, std::move(styles), style_counter);
 }
 
 Result<DocxHandler> DocxHandler::openBytes(const QByteArray& docx, StyleMap styles, int style_counter) {

@@ -29,8 +29,13 @@ using DocxParagraph = QList<DocxRun>;
 // The body paragraphs (direct children of w:body) of a WordprocessingML main document part, each
 // with its direct runs. A run's text is its w:t text, w:tab and w:ptab as "\t", w:br (no type or
 // textWrapping) and w:cr as "\n", w:noBreakHyphen as "-"; nothing else contributes.
+// Runs inside a w:hyperlink of the paragraph count as its runs. Equal run properties share one
+// stored text, and the distinct ones may not exceed maxPropertiesChars in all (real documents stay
+// far below the default; a hostile one cannot fill memory through the style map).
 // Failures are BrokenPackage errors.
-Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml);
+constexpr qsizetype kMaxRunPropertiesChars = 32'000'000;
+Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml,
+                                               qsizetype maxPropertiesChars = kMaxRunPropertiesChars);
 
 class DocxHandler {
 public:

@@ -34,11 +34,21 @@ enum class ImportErrorKind {
 inline Error importError(ImportErrorKind kind, const QString& message) { return Error{message, int(kind)}; }
 inline ImportErrorKind importErrorKind(const Error& error) { return ImportErrorKind(error.code); }
 
-// The whole file, or FileMissing / FileUnreadable with the reason.
-Result<QByteArray> readInputFile(const QString& path);
+// Size caps of the readers. Each is far above any real document of its kind and keeps the
+// memory a hostile file can claim (the bytes, the decoded text and the parsed segments) bounded.
+constexpr qint64 kTextFileSizeLimit = 128LL * 1024 * 1024;      // TXT, tab-delimited, CSV
+constexpr qint64 kExchangeFileSizeLimit = 512LL * 1024 * 1024;  // TMX, XLIFF, TBX
+constexpr qint64 kDocxFileSizeLimit = 256LL * 1024 * 1024;
+constexpr qint64 kPdfFileSizeLimit = 512LL * 1024 * 1024;
 
-// The whole file as strictly decoded UTF-8 with a leading byte order mark dropped; bytes that are
-// not UTF-8 give a Content error naming the first bad byte.
+// The whole file, or FileMissing / FileUnreadable with the reason. Only regular files are read (a
+// folder, FIFO or device, also behind a link, is FileUnreadable), and a file above maxBytes is
+// FileUnreadable with a message naming the cap for `kind` ("Text files").
+Result<QByteArray> readInputFile(const QString& path, qint64 maxBytes, const QString& kind);
+
+// The whole file (read as readInputFile does, up to kTextFileSizeLimit) as strictly decoded UTF-8
+// with a leading byte order mark dropped; bytes that are not UTF-8 give a Content error naming
+// the first bad byte.
 Result<QString> readUtf8File(const QString& path);
 
 }  // namespace tess::importers

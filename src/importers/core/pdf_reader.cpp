@@ -3,24 +3,27 @@
 #include "importers/core/import_error.h"
 #include "platform/pytext.h"
 
-#include <QFileInfo>
-#include <QPdfDocument>
-#include <QPdfSelection>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <memory>
+#include <mutex>
 
 namespace tess::importers {
 
 namespace {
 
-QString pdfErrorText(QPdfDocument::Error error) {
-    switch (error) {
-    case QPdfDocument::Error::FileNotFound: return QStringLiteral("File not found");
-    case QPdfDocument::Error::InvalidFileFormat: return QStringLiteral("The file is not a PDF document or is damaged");
-    case QPdfDocument::Error::IncorrectPassword: return QStringLiteral("The document is protected by a password");
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return QStringLiteral("The document uses an unsupported security scheme");
-    case QPdfDocument::Error::DataNotYetAvailable: return QStringLiteral("The document data is not available");
-    default: return QStringLiteral("The document could not be read");
-    }
+void ignorePopplerMessage(const std::string&, void*) {}
+
+// The library reports damaged objects on standard error; the reader reports failures itself.
+void quietPoppler() {
+    static std::once_flag once;
+    std::call_once(once, [] { poppler::set_debug_error_function(ignorePopplerMessage, nullptr); });
+}
+
+QString fromUstring(const poppler::ustring& text) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), qsizetype(text.size()));
 }
 
 char32_t firstCodePoint(QStringView s) {
@@ -82,26 +85,38 @@ QStringList segmentsFromPageTexts(const QStringList& pageTexts) {
     return segments;
 }
 
+QString normalisePageText(QString text) {
+    if (text.endsWith(u'\f')) text.chop(1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QChar(0xFFFE), QLatin1String("-\n"));
+    return text;
+}
+
+// The text is taken with poppler rather than Qt Pdf: Qt Pdf builds a new text page for every
+// page it is asked about and releases it at once, and the allocator of its PDF engine then hands
+// the pages back to the system (about 1,700 madvise calls and the page faults after them for a
+// 12,000-character page), which made a 221-page document take half a minute. Poppler reads the
+// same document in about the time of pdftotext. Qt Pdf still shows documents.
 Result<QStringList> extractPdfPageTexts(const QString& pdf_path) {
-    const QFileInfo info(pdf_path);
-    if (!info.exists())
-        return importError(ImportErrorKind::FileMissing, QStringLiteral("No such file or directory: '%1'").arg(pdf_path));
-    if (info.isDir())
-        return importError(ImportErrorKind::FileUnreadable, QStringLiteral("Is a directory: '%1'").arg(pdf_path));
-    QPdfDocument document;
-    const QPdfDocument::Error error = document.load(pdf_path);
-    if (error != QPdfDocument::Error::None) {
-        const auto kind = error == QPdfDocument::Error::FileNotFound ? ImportErrorKind::FileMissing : ImportErrorKind::Content;
-        return importError(kind, pdfErrorText(error));
-    }
+    const auto bytes = readInputFile(pdf_path, kPdfFileSizeLimit, QStringLiteral("PDF files"));
+    if (!bytes) return bytes.error();
+    quietPoppler();
+    // The document reads from the bytes, which outlive it.
+    const std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(bytes->constData(), int(bytes->size())));
+    if (!document)
+        return importError(ImportErrorKind::Content, QStringLiteral("The file is not a PDF document or is damaged"));
+    if (document->is_locked())
+        return importError(ImportErrorKind::Content, QStringLiteral("The document is protected by a password"));
     QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        // The library ends lines with CR LF; the rule wants them separated by LF alone.
-        QString text = document.getAllText(page).text();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        pages.append(text);
+    const int count = document->pages();
+    pages.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        const std::unique_ptr<poppler::page> page(document->create_page(index));
+        if (!page) return importError(ImportErrorKind::Content, QStringLiteral("Page %1 could not be read").arg(index + 1));
+        // Raw order: the text in the order the document draws it, as pdftotext -raw gives it.
+        pages.append(normalisePageText(fromUstring(page->text(poppler::rectf(), poppler::page::raw_order_layout))));
     }
-    document.close();
     return pages;
 }
 

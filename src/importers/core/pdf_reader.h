@@ -10,9 +10,16 @@
 namespace tess::importers {
 
 // The text of every page, in page order, with the page's lines separated by "\n".
-// A missing file gives FileMissing, a folder FileUnreadable, anything the PDF library refuses
-// (not a PDF, damaged, encrypted) a Content error with its reason.
+// A missing file gives FileMissing; a folder, FIFO or device, or a file above kPdfFileSizeLimit
+// FileUnreadable; anything the PDF library refuses (not a PDF, damaged, encrypted) a Content
+// error with its reason.
 Result<QStringList> extractPdfPageTexts(const QString& pdf_path);
+
+// A page's extracted text in the form the paragraph rule expects: lines separated by "\n" alone,
+// no page-end form feed, and the U+FFFE that Qt Pdf (pdfium) puts in place of a hyphen ending a
+// line, with that line break dropped, turned back into "-" and the line break. U+FFFE is no
+// character XML can carry, so left alone it would also break every exchange-file export.
+QString normalisePageText(QString text);
 
 // A page's text split at "\n" and only there; a carriage return stays part of its line.
 QStringList splitPdfLines(QStringView pageText);

@@ -5,7 +5,6 @@
 #include "importers/core/xml_input.h"
 #include "platform/xml_inline_text.h"
 
-#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace tess::importers {
@@ -45,9 +44,10 @@ enum class Open : char { Other, Entry, Section, TermSection };
 
 }  // namespace
 
-Result<BilingualReadResult> readTbx(QIODevice& device) {
+Result<BilingualReadResult> readTbxData(const QByteArray& data) {
     logger().info(QStringLiteral("Reading TBX file..."));
-    QXmlStreamReader xml(&device);
+    if (auto guard = checkXmlInput(data); !guard) return fail(guard.error());
+    QXmlStreamReader xml(data);
     configureXmlReader(xml);
 
     std::optional<QString> defaultNamespace;
@@ -139,19 +139,12 @@ Result<BilingualReadResult> readTbx(QIODevice& device) {
 }
 
 Result<BilingualReadResult> readTbxFile(const QString& file_path) {
-    auto file = openXmlFile(file_path);
-    if (!file) {
+    auto data = readXmlFile(file_path, QStringLiteral("TBX files"));
+    if (!data) {
         logger().info(QStringLiteral("Reading TBX file..."));
-        return failUnexpected(file.error());
+        return failUnexpected(data.error());
     }
-    return readTbx(**file);
-}
-
-Result<BilingualReadResult> readTbxData(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return readTbx(buffer);
+    return readTbxData(*data);
 }
 
 }  // namespace tess::importers

@@ -6,7 +6,6 @@
 #include "platform/result.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 namespace tess::importers {
@@ -27,6 +26,5 @@ inline const QString kTbxNamespace = QStringLiteral("urn:iso:std:iso:30042:ed-2"
 // "Unexpected error: " with the reason.
 Result<BilingualReadResult> readTbxFile(const QString& file_path);
 Result<BilingualReadResult> readTbxData(const QByteArray& data);
-Result<BilingualReadResult> readTbx(QIODevice& device);
 
 }  // namespace tess::importers

@@ -5,7 +5,6 @@
 #include "importers/core/xml_input.h"
 #include "platform/xml_inline_text.h"
 
-#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace tess::importers {
@@ -35,6 +34,11 @@ struct OpenVariant {
 
 enum class Open : char { Other, Unit, Variant };
 
+// Language tags name the same language whatever their letter case (en-US, en-us, EN-US).
+bool sameLanguage(const std::optional<QString>& lang, const QString& code) {
+    return lang && lang->compare(code, Qt::CaseInsensitive) == 0;
+}
+
 Error fail(const Error& error) {
     logger().error(kFailurePrefix + error.message);
     return error;
@@ -42,9 +46,10 @@ Error fail(const Error& error) {
 
 }  // namespace
 
-Result<BilingualReadResult> readTmx(QIODevice& device) {
+Result<BilingualReadResult> readTmxData(const QByteArray& data) {
     logger().info(QStringLiteral("Reading TMX file..."));
-    QXmlStreamReader xml(&device);
+    if (auto guard = checkXmlInput(data); !guard) return fail(guard.error());
+    QXmlStreamReader xml(data);
     configureXmlReader(xml);
 
     std::optional<QString> version;
@@ -81,7 +86,7 @@ Result<BilingualReadResult> readTmx(QIODevice& device) {
             if (xmlLang && !xmlLang->isEmpty()) {
                 if (!sourceCode)
                     sourceCode = *xmlLang;
-                else if (!targetCode && *xmlLang != *sourceCode)
+                else if (!targetCode && !sameLanguage(xmlLang, *sourceCode))
                     targetCode = *xmlLang;
             }
             Variant variant;
@@ -118,9 +123,9 @@ Result<BilingualReadResult> readTmx(QIODevice& device) {
         const Variant* source = nullptr;
         const Variant* target = nullptr;
         for (const Variant& variant : unit.variants) {
-            if (variant.lang == sourceCode)
+            if (sameLanguage(variant.lang, *sourceCode))
                 source = &variant;
-            else if (variant.lang == targetCode)
+            else if (sameLanguage(variant.lang, *targetCode))
                 target = &variant;
         }
         // A later variant of a language replaces an earlier one, also when it has no seg.
@@ -137,19 +142,12 @@ Result<BilingualReadResult> readTmx(QIODevice& device) {
 }
 
 Result<BilingualReadResult> readTmxFile(const QString& file_path) {
-    auto file = openXmlFile(file_path);
-    if (!file) {
+    auto data = readXmlFile(file_path, QStringLiteral("TMX files"));
+    if (!data) {
         logger().info(QStringLiteral("Reading TMX file..."));
-        return fail(file.error());
+        return fail(data.error());
     }
-    return readTmx(**file);
-}
-
-Result<BilingualReadResult> readTmxData(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return readTmx(buffer);
+    return readTmxData(*data);
 }
 
 }  // namespace tess::importers

@@ -6,12 +6,12 @@
 #include "platform/result.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 namespace tess::importers {
 
-// The codes are the first two different xml:lang values of the variants, in document order (the
+// The codes are the first two xml:lang values of the variants that differ other than in letter
+// case, in document order, and variants match them without regard to case (the
 // header's srclang plays no part). A variant without xml:lang falls back to its plain lang when
 // pairs are collected. A pair's text is the whole text of the variant's first seg (text inside
 // inline elements such as sub kept, native code of bpt/ept/ph/it dropped); a seg that gives no
@@ -23,6 +23,5 @@ namespace tess::importers {
 // "Failed to read TMX file: " with its text.
 Result<BilingualReadResult> readTmxFile(const QString& file_path);
 Result<BilingualReadResult> readTmxData(const QByteArray& data);
-Result<BilingualReadResult> readTmx(QIODevice& device);
 
 }  // namespace tess::importers

@@ -5,7 +5,6 @@
 #include "importers/core/xml_input.h"
 #include "platform/xml_inline_text.h"
 
-#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace tess::importers {
@@ -29,9 +28,10 @@ struct SegmentState {
 
 }  // namespace
 
-Result<BilingualReadResult> readXliff(QIODevice& device) {
+Result<BilingualReadResult> readXliffData(const QByteArray& data) {
     logger().info(QStringLiteral("Reading XLIFF file..."));
-    QXmlStreamReader xml(&device);
+    if (auto guard = checkXmlInput(data); !guard) return fail(guard.error());
+    QXmlStreamReader xml(data);
     configureXmlReader(xml);
 
     std::optional<QString> version;
@@ -109,19 +109,12 @@ Result<BilingualReadResult> readXliff(QIODevice& device) {
 }
 
 Result<BilingualReadResult> readXliffFile(const QString& file_path) {
-    auto file = openXmlFile(file_path);
-    if (!file) {
+    auto data = readXmlFile(file_path, QStringLiteral("XLIFF files"));
+    if (!data) {
         logger().info(QStringLiteral("Reading XLIFF file..."));
-        return fail(file.error());
+        return fail(data.error());
     }
-    return readXliff(**file);
-}
-
-Result<BilingualReadResult> readXliffData(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return readXliff(buffer);
+    return readXliffData(*data);
 }
 
 }  // namespace tess::importers

@@ -6,7 +6,6 @@
 #include "platform/result.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 namespace tess::importers {
@@ -24,6 +23,5 @@ inline const QString kXliff2Namespace = QStringLiteral("urn:oasis:names:tc:xliff
 // "Failed to read XLIFF file: " with its text.
 Result<BilingualReadResult> readXliffFile(const QString& file_path);
 Result<BilingualReadResult> readXliffData(const QByteArray& data);
-Result<BilingualReadResult> readXliff(QIODevice& device);
 
 }  // namespace tess::importers

@@ -1,21 +1,18 @@
 #include "importers/core/xml_input.h"
 
 #include "importers/core/import_error.h"
-
-#include <QFileInfo>
+#include "platform/xml_guard.h"
 
 namespace tess::importers {
 
-Result<std::unique_ptr<QFile>> openXmlFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return importError(ImportErrorKind::FileMissing, QStringLiteral("No such file or directory: '%1'").arg(path));
-    if (info.isDir())
-        return importError(ImportErrorKind::FileUnreadable, QStringLiteral("Is a directory: '%1'").arg(path));
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return importError(ImportErrorKind::FileUnreadable, QStringLiteral("%1: '%2'").arg(file->errorString(), path));
-    return file;
+Result<QByteArray> readXmlFile(const QString& path, const QString& kind) {
+    return readInputFile(path, kExchangeFileSizeLimit, kind);
+}
+
+Status checkXmlInput(QByteArrayView bytes) {
+    const auto failure = xml::checkAttributeCounts(bytes);
+    if (!failure) return {};
+    return importError(ImportErrorKind::Parse, QStringLiteral("%1: line %2").arg(failure->description).arg(failure->line));
 }
 
 void configureXmlReader(QXmlStreamReader& xml) {

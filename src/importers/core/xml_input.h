@@ -1,22 +1,29 @@
 #pragma once
-// Shared plumbing of the exchange-format readers: opening the file and wording parser errors.
-// The parser loads no external entity or DTD and bounds the expansion of internal entities, so a
-// hostile file can neither reach other files nor blow up in memory.
+// Shared plumbing of the exchange-format readers: reading the file, checking the raw bytes and
+// wording parser errors. The parser loads no external entity or DTD and bounds the expansion of
+// internal entities, so a hostile file can neither reach other files nor blow up in memory; the
+// byte check refuses an element with thousands of attributes, which the parser would take seconds
+// or minutes over.
 
 #include "platform/result.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
-#include <memory>
+#include <optional>
 
 namespace tess::importers {
 
 // Bound on the characters one internal entity reference may expand to.
 constexpr int kEntityExpansionLimit = 4096;
 
-// Opens the file for reading; FileMissing or FileUnreadable with the reason when it cannot.
-Result<std::unique_ptr<QFile>> openXmlFile(const QString& path);
+// The whole file, read as readInputFile does with kExchangeFileSizeLimit; `kind` names the format's
+// files in the size message ("TMX files").
+Result<QByteArray> readXmlFile(const QString& path, const QString& kind);
+
+// A Parse error worded like xmlErrorText when a start tag carries more attributes than any format
+// of ours has use for. Every XML reader runs it over its bytes before parsing them.
+Status checkXmlInput(QByteArrayView bytes);
 
 void configureXmlReader(QXmlStreamReader& xml);
 

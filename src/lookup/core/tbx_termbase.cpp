@@ -1,55 +1,76 @@
 #include "lookup/core/tbx_termbase.h"
 
 #include "app/core/logger.h"
+#include "platform/input_file.h"
 #include "platform/pytext.h"
+#include "platform/xml_guard.h"
 #include "platform/xml_inline_text.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace tess::lookup {
 
 namespace {
 
-// The element tree, only as far as the term search needs it.
-struct Node {
-    bool tbx = false;  // in the TBX namespace
-    QString name;
-    qsizetype parent = -1;
-    QList<qsizetype> children;
-    bool hasText = false;  // a term under a termSec: its whole text was read
-    QString text;
+// What the reading keeps of the document: for every entry its first two language sections, and
+// for every section its first term. Entries and sections may nest in a hostile file; each element
+// takes part in the search of every enclosing entry or section, as a descendant search would have
+// it, yet the document is walked once and no element tree is built.
+struct Section {
+    std::optional<QString> term;  // the first term that is a child of a termSec below the section
 };
 
-bool is(const Node& n, QLatin1StringView name) { return n.tbx && n.name == name; }
+struct Entry {
+    QList<qsizetype> sections;  // the first two sections below the entry
+};
 
-// Elements named `name` below `from`, in document order. Iterative: a hostile file may nest
-// elements far deeper than the call stack would allow.
-void descendants(const QList<Node>& nodes, qsizetype from, QLatin1StringView name, QList<qsizetype>& out) {
-    QList<qsizetype> pending(nodes[from].children.crbegin(), nodes[from].children.crend());
-    while (!pending.isEmpty()) {
-        const qsizetype n = pending.takeLast();
-        if (is(nodes[n], name)) out.append(n);
-        for (auto c = nodes[n].children.crbegin(); c != nodes[n].children.crend(); ++c) pending.append(*c);
+enum class Open : char { Other, Entry, Section, TermSection };
+
+struct Walk {
+    QList<Entry> entries;
+    QList<Section> sections;
+    QList<Open> stack;
+    QList<qsizetype> entriesWanting;   // open entries with fewer than two sections, outermost first
+    QList<qsizetype> sectionsWanting;  // open sections without a term, outermost first
+    QList<qsizetype> openEntries;
+    QList<qsizetype> openSections;
+
+    // Every open entry that still wants a section takes this one; the search of each entry ends
+    // at its second, so the work stays linear however deep entries nest.
+    void sectionStarts(qsizetype section) {
+        qsizetype kept = 0;
+        for (qsizetype e : std::as_const(entriesWanting)) {
+            entries[e].sections.append(section);
+            if (entries[e].sections.size() < 2) entriesWanting[kept++] = e;
+        }
+        entriesWanting.resize(kept);
     }
-}
 
-// The first term that is the child of a termSec below `section`; -1 when there is none.
-qsizetype firstTerm(const QList<Node>& nodes, qsizetype section) {
-    QList<qsizetype> pending(nodes[section].children.crbegin(), nodes[section].children.crend());
-    while (!pending.isEmpty()) {
-        const qsizetype n = pending.takeLast();
-        const qsizetype parent = nodes[n].parent;
-        if (parent != section && is(nodes[n], QLatin1String("term")) && is(nodes[parent], QLatin1String("termSec")))
-            return n;
-        for (auto c = nodes[n].children.crbegin(); c != nodes[n].children.crend(); ++c) pending.append(*c);
+    void termRead(const QString& text) {
+        for (qsizetype s : std::as_const(sectionsWanting)) sections[s].term = text;
+        sectionsWanting.clear();
     }
-    return -1;
-}
 
-QString termText(const QList<Node>& nodes, qsizetype section) {
-    const qsizetype term = firstTerm(nodes, section);
-    return term < 0 ? QString() : py::strip(nodes[term].text);
+    void ends() {
+        switch (stack.takeLast()) {
+        case Open::Entry: {
+            const qsizetype e = openEntries.takeLast();
+            if (!entriesWanting.isEmpty() && entriesWanting.last() == e) entriesWanting.removeLast();
+            break;
+        }
+        case Open::Section: {
+            const qsizetype s = openSections.takeLast();
+            if (!sectionsWanting.isEmpty() && sectionsWanting.last() == s) sectionsWanting.removeLast();
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+QString sectionTerm(const Walk& walk, const Entry& entry, int which) {
+    const std::optional<QString>& term = walk.sections[entry.sections[which]].term;
+    return term ? py::strip(*term) : QString();
 }
 
 }  // namespace
@@ -59,34 +80,42 @@ int entryProgress(qsizetype index, qsizetype total) {
 }
 
 Result<TermMap> parseTermbase(const QByteArray& document, const ProgressCallback& progress) {
+    if (const auto guard = xml::checkAttributeCounts(document))
+        return Error{QStringLiteral("%1 (line %2)").arg(guard->description).arg(guard->line)};
     QXmlStreamReader reader(document);
-    QList<Node> nodes;
     QString defaultNamespace;
-    qsizetype current = -1;
+    Walk walk;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (nodes.isEmpty()) {
-                for (const QXmlStreamNamespaceDeclaration& d : reader.namespaceDeclarations())
-                    if (d.prefix().isEmpty()) defaultNamespace = d.namespaceUri().toString();
-            }
-            Node n;
-            n.tbx = reader.namespaceUri() == TBX_NAMESPACE;
-            n.name = reader.name().toString();
-            n.parent = current;
-            const qsizetype index = nodes.size();
-            const bool termUnderSection = current >= 0 && is(nodes[current], QLatin1String("termSec")) &&
-                                          n.tbx && n.name == QLatin1String("term");
-            nodes.append(n);
-            if (current >= 0) nodes[current].children.append(index);
-            if (termUnderSection) {
-                nodes[index].hasText = true;
-                nodes[index].text = xml::readInlineText(reader);  // stops on the term's end element
-            } else {
-                current = index;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (current >= 0) current = nodes[current].parent;
+        if (token == QXmlStreamReader::EndElement) {
+            walk.ends();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (walk.stack.isEmpty()) {
+            for (const QXmlStreamNamespaceDeclaration& d : reader.namespaceDeclarations())
+                if (d.prefix().isEmpty()) defaultNamespace = d.namespaceUri().toString();
+            walk.stack.append(Open::Other);  // the root takes no part in the searches below it
+            continue;
+        }
+        const bool tbx = reader.namespaceUri() == TBX_NAMESPACE;
+        const QStringView name = reader.name();
+        if (tbx && name == u"term" && walk.stack.last() == Open::TermSection) {
+            walk.termRead(xml::readInlineText(reader));  // stops on the term's end element
+        } else if (tbx && name == u"conceptEntry") {
+            walk.openEntries.append(walk.entries.size());
+            walk.entriesWanting.append(walk.entries.size());
+            walk.entries.append(Entry{});
+            walk.stack.append(Open::Entry);
+        } else if (tbx && name == u"langSec") {
+            const qsizetype s = walk.sections.size();
+            walk.sections.append(Section{});
+            walk.sectionStarts(s);
+            walk.openSections.append(s);
+            walk.sectionsWanting.append(s);
+            walk.stack.append(Open::Section);
+        } else {
+            walk.stack.append(tbx && name == u"termSec" ? Open::TermSection : Open::Other);
         }
     }
     if (reader.hasError()) {
@@ -95,35 +124,31 @@ Result<TermMap> parseTermbase(const QByteArray& document, const ProgressCallback
                          .arg(reader.lineNumber())
                          .arg(reader.columnNumber())};
     }
-    if (nodes.isEmpty() || defaultNamespace != TBX_NAMESPACE) return Error{TBX_UNSUPPORTED_TEXT};
+    if (defaultNamespace != TBX_NAMESPACE) return Error{TBX_UNSUPPORTED_TEXT};
 
-    QList<qsizetype> entries;
-    descendants(nodes, 0, QLatin1String("conceptEntry"), entries);
     TermMap terms;
     LoggerHandle& log = logger();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        QList<qsizetype> sections;
-        descendants(nodes, entries[i], QLatin1String("langSec"), sections);
-        if (sections.size() >= 2) {
-            const QString source = termText(nodes, sections[0]);
-            const QString target = termText(nodes, sections[1]);
+    const qsizetype total = walk.entries.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        const Entry& entry = walk.entries[i];
+        if (entry.sections.size() >= 2) {
+            const QString source = sectionTerm(walk, entry, 0);
+            const QString target = sectionTerm(walk, entry, 1);
             if (!source.isEmpty() && !target.isEmpty()) {
                 terms.insert(source, target);
                 log.info(QStringLiteral("Extracted term: ") + source + QStringLiteral(" -> ") + target);
             }
         }
-        if (progress) progress(entryProgress(i, entries.size()));
+        if (progress) progress(entryProgress(i, total));
     }
     if (terms.isEmpty()) return Error{TBX_NO_TERMS_TEXT};
     return terms;
 }
 
 Result<TermMap> readTermbase(const QString& path, const ProgressCallback& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Error{file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return Error{file.errorString()};
-    return parseTermbase(bytes, progress);
+    auto bytes = input::readRegularFile(path, TBX_FILE_SIZE_LIMIT, QStringLiteral("TBX files"));
+    if (!bytes) return Error{bytes.errorMessage()};
+    return parseTermbase(*bytes, progress);
 }
 
 }  // namespace tess::lookup

@@ -30,6 +30,9 @@ int entryProgress(qsizetype index, qsizetype total);
 
 // Fails with the file's or the parser's own description, TBX_UNSUPPORTED_TEXT or
 // TBX_NO_TERMS_TEXT. Logs "Extracted term: <source> -> <target>" for every pair taken.
+// Larger files are refused with a message that names the cap; only regular files are read.
+inline constexpr qint64 TBX_FILE_SIZE_LIMIT = 512LL * 1024 * 1024;
+
 Result<TermMap> readTermbase(const QString& path, const ProgressCallback& progress = {});
 Result<TermMap> parseTermbase(const QByteArray& document, const ProgressCallback& progress = {});
 

@@ -1,8 +1,10 @@
 #include "lookup/core/tmx_memory.h"
 
+#include "app/core/logger.h"
+#include "platform/input_file.h"
+#include "platform/xml_guard.h"
 #include "platform/xml_inline_text.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace tess::lookup {
@@ -57,6 +59,8 @@ std::pair<qsizetype, qsizetype> chooseVariants(const RawUnit& unit, const QStrin
 }  // namespace
 
 Result<TranslationMemory> parseTranslationMemory(const QByteArray& document) {
+    if (const auto guard = xml::checkAttributeCounts(document))
+        return failure(QStringLiteral("%1 (line %2)").arg(guard->description).arg(guard->line));
     QXmlStreamReader reader(document);
     enum class Frame { Other, Unit, Variant };
     struct Open {
@@ -121,8 +125,11 @@ Result<TranslationMemory> parseTranslationMemory(const QByteArray& document) {
     memory.units.reserve(units.size());
     for (qsizetype u = 0; u < units.size(); ++u) {
         const RawUnit& raw = units[u];
-        if (raw.variants.size() < 2)
-            return failure(QStringLiteral("Translation unit %1 has fewer than two tuv elements").arg(u + 1));
+        // TMX allows a unit with a single variant (a source awaiting translation): nothing to match.
+        if (raw.variants.size() < 2) {
+            ++memory.singleVariantUnits;
+            continue;
+        }
         const auto [s, t] = chooseVariants(raw, headerSrclang);
         const Variant& source = raw.variants[s];
         const Variant& target = raw.variants[t];
@@ -134,15 +141,16 @@ Result<TranslationMemory> parseTranslationMemory(const QByteArray& document) {
         }
         memory.units.append({source.text, target.text, source.lang, target.lang});
     }
+    if (memory.singleVariantUnits > 0)
+        logger().warning(QStringLiteral("Skipped %1 translation units with fewer than two tuv elements")
+                             .arg(memory.singleVariantUnits));
     return memory;
 }
 
 Result<TranslationMemory> readTranslationMemory(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return failure(file.errorString());
-    return parseTranslationMemory(bytes);
+    auto bytes = input::readRegularFile(path, TMX_FILE_SIZE_LIMIT, QStringLiteral("TMX files"));
+    if (!bytes) return failure(bytes.errorMessage());
+    return parseTranslationMemory(*bytes);
 }
 
 }  // namespace tess::lookup

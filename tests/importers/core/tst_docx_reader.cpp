@@ -12,9 +12,8 @@ using namespace tess::importers;
 namespace {
 
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QString kDecl = QStringLiteral(
-    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
+// Entries declare only the namespaces they use: here the WordprocessingML one alone.
+const QString kDecl = QStringLiteral("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
 
 DocxHandler openBody(const QByteArray& body, StyleMap styles = {}, int counter = 0) {
     auto handler = DocxHandler::openBytes(test::makeDocx(test::wordDocument(body)), std::move(styles), counter);
@@ -47,6 +46,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("segments");
         QTest::newRow("plain run") << QByteArray("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>") << QStringList{"Hello"};
+        QTest::newRow("runs inside a hyperlink are part of the paragraph")
+            << QByteArray("<w:p><w:r><w:t xml:space=\"preserve\">Visit the </w:t></w:r><w:hyperlink r:id=\"rId9\">"
+                          "<w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>website</w:t></w:r></w:hyperlink>"
+                          "<w:r><w:t xml:space=\"preserve\"> for details.</w:t></w:r></w:p>")
+            << QStringList{"Visit the <-1->website<-1-> for details."};
+        QTest::newRow("hyperlink with plain and formatted runs, anchor link")
+            << QByteArray("<w:p><w:hyperlink w:anchor=\"top\"><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r>"
+                          "</w:hyperlink><w:hyperlink><w:r><w:rPr><w:i/></w:rPr><w:t>c</w:t></w:r></w:hyperlink></w:p>")
+            << QStringList{"a<-1->b<-1-><-2->c<-2->"};
+        QTest::newRow("hyperlink declares its own namespace")
+            << QByteArray("<w:p><w:hyperlink xmlns:h=\"urn:h\"><w:r><w:rPr><h:x/></w:rPr><w:t>t</w:t></w:r></w:hyperlink></w:p>")
+            << QStringList{"<-1->t<-1->"};
+        QTest::newRow("hyperlink in a table cell stays out")
+            << QByteArray("<w:tbl><w:tr><w:tc><w:p><w:hyperlink><w:r><w:t>cell</w:t></w:r></w:hyperlink></w:p></w:tc></w:tr></w:tbl>"
+                          "<w:p><w:r><w:t>after</w:t></w:r></w:p>")
+            << QStringList{"after"};
         QTest::newRow("plain, bold; empty; italic")
             << QByteArray("<w:p><w:r><w:t xml:space=\"preserve\">Hello </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>world</w:t></w:r></w:p>"
                           "<w:p/>"
@@ -82,7 +97,7 @@ private Q_SLOTS:
                           "<w:sdt><w:sdtContent><w:p><w:r><w:t>control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
                           "<w:p><w:r><w:t>after</w:t></w:r></w:p><w:sectPr/>")
             << QStringList{"before", "after"};
-        QTest::newRow("only direct runs of a paragraph")
+        QTest::newRow("direct runs and those of hyperlinks only")
             << QByteArray("<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr>"
                           "<w:hyperlink r:id=\"rId9\"><w:r><w:t>link</w:t></w:r></w:hyperlink>"
                           "<w:ins w:id=\"1\" w:author=\"a\"><w:r><w:t>inserted</w:t></w:r></w:ins>"
@@ -90,7 +105,7 @@ private Q_SLOTS:
                           "<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple>"
                           "<w:smartTag w:uri=\"u\" w:element=\"e\"><w:r><w:t>tag</w:t></w:r></w:smartTag>"
                           "<w:sdt><w:sdtContent><w:r><w:t>inline control</w:t></w:r></w:sdtContent></w:sdt></w:p>")
-            << QStringList{""};
+            << QStringList{"link"};
         QTest::newRow("drawings and text boxes give nothing")
             << QByteArray("<w:p><w:r><w:t>x</w:t><w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p>"
                           "</w:txbxContent></w:drawing></w:r></w:p>")
@@ -136,9 +151,19 @@ private Q_SLOTS:
                               "  </w:rPrChange>\n"
                               "</w:rPr>\n")
                    .arg(kDecl);
-        QTest::newRow("declarations nearest first")
-            << QByteArray("<w:r xmlns:x=\"urn:x\"><w:rPr xmlns:y=\"urn:y\"><x:mark y:v=\"1\"/></w:rPr><w:t>x</w:t></w:r>")
-            << QStringLiteral("<w:rPr xmlns:y=\"urn:y\" xmlns:x=\"urn:x\" %1>\n  <x:mark y:v=\"1\"/>\n</w:rPr>\n").arg(kDecl);
+        QTest::newRow("own declarations first, then the used ones in order of use")
+            << QByteArray("<w:r xmlns:x=\"urn:x\" xmlns:unused=\"urn:u\"><w:rPr xmlns:y=\"urn:y\" xmlns:z=\"urn:z\">"
+                          "<x:mark y:v=\"1\"/></w:rPr><w:t>x</w:t></w:r>")
+            << QStringLiteral("<w:rPr xmlns:y=\"urn:y\" %1 xmlns:x=\"urn:x\">\n  <x:mark y:v=\"1\"/>\n</w:rPr>\n").arg(kDecl);
+        QTest::newRow("nearest binding of a prefix")
+            << QByteArray("<w:r xmlns:x=\"urn:near\"><w:rPr><x:mark/></w:rPr><w:t>x</w:t></w:r>")
+            << QStringLiteral("<w:rPr %1 xmlns:x=\"urn:near\">\n  <x:mark/>\n</w:rPr>\n").arg(kDecl);
+        QTest::newRow("prefixes named by markup compatibility stay bound")
+            << QByteArray("<w:r xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:v=\"urn:v\" "
+                          "xmlns:q=\"urn:q\"><w:rPr mc:Ignorable=\"v\"><w:b/></w:rPr><w:t>x</w:t></w:r>")
+            << QStringLiteral("<w:rPr %1 xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                              "xmlns:v=\"urn:v\" mc:Ignorable=\"v\">\n  <w:b/>\n</w:rPr>\n")
+                   .arg(kDecl);
         QTest::newRow("text content inline")
             << QByteArray("<w:r><w:rPr><w:x>t &amp; &lt;u&gt;</w:x></w:rPr><w:t>x</w:t></w:r>")
             << QStringLiteral("<w:rPr %1>\n  <w:x>t &amp; &lt;u&gt;</w:x>\n</w:rPr>\n").arg(kDecl);
@@ -155,6 +180,40 @@ private Q_SLOTS:
         QCOMPARE(handler.styles.value(1), entry);
         QString why;
         QVERIFY2(parsesAlone(entry, &why), qPrintable(why));
+    }
+
+    // A root with thousands of declarations used to give every run a copy of all of them.
+    void manyDeclarationsManyRuns() {
+        QByteArray declarations;
+        for (int i = 0; i < 2000; ++i) declarations += " xmlns:n" + QByteArray::number(i) + "=\"urn:example:namespace:" + QByteArray::number(i) + "\"";
+        QByteArray body = "<w:p>";
+        for (int i = 0; i < 20000; ++i) body += "<w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r>";
+        body += "</w:p>";
+        QByteArray document = test::wordDocument(body);
+        document.replace("<w:document ", "<w:document" + declarations + " ");
+        auto handler = DocxHandler::openBytes(test::makeDocx(document), {}, 0);
+        QVERIFY2(handler.ok(), qPrintable(handler.errorMessage()));
+        handler->read_file();
+        QCOMPARE(handler->styles.size(), 20000);
+        const QString expected = QStringLiteral("<w:rPr %1>\n  <w:b/>\n</w:rPr>\n").arg(kDecl);
+        QCOMPARE(handler->styles.value(1), expected);
+        QCOMPARE(handler->styles.value(20000), expected);
+        // Equal entries share one text.
+        QVERIFY(handler->styles.value(1).isSharedWith(handler->styles.value(20000)));
+    }
+
+    void runFormattingIsBounded() {
+        QByteArray body = "<w:p>";
+        for (int i = 0; i < 20; ++i) body += "<w:r><w:rPr><w:x w:v=\"" + QByteArray::number(i) + "\"/></w:rPr><w:t>x</w:t></w:r>";
+        for (int i = 0; i < 20; ++i) body += "<w:r><w:rPr><w:x w:v=\"0\"/></w:rPr><w:t>x</w:t></w:r>";
+        body += "</w:p>";
+        const QByteArray document = test::wordDocument(body);
+        // Each distinct entry is 100 characters or so; repeated ones cost nothing.
+        QVERIFY(parseDocumentBody(document, 20 * 110).ok());
+        auto refused = parseDocumentBody(document, 10 * 110);
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error().code, int(ImportErrorKind::BrokenPackage));
+        QCOMPARE(refused.errorMessage(), QStringLiteral("The document's run formatting exceeds 1100 characters."));
     }
 
     void numberingContinuesFromTheCounterAndReplacesEntries() {
@@ -183,20 +242,21 @@ private Q_SLOTS:
             "<-3-><-3->",
             "<-4->Plain\tafter tab\nsecond line<-4->",
             "<-5->Bold<-5-><-6->Italic<-6-><-7-> tail<-7->",
-            "",
-            QStringLiteral("<-8->Grüße & café <-8-><-9->Straße<-9-><-10-> <ok><-10->"),
+            "<-8->Link only<-8->",
+            QStringLiteral("<-9->Grüße & café <-9-><-10->Straße<-10-><-11-> <ok><-11->"),
         };
         QCOMPARE(handler->read_file(), expected);
-        QCOMPARE(handler->styles.size(), 10);
+        QCOMPARE(handler->styles.size(), 11);
         for (auto it = handler->styles.cbegin(); it != handler->styles.cend(); ++it) {
             QString why;
             QVERIFY2(parsesAlone(it.value(), &why), qPrintable(why));
             QVERIFY(it.value().endsWith("\n"));
         }
-        QVERIFY(handler->styles.value(1).startsWith("<w:rPr xmlns:o=\"urn:schemas-microsoft-com:office:office\" "));
-        QVERIFY(handler->styles.value(1).endsWith("/>\n"));
-        QVERIFY(handler->styles.value(2).endsWith(">\n  <w:b/>\n</w:rPr>\n"));
-        QVERIFY(handler->styles.value(9).endsWith(">\n  <w:lang w:val=\"de-DE\"/>\n</w:rPr>\n"));
+        // The part declares a dozen namespaces; each entry carries only the one it uses.
+        QCOMPARE(handler->styles.value(1), QStringLiteral("<w:rPr %1/>\n").arg(kDecl));
+        QCOMPARE(handler->styles.value(2), QStringLiteral("<w:rPr %1>\n  <w:b/>\n</w:rPr>\n").arg(kDecl));
+        QCOMPARE(handler->styles.value(8), QStringLiteral("<w:rPr %1>\n  <w:rStyle w:val=\"InternetLink\"/>\n</w:rPr>\n").arg(kDecl));
+        QVERIFY(handler->styles.value(10).endsWith(">\n  <w:lang w:val=\"de-DE\"/>\n</w:rPr>\n"));
     }
 
     void failures_data() {

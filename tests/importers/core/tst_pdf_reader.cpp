@@ -88,6 +88,37 @@ private Q_SLOTS:
         QCOMPARE(*segments, expected);
     }
 
+    void pageTextNormalised_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normalised");
+        // Qt Pdf (pdfium) gives a hyphen that ends a line as U+FFFE and drops the line break.
+        QTest::newRow("hyphen at a line end") << QStringLiteral("client\uFFFEvendor state\uFFFEof-the-art")
+                                              << "client-\nvendor state-\nof-the-art";
+        QTest::newRow("CR LF line ends") << "one\r\ntwo\r\n" << "one\ntwo\n";
+        QTest::newRow("page-end form feed") << "last line\n\f" << "last line\n";
+        QTest::newRow("lone CR stays") << "a\rb" << "a\rb";
+    }
+
+    void pageTextNormalised() {
+        QFETCH(QString, text);
+        QFETCH(QString, normalised);
+        QCOMPARE(normalisePageText(text), normalised);
+    }
+
+    void hyphenatedLinesKeepTheirHyphen() {
+        // Written by LibreOffice from sources/hyphen_column.fodt: a column so narrow that
+        // "client-vendor state-of-the-art MS-DOS" breaks after three of its hyphens.
+        auto pages = extractPdfPageTexts(test::dataPath("importers/hyphen_column.pdf"));
+        QVERIFY2(pages.ok(), qPrintable(pages.errorMessage()));
+        QCOMPARE(pages->size(), 1);
+        QVERIFY(!pages->at(0).contains(QChar(0xFFFE)));
+        QCOMPARE(splitPdfLines(pages->at(0)).mid(0, 4), (QStringList{"client-", "vendor state-", "of-the-art", "MS-DOS"}));
+        // The rule joins a line that ends in "-" like any other continuation, hyphen kept.
+        auto segments = convertPdfToTable(test::dataPath("importers/hyphen_column.pdf"));
+        QVERIFY2(segments.ok(), qPrintable(segments.errorMessage()));
+        QCOMPARE(*segments, (QStringList{"client- vendor state- of-the-art", "", "MS-DOS", ""}));
+    }
+
     void failures_data() {
         QTest::addColumn<QString>("path");  // relative names are made in the working directory
         QTest::addColumn<int>("kind");

@@ -43,8 +43,12 @@ private Q_SLOTS:
         QTest::newRow("codes from different units")
             << tmx("<tu><tuv xml:lang=\"en\"><seg>lonely</seg></tuv></tu>" + tu("en", "a", "de", "b")) << QStringList{"a"}
             << QStringList{"b"} << "en|de";
-        QTest::newRow("codes compare with case") << tmx(tu("en-US", "a", "en-us", "b")) << QStringList{"a"} << QStringList{"b"}
-                                                 << "en-US|en-us";
+        QTest::newRow("codes compare without case")
+            << tmx(tu("en-US", "a", "en-us", "b") + tu("En-uS", "c", "FR-CA", "d") + tu("fr-ca", "e", "EN-us", "f"))
+            << QStringList{"c", "f"} << QStringList{"d", "e"} << "en-US|FR-CA";
+        QTest::newRow("plain lang matches without case")
+            << tmx(tu("en", "a", "de", "b") + "<tu><tuv lang=\"EN\"><seg>c</seg></tuv><tuv lang=\"De\"><seg>d</seg></tuv></tu>")
+            << QStringList{"a", "c"} << QStringList{"b", "d"} << "en|de";
         QTest::newRow("third language ignored")
             << tmx("<tu><tuv xml:lang=\"en\"><seg>a</seg></tuv><tuv xml:lang=\"de\"><seg>b</seg></tuv>"
                    "<tuv xml:lang=\"fr\"><seg>c</seg></tuv></tu>")
@@ -133,6 +137,9 @@ private Q_SLOTS:
                                                 << kVersion;
         QTest::newRow("one language only") << tmx("<tu><tuv xml:lang=\"en\"><seg>a</seg></tuv><tuv xml:lang=\"en\"><seg>b</seg></tuv></tu>")
                                            << int(ImportErrorKind::Refused) << kLanguages;
+        QTest::newRow("one language in two letter cases")
+            << tmx("<tu><tuv xml:lang=\"en-GB\"><seg>a</seg></tuv><tuv xml:lang=\"EN-gb\"><seg>b</seg></tuv></tu>")
+            << int(ImportErrorKind::Refused) << kLanguages;
         QTest::newRow("plain lang only") << tmx("<tu><tuv lang=\"en\"><seg>a</seg></tuv><tuv lang=\"de\"><seg>b</seg></tuv></tu>")
                                          << int(ImportErrorKind::Refused) << kLanguages;
         QTest::newRow("elements in a namespace are not TMX")

@@ -86,6 +86,25 @@ private Q_SLOTS:
         QTest::newRow("single section yields nothing") << QByteArray("<conceptEntry><langSec><termSec><term>a</term></termSec>"
                                                                      "</langSec></conceptEntry>") + entry("b", "c")
                                                        << QList<TermPair>{{"b", "c"}};
+        // Nested entries and sections are searched as descendant paths have it: every element counts
+        // for each enclosing entry or section, in document order.
+        QTest::newRow("nested entry lends its sections to the outer one")
+            << QByteArray("<conceptEntry><langSec><termSec><term>outer</term></termSec></langSec>"
+                          "<conceptEntry><langSec><termSec><term>inner</term></termSec></langSec>"
+                          "<langSec><termSec><term>innen</term></termSec></langSec></conceptEntry></conceptEntry>")
+            << QList<TermPair>{{"outer", "inner"}, {"inner", "innen"}};
+        QTest::newRow("entries nested three deep share the innermost sections")
+            << "<conceptEntry><conceptEntry>" + entry("x", "y") + "</conceptEntry></conceptEntry>"
+            << QList<TermPair>{{"x", "y"}};
+        QTest::newRow("section takes the first term of a nested section")
+            << QByteArray("<conceptEntry><langSec><langSec><termSec><term>a</term></termSec></langSec>"
+                          "<termSec><term>b</term></termSec></langSec><langSec><termSec><term>c</term></termSec></langSec>"
+                          "</conceptEntry>")
+            << QList<TermPair>{{"a", "a"}};
+        QTest::newRow("a term's own markup is not searched")
+            << QByteArray("<conceptEntry><langSec><termSec><term>t<langSec><termSec><term>hidden</term></termSec></langSec></term>"
+                          "</termSec></langSec><langSec><termSec><term>u</term></termSec></langSec></conceptEntry>")
+            << QList<TermPair>{{"thidden", "u"}};
         QTest::newRow("whole term text") << entry("data<hi>base</hi> <!-- note -->admin", "Daten<hi>bank</hi>verwaltung")
                                          << QList<TermPair>{{"database admin", "Datenbankverwaltung"}};
     }

@@ -1,4 +1,5 @@
 #include "lookup/core/tmx_memory.h"
+#include "support/core/log_capture.h"
 #include "support/core/temp_workdir.h"
 
 #include <QStringDecoder>
@@ -52,8 +53,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("message");
         QTest::newRow("not well-formed") << QByteArray("<tmx version=\"1.4\"><header></tmx>") << "line 1";
-        QTest::newRow("one tuv") << tmx(unit("a", "b") + "<tu><tuv><seg>x</seg></tuv></tu>")
-                                 << "Translation unit 2 has fewer than two tuv elements";
         QTest::newRow("tuv without seg") << tmx("<tu><tuv xml:lang=\"en\"><seg>a</seg></tuv><tuv xml:lang=\"de\"/></tu>")
                                          << "A tuv element of translation unit 1 has no seg element";
         // Refusal is decided on the whole file before any unit is looked at.
@@ -68,6 +67,21 @@ private Q_SLOTS:
         QVERIFY(!r.ok());
         QVERIFY2(r.error().message.contains(message), qPrintable(r.error().message));
         QCOMPARE(r.error().code, message == TMX_REFUSAL_TEXT ? TMX_REFUSED : TMX_FAILED);
+    }
+
+    void unitsWithFewerThanTwoVariantsAreSkippedAndCounted() {
+        // TMX allows a unit with one variant (or none); it gives nothing to match but must not fail the memory.
+        test::LogCapture log;
+        const auto r = parseTranslationMemory(
+            tmx(unit("a", "b") + "<tu><tuv xml:lang=\"en\"><seg>x</seg></tuv></tu><tu/>" + unit("c", "d")));
+        QVERIFY2(r.ok(), qPrintable(r.errorMessage()));
+        QCOMPARE(r->units.size(), 2);
+        QCOMPARE(r->units[0].source, QStringLiteral("a"));
+        QCOMPARE(r->units[1].target, QStringLiteral("d"));
+        QCOMPARE(r->singleVariantUnits, 2);
+        QCOMPARE(r->skippedUnits, 0);
+        QCOMPARE(log.messages(LogLevel::Warning),
+                 QStringList{"Skipped 2 translation units with fewer than two tuv elements"});
     }
 
     void missingFileFails() {
