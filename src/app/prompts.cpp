@@ -81,4 +81,10 @@ QString WidgetPrompts::getExistingDirectory(const FileQuestion& q) {
 
 int WidgetPrompts::exec(QDialog& dialog) { return dialog.exec(); }
 
+int WidgetPrompts::execProgress(QDialog& dialog) { return dialog.exec(); }
+
+void WidgetPrompts::showProgress(QDialog& dialog) { dialog.show(); }
+
+QAction* WidgetPrompts::execMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
+
 }  // namespace tess::prompts

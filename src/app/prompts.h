@@ -1,11 +1,22 @@
 #pragma once
 // Every modal interaction of the program goes through here: message boxes, text and number
-// questions, file dialogs and the program's own dialogs run with exec(). Tests install a scripted
-// implementation that records what was asked and answers from a queue.
+// questions, file dialogs, the program's own dialogs run with exec(), progress dialogs and context
+// menus. Tests install a scripted implementation that records what was asked and answers from a
+// queue (tests/support/fake_prompts.h).
+//
+//   prompts::current().exec(dialog)               a dialog of ours, modal
+//   prompts::current().execProgress(dialog)       a progress dialog (ProgressBarThread or a
+//                                                 QProgressDialog) that follows a worker, modal
+//                                                 until the worker's end closes it
+//   prompts::current().showProgress(dialog)       the same without waiting (the window stays usable)
+//   prompts::current().execMenu(menu, globalPos)  a context menu; the chosen action (already
+//                                                 triggered, as QMenu::exec does) or nullptr
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 #include <optional>
 
@@ -66,6 +77,12 @@ public:
     virtual QString getExistingDirectory(const FileQuestion& q) = 0;
     // Runs one of the program's own dialogs modally; the result of QDialog::exec().
     virtual int exec(QDialog& dialog) = 0;
+    // A progress dialog run modally while its worker runs; the result of QDialog::exec().
+    virtual int execProgress(QDialog& dialog) = 0;
+    // A progress dialog shown without waiting.
+    virtual void showProgress(QDialog& dialog) = 0;
+    // A context menu at a global position; the action chosen (triggered) or nullptr.
+    virtual QAction* execMenu(QMenu& menu, const QPoint& globalPos) = 0;
 };
 
 Prompts& current();
@@ -91,6 +108,9 @@ public:
     FileAnswer getSaveFileName(const FileQuestion& q) override;
     QString getExistingDirectory(const FileQuestion& q) override;
     int exec(QDialog& dialog) override;
+    int execProgress(QDialog& dialog) override;
+    void showProgress(QDialog& dialog) override;
+    QAction* execMenu(QMenu& menu, const QPoint& globalPos) override;
 };
 
 }  // namespace tess::prompts

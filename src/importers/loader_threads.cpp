@@ -86,7 +86,7 @@ std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loade
     QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
 
     loader->start();
-    prompts::current().exec(*dialog);
+    prompts::current().execProgress(*dialog);
     // The dialog cannot be dismissed while the loader writes; should its run end early all the
     // same, the import still ends only with the loader, so no second import can overlap it.
     if (!run->ended) {

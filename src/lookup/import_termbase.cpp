@@ -7,6 +7,7 @@
 #include "lookup/core/term_filter.h"
 #include "lookup/core/termbase_store.h"
 #include "lookup/core/tm_matching.h"
+#include "table/core/table_text.h"
 #include "table/grid_edit.h"
 #include "app/workspace.h"
 #include "table/cell_delegate.h"
@@ -22,8 +23,6 @@ namespace tess {
 
 namespace {
 
-const QChar kMarkBegin(0x02F9);
-const QChar kMarkEnd(0x02FA);
 
 QString describe(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
@@ -127,10 +126,8 @@ Status ImportTermbase::clean_source_text() {
             QTableWidgetItem* item = table->item(r, 0);
             if (!item) continue;
             const QString text = item->text();
-            if (!text.contains(kMarkBegin) && !text.contains(kMarkEnd)) continue;
-            QString unmarked = text;
-            unmarked.remove(kMarkBegin).remove(kMarkEnd);
-            item->setText(unmarked);
+            const QString unmarked = table::removeTermMarks(text);
+            if (unmarked != text) item->setText(unmarked);
         }
     });
 }

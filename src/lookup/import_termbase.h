@@ -7,7 +7,7 @@
 // One import runs at a time.
 
 #include "app/core/guard.h"
-#include "lookup/core/completion.h"
+#include "table/core/completion.h"
 #include "lookup/core/term_map.h"
 #include "platform/result.h"
 

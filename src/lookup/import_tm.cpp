@@ -158,7 +158,7 @@ void ImportTM::import_translation_memory() {
         QObject::connect(&worker, &QThread::finished, &dialog, guard([&dialog] { dialog.close(); }));
 
         worker.start();
-        prompts::current().exec(dialog);
+        prompts::current().execProgress(dialog);
         // The dialog closes when the worker has ended; should it go away sooner, nothing is applied.
         if (!worker.complete()) {
             cancelled = true;

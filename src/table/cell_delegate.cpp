@@ -1,7 +1,7 @@
 #include "table/cell_delegate.h"
 
-#include "lookup/auto_completer.h"
-#include "lookup/fuzzy_completer.h"
+#include "table/auto_completer.h"
+#include "table/fuzzy_completer.h"
 #include "app/workspace.h"
 #include "table/highlighter.h"
 

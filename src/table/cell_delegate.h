@@ -3,7 +3,7 @@
 // tag and term colouring), writes the edited text back, paints each cell as a word-wrapped text
 // document in the theme's colours and tells the grid how high each row must be.
 
-#include "lookup/core/completion.h"
+#include "table/core/completion.h"
 #include "table/similarity_bar.h"
 
 #include <QHash>

@@ -127,7 +127,7 @@ void CopySourceToTarget::copy_source_to_target() {
     QObject::connect(worker, &QThread::finished, dialog, guard([dialog] { dialog->close(); }));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    prompts::current().exec(*dialog);
+    prompts::current().execProgress(*dialog);
     dialog->deleteLater();
     if (!m_error.isEmpty()) prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + m_error);
 }

@@ -1,6 +1,6 @@
 #include "app/core/database_manager.h"
 #include "importers/open_source_file.h"
-#include "lookup/auto_completer.h"
+#include "table/auto_completer.h"
 #include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
 #include "support/grid_helpers.h"

@@ -30,7 +30,7 @@ int FakePrompts::count(Kind kind) const {
 
 bool FakePrompts::allAnswersUsed() const {
     return m_messages.isEmpty() && m_texts.isEmpty() && m_ints.isEmpty() && m_open.isEmpty() && m_save.isEmpty() &&
-           m_dirs.isEmpty() && m_execs.isEmpty();
+           m_dirs.isEmpty() && m_execs.isEmpty() && m_menus.isEmpty();
 }
 
 QMessageBox::StandardButton FakePrompts::message(const prompts::Message& m) {
@@ -123,6 +123,40 @@ int FakePrompts::exec(QDialog& dialog) {
     }
     calls << c;
     return r;
+}
+
+int FakePrompts::execProgress(QDialog& dialog) {
+    const int r = exec(dialog);
+    calls.last().progress = true;
+    return r;
+}
+
+void FakePrompts::showProgress(QDialog& dialog) {
+    Call c{Kind::Progress, QMessageBox::NoIcon, dialog.windowTitle(), {}};
+    c.parent = dialog.parentWidget();
+    c.progress = true;
+    calls << c;
+    dialog.show();
+}
+
+QAction* FakePrompts::execMenu(QMenu& menu, const QPoint&) {
+    QStringList entries;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator()) entries << a->text().remove(QLatin1Char('&'));
+    Call c{Kind::Menu, QMessageBox::NoIcon, menu.title(), entries.join(QLatin1Char('|'))};
+    c.parent = menu.parentWidget();
+    QAction* chosen = nullptr;
+    if (!m_menus.isEmpty()) {
+        const QString wanted = m_menus.dequeue();
+        for (QAction* a : menu.actions())
+            if (!wanted.isEmpty() && !a->isSeparator() && a->text().remove(QLatin1Char('&')) == wanted) chosen = a;
+    } else {
+        c.scripted = false;
+    }
+    calls << c;
+    if (chosen && chosen->isEnabled()) chosen->trigger();
+    else chosen = nullptr;
+    return chosen;
 }
 
 }  // namespace tess::test

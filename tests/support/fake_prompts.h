@@ -12,18 +12,21 @@ namespace tess::test {
 
 class FakePrompts : public prompts::Prompts {
 public:
-    enum class Kind { Message, Text, Int, OpenFile, SaveFile, Directory, Exec };
+    // A progress dialog run modally is an Exec call with `progress` set (scripted with answerExec;
+    // runReally()-style handlers let it run); one only shown is a Progress call.
+    enum class Kind { Message, Text, Int, OpenFile, SaveFile, Directory, Exec, Progress, Menu };
 
     struct Call {
         Kind kind;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
-        QString text;  // message text, question label, or file-dialog filter
+        QString text;  // message text, question label, file-dialog filter, or a menu's entries joined by "|"
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QString prefill;  // text questions: the prefilled text; int questions: the value
         QWidget* parent = nullptr;
         bool scripted = true;
+        bool progress = false;  // an Exec call of a progress dialog
     };
 
     FakePrompts();
@@ -39,6 +42,9 @@ public:
     void answerDirectory(const QString& path) { m_dirs.enqueue(path); }
     // The handler sees the dialog (fill fields, click buttons) and returns exec()'s result.
     void answerExec(std::function<int(QDialog&)> handler) { m_execs.enqueue(std::move(handler)); }
+    // Chooses the menu entry with this text (ampersands ignored); an empty text dismisses the
+    // menu. Unscripted menus are dismissed.
+    void answerMenu(const QString& entry) { m_menus.enqueue(entry); }
 
     // Runs before each message box is answered; it may throw to simulate a failing dialog.
     std::function<void(const prompts::Message&)> beforeMessage;
@@ -56,6 +62,9 @@ public:
     prompts::FileAnswer getSaveFileName(const prompts::FileQuestion& q) override;
     QString getExistingDirectory(const prompts::FileQuestion& q) override;
     int exec(QDialog& dialog) override;
+    int execProgress(QDialog& dialog) override;
+    void showProgress(QDialog& dialog) override;
+    QAction* execMenu(QMenu& menu, const QPoint& globalPos) override;
 
 private:
     QQueue<QMessageBox::StandardButton> m_messages;
@@ -65,6 +74,7 @@ private:
     QQueue<prompts::FileAnswer> m_save;
     QQueue<QString> m_dirs;
     QQueue<std::function<int(QDialog&)>> m_execs;
+    QQueue<QString> m_menus;
 };
 
 }  // namespace tess::test

@@ -1,4 +1,4 @@
-#include "lookup/auto_completer.h"
+#include "table/auto_completer.h"
 #include "mainwindow/main_window.h"
 #include "support/main_window_fixture.h"
 #include "table/cell_delegate.h"

@@ -1,7 +1,7 @@
 #include "app/core/database_manager.h"
 #include "app/core/header_config.h"
 #include "lookup/core/term_map.h"
-#include "lookup/auto_completer.h"
+#include "table/auto_completer.h"
 #include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
 #include "table/translation_page.h"

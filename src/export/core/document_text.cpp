@@ -5,20 +5,6 @@
 
 namespace tess::exporter {
 
-QString unwrapTermMarks(const QString& text) {
-    static const QRegularExpression mark(QStringLiteral("\u02F9([^\\n]*?)\u02FA"));
-    QString out = text;
-    out.replace(mark, QStringLiteral("\\1"));
-    return out;
-}
-
-QString removeFormattingTags(const QString& text) {
-    static const QRegularExpression tag(QStringLiteral("<-\\p{Nd}+->"));
-    QString out = text;
-    out.remove(tag);
-    return out;
-}
-
 std::optional<int> tagNumber(QStringView digits) {
     if (digits.isEmpty()) return std::nullopt;
     qint64 value = 0;

@@ -3,20 +3,13 @@
 #include "app/core/logger.h"
 #include "platform/atomic_file.h"
 #include "platform/xml_writer.h"
+#include "table/core/table_text.h"
 
 #include <QRegularExpression>
 
 namespace tess::exporter {
 
-QString cleanExportText(const QString& text) {
-    // \p{Nd}: any decimal digit, as a Unicode-aware \d would match.
-    static const QRegularExpression tag(QStringLiteral("<-\\p{Nd}+->"));
-    static const QRegularExpression mark(QStringLiteral("\u02F9([^\\n]*?)\u02FA"));
-    QString out = text;
-    out.remove(tag);
-    out.replace(mark, QStringLiteral("\\1"));
-    return out;
-}
+QString cleanExportText(const QString& text) { return table::unwrapTermMarks(table::removeFormattingTags(text)); }
 
 Result<QByteArray> toUtf8Strict(const QString& text) {
     const qsizetype n = text.size();

@@ -11,7 +11,7 @@ QString tbxEntryId(qsizetype rowIndex) {
 
 xml::Element tbxDocument(const QString& srcLang, const QString& tgtLang, const QList<TbxEntry>& entries) {
     xml::Element tbx(QStringLiteral("tbx"));
-    tbx.setAttribute(QStringLiteral("xmlns"), kTbxNamespace);
+    tbx.setAttribute(QStringLiteral("xmlns"), TBX_NAMESPACE);
     tbx.setAttribute(QStringLiteral("xml:lang"), QStringLiteral("en"));
     tbx.setAttribute(QStringLiteral("style"), QStringLiteral("dct"));
     tbx.setAttribute(QStringLiteral("type"), QStringLiteral("TBX-Min"));

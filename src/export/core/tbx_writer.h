@@ -28,13 +28,13 @@
 //     </text>
 //   </tbx>
 
+#include "platform/tbx_namespace.h"
 #include "export/core/export_text.h"
 #include "platform/xml_writer.h"
 
 namespace tess::exporter {
 
 inline const QString kTbxDeclaration = QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>");
-inline const QString kTbxNamespace = QStringLiteral("urn:iso:std:iso:30042:ed-2");
 
 // "T" and the 1-based row number, at least three digits: T001, T042, T999, T1000.
 QString tbxEntryId(qsizetype rowIndex);

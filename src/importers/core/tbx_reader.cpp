@@ -73,7 +73,7 @@ Result<BilingualReadResult> readTbxData(const QByteArray& data) {
             stack.append(Open::Other);
             continue;
         }
-        const bool ours = xml.namespaceUri() == kTbxNamespace;
+        const bool ours = xml.namespaceUri() == TBX_NAMESPACE;
         const QStringView name = xml.name();
         if (ours && name == u"conceptEntry") {
             openEntries.append(entries.size());
@@ -105,7 +105,7 @@ Result<BilingualReadResult> readTbxData(const QByteArray& data) {
         }
     }
     if (xml.hasError()) return fail(importError(ImportErrorKind::Parse, xmlErrorText(xml)));
-    if (defaultNamespace != kTbxNamespace || sectionLangs.size() < 2)
+    if (defaultNamespace != TBX_NAMESPACE || sectionLangs.size() < 2)
         return fail(importError(ImportErrorKind::Refused, kRefusal));
 
     const std::optional<QString> first = sectionLangs.first();

@@ -2,6 +2,7 @@
 // TBX-Min termbases (TBX 3.0, DCT style) as bilingual files: each concept entry with a term in
 // both languages gives one pair, in document order.
 
+#include "platform/tbx_namespace.h"
 #include "importers/core/bilingual_read_result.h"
 #include "platform/result.h"
 
@@ -10,7 +11,6 @@
 
 namespace tess::importers {
 
-inline const QString kTbxNamespace = QStringLiteral("urn:iso:std:iso:30042:ed-2");
 
 // The root must declare the TBX namespace as its default namespace (a prefixed declaration does
 // not count). The source code is the xml:lang of the first language section of the file ("Source"

@@ -8,6 +8,7 @@
 // missing or blank term yields no pair. A later entry with the same source term replaces the
 // target. After each entry, progress receives int((i + 1) / total * 100).
 
+#include "platform/tbx_namespace.h"
 #include "lookup/core/term_map.h"
 #include "platform/result.h"
 
@@ -18,7 +19,6 @@
 
 namespace tess::lookup {
 
-inline const QString TBX_NAMESPACE = QStringLiteral("urn:iso:std:iso:30042:ed-2");
 inline const QString TBX_UNSUPPORTED_TEXT =
     QStringLiteral("Support is provided for TBX-Min version 3.0 [ISO 30042:2019] only.");
 inline const QString TBX_NO_TERMS_TEXT = QStringLiteral("No valid terms found in the TBX file.");

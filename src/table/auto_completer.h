@@ -3,7 +3,7 @@
 // terms, wraps a term typed right after a formatting tag in tags, and has a small context menu.
 // It hands back the cell's text exactly as it received it unless the translator changed it.
 
-#include "lookup/fuzzy_completer.h"
+#include "table/fuzzy_completer.h"
 
 #include <QPointer>
 #include <QTextEdit>

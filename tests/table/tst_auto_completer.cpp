@@ -1,5 +1,6 @@
-#include "lookup/auto_completer.h"
-#include "lookup/fuzzy_completer.h"
+#include "table/auto_completer.h"
+#include "table/fuzzy_completer.h"
+#include "support/fake_prompts.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -123,6 +124,26 @@ private Q_SLOTS:
         menu->actions()[4]->trigger();
         menu->actions()[3]->trigger();
         QCOMPARE(e.edit.toPlainText(), QString());
+    }
+
+    // The menu the translator opens with a right click, through the prompts seam: the chosen entry
+    // runs, a dismissed menu changes nothing, and every opening is recorded with its entries.
+    void contextMenuThroughPrompts() {
+        test::FakePrompts prompts;
+        Editor e({});
+        e.edit.setPlainText(QStringLiteral("abc"));
+        Q_EMIT e.edit.customContextMenuRequested(QPoint(1, 1));  // not scripted: dismissed
+        QCOMPARE(e.edit.toPlainText(), QStringLiteral("abc"));
+        prompts.answerMenu(QStringLiteral("Select All"));
+        Q_EMIT e.edit.customContextMenuRequested(QPoint(1, 1));
+        QVERIFY(e.edit.textCursor().hasSelection());
+        prompts.answerMenu(QStringLiteral("Delete"));
+        Q_EMIT e.edit.customContextMenuRequested(QPoint(1, 1));
+        QCOMPARE(e.edit.toPlainText(), QString());
+        QCOMPARE(prompts.count(test::FakePrompts::Kind::Menu), 3);
+        QVERIFY(!prompts.calls.first().scripted);
+        QCOMPARE(prompts.calls.last().text, QStringLiteral("Cut|Copy|Paste|Delete|Select All"));
+        QVERIFY(prompts.allAnswersUsed());
     }
 
     void rebindingLeavesTheOldCompleterSilent() {

@@ -1,4 +1,4 @@
-#include "lookup/core/completion.h"
+#include "table/core/completion.h"
 
 #include <QtTest>
 

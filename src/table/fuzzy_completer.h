@@ -2,7 +2,7 @@
 // The candidate list behind the cell editor's term completion: the target terms of every term pair
 // whose source term contains a word of the typed text, ignoring case.
 
-#include "lookup/core/completion.h"
+#include "table/core/completion.h"
 
 #include <QCompleter>
 #include <QStringList>

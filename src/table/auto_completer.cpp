@@ -1,6 +1,7 @@
-#include "lookup/auto_completer.h"
+#include "table/auto_completer.h"
 
 #include "app/core/guard.h"
+#include "app/prompts.h"
 #include "platform/pytext.h"
 
 #include <QAbstractItemView>
@@ -128,7 +129,7 @@ QMenu* AutoCompleter::buildContextMenu() {
 
 void AutoCompleter::showContextMenu(const QPoint& pos) {
     QMenu* menu = buildContextMenu();
-    menu->exec(mapToGlobal(pos));
+    prompts::current().execMenu(*menu, mapToGlobal(pos));
     menu->deleteLater();
 }
 

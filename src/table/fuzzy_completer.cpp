@@ -1,4 +1,4 @@
-#include "lookup/fuzzy_completer.h"
+#include "table/fuzzy_completer.h"
 
 #include <QAbstractItemView>
 #include <QSortFilterProxyModel>
