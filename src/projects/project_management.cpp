@@ -110,7 +110,8 @@ void ProjectManagement::load_projects() {
     }
     m_rows.clear();
     int counter = 0;
-    for (const QString& path : projects::findProjects(store)) {
+    const QStringList found = projects::findProjects(store);
+    for (const QString& path : found) {
         auto json = projects::readDetailsJson(path);
         auto listed = json ? projects::listedDetails(*json) : Result<projects::ListedDetails>(json.error());
         if (!listed) {
@@ -123,19 +124,36 @@ void ProjectManagement::load_projects() {
                         QFileInfo(path).absolutePath());
         ++counter;
     }
+    for (const QString& path : found) update_progress_on_start(QFileInfo(path).absolutePath());
 }
 
-std::optional<projects::ProgressCounts> ProjectManagement::progressOf(const QString& directory) {
+std::optional<projects::ProgressCounts> ProjectManagement::calculate_progress(const QString& directory) {
     const QString db = projects::databasePathOf(directory);
+    logger().info(QStringLiteral("Calculating progress for DB path: ") + db);
     if (m_sync && m_sync->dbPath() == db && !m_sync->pending()) m_progress.remember(db, m_sync->counts());
     auto result = m_progress.progressOf(db);
     if (!result) {
         logger().error(QStringLiteral("Error calculating progress: ") + result.errorMessage());
         return projects::ProgressCounts{};
     }
-    if (!result->has_value())
+    if (!result->has_value()) {
         logger().warning(QStringLiteral("No such table: data in ") + directory + QStringLiteral(". Skipping this directory."));
+        return std::nullopt;
+    }
+    logger().info(QStringLiteral("Total segments: %1, Completed segments: %2")
+                      .arg((*result)->total)
+                      .arg((*result)->completed));
     return *result;
+}
+
+void ProjectManagement::update_progress_on_start(const QString& directory) {
+    if (!calculate_progress(directory)) {
+        logger().info(QStringLiteral("Skipping progress update for ") + directory);
+        return;
+    }
+    for (int i = 0; i < project_grid_layout->count(); ++i)
+        if (auto* bar = qobject_cast<QProgressBar*>(project_grid_layout->itemAt(i)->widget()))
+            logger().info(QStringLiteral("Progress bar at index %1 has value: %2").arg(i).arg(bar->value()));
 }
 
 void ProjectManagement::setBarValue(QProgressBar* bar, const std::optional<projects::ProgressCounts>& counts) {
@@ -160,7 +178,7 @@ void ProjectManagement::add_project_row(int row, const QStringList& values, cons
         project_grid_layout->addWidget(label, row, column);
         entry.labels << label;
     }
-    const auto progress = progressOf(directory);
+    const auto progress = calculate_progress(directory);
     if (!progress) {
         m_rows << entry;
         return;

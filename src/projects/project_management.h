@@ -44,6 +44,12 @@ public:
     void add_action_button(QHBoxLayout* layout, const QString& text, std::function<void()> callback,
                            bool delete_ = false, const QString& tooltip = {}, const QString& status_tip = {});
 
+    // Progress of a project folder: no value without a database or its table `data`; a failure
+    // counts as nothing done. Measured again only when the database file changed.
+    std::optional<projects::ProgressCounts> calculate_progress(const QString& directory);
+    // Only logs the values the list's bars show.
+    void update_progress_on_start(const QString& directory);
+
     // --- loading, closing, saving, autosave (project_state.cpp) ---
     void load_project(const QString& directory);
     void close_state();
@@ -100,7 +106,6 @@ private:
     bool fillFromProject(const QString& dbPath);
     void setBarValue(QProgressBar* bar, const std::optional<projects::ProgressCounts>& counts);
     void refreshLoadedBar();
-    std::optional<projects::ProgressCounts> progressOf(const QString& directory);
 
     std::unique_ptr<projects::ProjectSync> m_sync;  // the loaded project; null: none
     projects::ProgressCache m_progress;
