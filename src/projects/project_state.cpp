@@ -166,8 +166,9 @@ void ProjectManagement::load_project(const QString& directory) {
     if (!settleUnsavedEdits(QStringLiteral("loading a project"))) return;
     m_sync.reset();
     if (!fillFromProject(dbPath)) {
-        // Nothing of the project reached the table: it is not loaded, and autosave has nothing to do.
-        unloadProject(false);
+        // Nothing of the project reached the table: it is not loaded, and autosave has nothing to
+        // do. The table and its styles stay as they were.
+        if (autosave_active()) autosave_timer->stop();
         return;
     }
     prompts::info(this, QStringLiteral("State loaded successfully."));
