@@ -5,6 +5,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "mainwindow/main_window.h"
+#include "projects/project_management.h"
 #include "platform/pytext.h"
 #include "stats/stats.h"
 #include "table/core/table_text.h"
@@ -63,6 +64,8 @@ void CreateTable::create_table() {
                        QStringLiteral("The table will be cleared. Are you sure you want to proceed?"),
                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Yes)
         return;
+    // A loaded project lets go of the table first, or its autosave would store the new table in it.
+    if (window->pm && !window->pm->release_table(QStringLiteral("creating a table"))) return;
 
     const auto rows = prompts::current().getInt({window, QStringLiteral("Create Source File"),
                                                  QStringLiteral("Enter the number of rows:"), 10, 1,

@@ -1,5 +1,6 @@
 #include "app/core/header_config.h"
 #include "export/core/style_map_file.h"
+#include "importers/open_source_file.h"
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
 #include "projects/core/project_store.h"
@@ -255,6 +256,24 @@ private Q_SLOTS:
         test::seedTable(w(), Rows{{"other", "document"}});
         pm()->autosave_state();
         QCOMPARE(storedProjectRows(folder), (Rows{{"one", "eins"}}));
+    }
+
+    void openingADocumentKeepsTheProjectsRows() {
+        const QString folder = makeProject(QStringLiteral("A"), {{"one", "eins"}, {"two", "zwei"}});
+        loadFirst(folder);
+        pm()->toggle_autosave_state();
+        f->workdir.writeFile("doc.txt", "first line\nsecond line\nthird line\n");
+        f->prompts.calls.clear();
+        f->prompts.answerMessage(QMessageBox::Yes);  // clear the table
+        f->prompts.answerOpenFile(f->workdir.filePath("doc.txt"));
+        f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
+        f->prompts.answerExec([](QDialog& d) { return d.exec(); });
+        w().open_source_file->open_source_file();
+        QCOMPARE(w().table->rowCount(), 3);
+        QVERIFY(pm()->current_project_db_path().isEmpty());
+        QVERIFY(!pm()->autosave_active());
+        QTest::qWait(1200);  // a second of ticks, had the timer kept running
+        QCOMPARE(storedProjectRows(folder), (Rows{{"one", "eins"}, {"two", "zwei"}}));
     }
 
     void editKeepsWhatWasNotTouched() {
