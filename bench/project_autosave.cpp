@@ -120,7 +120,7 @@ void BM_AutosaveTickAfterOneEdit(benchmark::State& state) {
 void BM_BuildProjectPage(benchmark::State& state) {
     MainWindow& w = window();
     for (auto _ : state) {
-        auto* page = new ProjectManagement(&w);
+        auto* page = new ProjectManagement(*w.workspace, &w);
         state.PauseTiming();
         delete page;
         settle();

@@ -12,7 +12,6 @@
 #include "importers/loader_threads.h"
 #include "importers/opener_steps.h"
 #include "mainwindow/main_window.h"
-#include "projects/project_management.h"
 #include "stats/stats.h"
 
 namespace tess {
@@ -97,7 +96,7 @@ void OpenSourceFile::open_source_file() {
     const auto mode = confirmReplacement(window, importers::tableHasSource(WORKING_DB));
     if (!mode) return;
     // A loaded project lets go of the table first, or its autosave would store the document in it.
-    if (window->pm && !window->pm->release_table(QStringLiteral("opening a document"))) return;
+    if (!window->workspace->release_table(QStringLiteral("opening a document"))) return;
     if (window->stats) window->stats->update_stats();
 
     const QString path = prompts::current()

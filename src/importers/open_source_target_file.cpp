@@ -14,7 +14,6 @@
 #include "importers/loader_threads.h"
 #include "importers/opener_steps.h"
 #include "mainwindow/main_window.h"
-#include "projects/project_management.h"
 #include "stats/stats.h"
 
 namespace tess {
@@ -74,7 +73,7 @@ void OpenSourceTargetFile::open_source_target_file() {
     const auto mode = confirmReplacement(window, importers::tableHasSourceOrTarget(WORKING_DB));
     if (!mode) return;
     // A loaded project lets go of the table first, or its autosave would store the file in it.
-    if (window->pm && !window->pm->release_table(QStringLiteral("opening a file"))) return;
+    if (!window->workspace->release_table(QStringLiteral("opening a file"))) return;
     if (window->stats) window->stats->update_stats();
 
     const QString path =

@@ -147,8 +147,10 @@ void MainWindow::initUI() {
     pm_page = new QWidget;
     pm_page_layout = new QVBoxLayout(pm_page);
     stacked_widget->addWidget(pm_page);
-    pm = new ProjectManagement(this);
+    pm = new ProjectManagement(*workspace, this);
     pm_page_layout->addWidget(pm);
+    connect(pm, &ProjectManagement::translation_page_requested, this, guard([this] { show_translation_page(); }));
+    workspace->release_project = [this](const QString& purpose) { return pm->release_table(purpose); };
 
     buildTranslationPage();   // 8
     buildStatsPage();         // 9

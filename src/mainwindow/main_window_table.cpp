@@ -2,7 +2,6 @@
 // window: set-up, rebuild, cell settings, the placeholder row, clearing, header editing, search,
 // find and replace, copying to the clipboard, the termbase read-back and the translation page.
 #include "mainwindow/main_window.h"
-#include "projects/project_management.h"
 
 #include "app/core/working_store.h"
 #include "app/core/guard.h"
@@ -303,7 +302,7 @@ void MainWindow::clear_table() {
         return;
     }
     // A loaded project lets go of the table first, or its autosave would store the empty table.
-    if (pm && !pm->release_table(QStringLiteral("clearing the table"))) return;
+    if (!workspace->release_table(QStringLiteral("clearing the table"))) return;
     // The stores first: a failure then leaves the table as it was, in the grid and in the stores.
     if (Status s = store::emptyStores(WORKING_DB, TERMBASE_DB); !s) {
         logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());

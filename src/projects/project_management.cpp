@@ -3,10 +3,11 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
+#include "stats/core/text_normaliser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,17 +39,21 @@ const QStringList kStatusTips = {QStringLiteral("ID of the project"), QStringLit
 
 }  // namespace
 
-ProjectManagement::ProjectManagement(MainWindow* w) : QWidget(w), window(w), m_progress(hasContent) {
+ProjectManagement::ProjectManagement(Workspace& ws, QWidget* parent)
+    : QWidget(parent), workspace(ws), m_progress(hasContent) {
     setupUI();
     trackGridChanges();
+    // The workspace is the loaded project's one home: whoever closes it there closes it here too.
+    connect(&workspace, &Workspace::project_changed, this, guard([this] {
+                if (m_sync && m_sync->dbPath() == workspace.current_project_db_path) return;
+                if (autosave_active()) autosave_timer->stop();
+                m_sync.reset();
+            }));
 }
 
 ProjectManagement::~ProjectManagement() = default;
 
-const QString& ProjectManagement::current_project_db_path() const {
-    static const QString none;
-    return m_sync ? m_sync->dbPath() : none;
-}
+const QString& ProjectManagement::current_project_db_path() const { return workspace.current_project_db_path; }
 
 void ProjectManagement::setupUI() {
     auto* layout = new QGridLayout(this);
@@ -230,9 +235,6 @@ void ProjectManagement::refreshLoadedBar() {
         if (row.bar && QFileInfo(row.directory).absoluteFilePath() == folder) setBarValue(row.bar, m_sync->counts());
 }
 
-bool hasContent(const QString& text) {
-    // Until the statistics' normaliser is wired in: blank text is no content.
-    return !text.trimmed().isEmpty();
-}
+bool hasContent(const QString& text) { return stats::isContentSegment(stats::preprocess(text)); }
 
 }  // namespace tess

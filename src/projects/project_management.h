@@ -27,12 +27,12 @@ class QVBoxLayout;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class ProjectManagement : public QWidget {
     Q_OBJECT
 public:
-    explicit ProjectManagement(MainWindow* window);
+    ProjectManagement(Workspace& workspace, QWidget* parent = nullptr);
     ~ProjectManagement() override;
 
     // --- page and list ---
@@ -75,7 +75,7 @@ public:
     projects::ProjectSync* sync() { return m_sync.get(); }
     projects::ProgressCache& progress_cache() { return m_progress; }
 
-    MainWindow* window;
+    Workspace& workspace;
     QLabel* project_management_label = nullptr;
     QPushButton* create_project_button = nullptr;
     QPushButton* export_project_button = nullptr;
@@ -86,6 +86,10 @@ public:
     QWidget* project_grid_widget = nullptr;
     QGridLayout* project_grid_layout = nullptr;
     QPointer<QTimer> autosave_timer;
+
+Q_SIGNALS:
+    // A project was loaded: its rows are in the grid, to be shown on the translation page.
+    void translation_page_requested();
 
 private:
     struct Row {
@@ -103,11 +107,13 @@ private:
     bool settleUnsavedEdits(const QString& purpose);
     // Forgets the loaded project: autosave stopped, grid, working table, headers and styles reset.
     void unloadProject(bool emptyTable);
+    void adoptProject(const QString& dbPath, const projects::ProjectRows& rows);
     bool fillFromProject(const QString& dbPath);
     void setBarValue(QProgressBar* bar, const std::optional<projects::ProgressCounts>& counts);
     void refreshLoadedBar();
 
-    std::unique_ptr<projects::ProjectSync> m_sync;  // the loaded project; null: none
+    // Writes the loaded project (the workspace's current project); null exactly when none is loaded.
+    std::unique_ptr<projects::ProjectSync> m_sync;
     projects::ProgressCache m_progress;
     QList<Row> m_rows;
     bool m_tickBoxOpen = false;

@@ -5,7 +5,8 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "export/core/style_map_file.h"
-#include "mainwindow/main_window.h"
+#include "app/core/working_store.h"
+#include "app/workspace.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
@@ -53,7 +54,7 @@ Result<LoadedProject> readProject(const QString& dbPath) {
 }  // namespace
 
 projects::GridRows ProjectManagement::gridRows() const {
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     return {[table] { return table->rowCount(); },
             [table](int r, int c) {
                 const QTableWidgetItem* item = table->item(r, c);
@@ -62,7 +63,7 @@ projects::GridRows ProjectManagement::gridRows() const {
 }
 
 void ProjectManagement::trackGridChanges() {
-    QAbstractItemModel* model = window->table->model();
+    QAbstractItemModel* model = workspace.table->model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             guard([this](const QModelIndex& tl, const QModelIndex& br) {
                 if (m_sync && tl.column() <= 1) m_sync->markRows(tl.row(), br.row());
@@ -112,14 +113,15 @@ void ProjectManagement::unloadProject(bool emptyTable) {
         logger().info(QStringLiteral("Autosave stopped as part of project close process"));
     }
     m_sync.reset();  // first: emptying the grid below must not count as an edit of the project
-    window->styles.clear();
+    workspace.close_project();
+    workspace.styles.clear();
     if (!emptyTable) return;
     {
-        auto pause = window->mirror ? std::optional(window->mirror->suspend()) : std::nullopt;
-        window->table->setRowCount(0);
+        auto pause = workspace.mirror ? std::optional(workspace.mirror->suspend()) : std::nullopt;
+        workspace.table->setRowCount(0);
     }
     HeaderConfig::reset();
-    window->table->setHorizontalHeaderLabels({HeaderConfig::source_lang, HeaderConfig::target_lang});
+    workspace.table->setHorizontalHeaderLabels({HeaderConfig::source_lang, HeaderConfig::target_lang});
 }
 
 bool ProjectManagement::release_table(const QString& purpose) {
@@ -138,41 +140,44 @@ bool ProjectManagement::fillFromProject(const QString& dbPath) {
         return false;
     }
     const projects::ProjectRows& rows = project->rows;
-    Status s = sql::inTransaction(window->conn, [&]() -> Status {
-        if (auto d = window->conn.execute(QStringLiteral("DELETE FROM data")); !d) return d;
-        auto st = window->conn.prepare(QStringLiteral("INSERT INTO data (rowid, source, target) VALUES (?, ?, ?)"));
-        if (!st) return st.error();
-        for (qsizetype i = 0; i < rows.ids.size(); ++i)
-            if (auto w = st->run({qint64(i + 1), rows.sources[i], rows.targets[i]}); !w) return w;
-        return {};
-    });
-    if (!s) {
+    QList<QPair<sql::Value, sql::Value>> stored;
+    stored.reserve(rows.ids.size());
+    for (qsizetype i = 0; i < rows.ids.size(); ++i) stored.append({rows.sources[i], rows.targets[i]});
+    if (Status s = store::replaceRows(workspace.conn, stored); !s) {
         logger().error(QStringLiteral("Error loading state: ") + s.errorMessage());
         prompts::critical(this, QStringLiteral("Error loading state: ") + s.errorMessage());
         return false;
     }
     HeaderConfig::source_lang = project->source_lang;
     HeaderConfig::target_lang = project->target_lang;
-    window->load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
-    window->styles = project->styles;
-    m_sync = std::make_unique<projects::ProjectSync>(dbPath, hasContent);
-    m_sync->adopt(rows);  // after the grid was filled: the fill is no edit
-    m_progress.remember(dbPath, m_sync->counts());
+    workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+    workspace.styles = project->styles;
+    adoptProject(dbPath, rows);  // after the grid was filled: the fill is no edit
     return true;
+}
+
+void ProjectManagement::adoptProject(const QString& dbPath, const projects::ProjectRows& rows) {
+    auto sync = std::make_unique<projects::ProjectSync>(dbPath, hasContent);
+    sync->adopt(rows);
+    m_progress.remember(dbPath, sync->counts());
+    m_sync = std::move(sync);
+    const QString folder = projects::folderOfDatabase(dbPath);
+    workspace.set_project(dbPath, QFileInfo(folder).fileName(), folder);
 }
 
 void ProjectManagement::load_project(const QString& directory) {
     const QString dbPath = projects::databasePathOf(directory);
     if (!settleUnsavedEdits(QStringLiteral("loading a project"))) return;
-    m_sync.reset();
+    m_sync.reset();  // the grid is about to be refilled: none of that is an edit to store
     if (!fillFromProject(dbPath)) {
         // Nothing of the project reached the table: it is not loaded, and autosave has nothing to
         // do. The table and its styles stay as they were.
         if (autosave_active()) autosave_timer->stop();
+        workspace.close_project();
         return;
     }
     prompts::info(this, QStringLiteral("State loaded successfully."));
-    window->show_translation_page();
+    Q_EMIT translation_page_requested();
     prompts::info(this, QStringLiteral("Project loaded. When you're finished, click on the Save and Close buttons in "
                                        "the project list to save your work."));
 }
@@ -196,7 +201,7 @@ void ProjectManagement::save_state() {
     Status s = writePending();
     if (s)
         s = exporter::saveStylesToFile(projects::stylesPathOf(projects::folderOfDatabase(m_sync->dbPath())),
-                                       window->styles, exporter::StyleMapLayout::Compact);
+                                       workspace.styles, exporter::StyleMapLayout::Compact);
     if (!s) {
         logger().error(QStringLiteral("Error saving state: ") + s.errorMessage());
         prompts::critical(this, QStringLiteral("Error saving state: ") + s.errorMessage());

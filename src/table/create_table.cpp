@@ -5,7 +5,6 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "mainwindow/main_window.h"
-#include "projects/project_management.h"
 #include "platform/pytext.h"
 #include "stats/stats.h"
 #include "table/core/table_text.h"
@@ -54,7 +53,7 @@ void CreateTable::create_table() {
                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Yes)
         return;
     // A loaded project lets go of the table first, or its autosave would store the new table in it.
-    if (window->pm && !window->pm->release_table(QStringLiteral("creating a table"))) return;
+    if (!window->workspace->release_table(QStringLiteral("creating a table"))) return;
 
     const auto rows = prompts::current().getInt({window, QStringLiteral("Create Source File"),
                                                  QStringLiteral("Enter the number of rows:"), 10, 1,
