@@ -1,6 +1,6 @@
 #include "stats/stats.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QChart>
 #include <QFont>
@@ -9,7 +9,8 @@
 
 namespace tess {
 
-Stats::Stats(MainWindow* w) : QObject(w), window(w), source_chart(w->source_chart), target_chart(w->target_chart) {}
+Stats::Stats(Workspace& w, QChart* source, QChart* target, QObject* parent)
+    : QObject(parent), workspace(w), source_chart(source), target_chart(target) {}
 
 void Stats::setup_backgrounds() {
     const QColor dark(QStringLiteral("#202229"));

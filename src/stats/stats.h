@@ -8,16 +8,16 @@ class QChart;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class Stats : public QObject {
     Q_OBJECT
 public:
-    explicit Stats(MainWindow* window);
+    Stats(Workspace& workspace, QChart* source_chart, QChart* target_chart, QObject* parent = nullptr);
     void setup_backgrounds();
     void update_stats();
 
-    MainWindow* window;
+    Workspace& workspace;
     QChart* source_chart;
     QChart* target_chart;
 };

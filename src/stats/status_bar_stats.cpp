@@ -3,7 +3,7 @@
 #include "app/core/database_manager.h"
 #include "app/core/guard.h"
 #include "app/core/logger.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "platform/pytext.h"
 
 #include <QLabel>
@@ -31,7 +31,7 @@ bool isLetterWord(const QString& token) {
 
 }  // namespace
 
-StatusBarStats::StatusBarStats(MainWindow* w) : QObject(w), window(w), timer(new QTimer(this)) {
+StatusBarStats::StatusBarStats(Workspace& w) : QObject(&w), workspace(w), timer(new QTimer(this)) {
     connect(timer, &QTimer::timeout, this, guard([this] { update_status_bar(); }));
     timer->start(100);
 }
@@ -92,12 +92,12 @@ void StatusBarStats::update_status_bar() {
     const auto counts = fetch_stats();
     if (!counts) return;
     m_counted_version = version;
-    window->source_content_segments_label->setText(QStringLiteral("Source Content Segments: ") +
+    workspace.source_content_segments_label->setText(QStringLiteral("Source Content Segments: ") +
                                                    QString::number(counts->source_content_segments));
-    window->target_content_segments_label->setText(QStringLiteral("Target Content Segments: ") +
+    workspace.target_content_segments_label->setText(QStringLiteral("Target Content Segments: ") +
                                                    QString::number(counts->target_content_segments));
-    window->source_words_label->setText(QStringLiteral("Source Words: ") + QString::number(counts->source_words));
-    window->target_words_label->setText(QStringLiteral("Target Words: ") + QString::number(counts->target_words));
+    workspace.source_words_label->setText(QStringLiteral("Source Words: ") + QString::number(counts->source_words));
+    workspace.target_words_label->setText(QStringLiteral("Target Words: ") + QString::number(counts->target_words));
 }
 
 }  // namespace tess

@@ -11,7 +11,7 @@ class QTimer;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 struct StatusCounts {
     int source_content_segments = 0;
@@ -23,7 +23,7 @@ struct StatusCounts {
 class StatusBarStats : public QObject {
     Q_OBJECT
 public:
-    explicit StatusBarStats(MainWindow* window);
+    explicit StatusBarStats(Workspace& workspace);
     std::optional<StatusCounts> fetch_stats();
     // Recounts only when the working database changed since the last count: counting reads every
     // row, and the timer fires ten times a second for the whole run.
@@ -31,7 +31,7 @@ public:
     // Ends the counting and lets go of the working database, which is about to be deleted.
     void stop();
 
-    MainWindow* window;
+    Workspace& workspace;
     QTimer* timer;
 
 private:
