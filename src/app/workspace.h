@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 
 class QLabel;
 class QTableWidget;
@@ -111,6 +112,11 @@ public:
     bool hasProject() const { return !current_project_db_path.isEmpty(); }
     void set_project(const QString& db_path, const QString& name, const QString& folder);
     void close_project();
+    // Before the grid is replaced by other content (a document, a new or cleared table): the
+    // project page asks about unsaved edits and closes the loaded project, so that its autosave
+    // never stores the new content in it. False: the user cancelled; leave the grid alone.
+    std::function<bool(const QString& purpose)> release_project;
+    bool release_table(const QString& purpose) { return !release_project || release_project(purpose); }
 
     // --- forwarding to the translation page (no-ops before it is built) ---
     void load_table(const QString& source_lang = QStringLiteral("Source"),

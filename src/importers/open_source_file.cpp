@@ -94,6 +94,8 @@ void OpenSourceFile::open_source_file() {
     logger().info(QStringLiteral("Opening source file..."));
     const auto mode = confirmReplacement(workspace, importers::tableHasSource(WORKING_DB));
     if (!mode) return;
+    // A loaded project lets go of the table first, or its autosave would store the document in it.
+    if (!workspace.release_table(QStringLiteral("opening a document"))) return;
     workspace.update_stats();
 
     const QString path = prompts::current()

@@ -71,6 +71,8 @@ void OpenSourceTargetFile::open_source_target_file() {
     logger().info(QStringLiteral("Opening translation memory..."));
     const auto mode = confirmReplacement(workspace, importers::tableHasSourceOrTarget(WORKING_DB));
     if (!mode) return;
+    // A loaded project lets go of the table first, or its autosave would store the file in it.
+    if (!workspace.release_table(QStringLiteral("opening a file"))) return;
     workspace.update_stats();
 
     const QString path =

@@ -151,6 +151,8 @@ void MainWindow::initUI() {
     stacked_widget->addWidget(pm_page);
     pm = new ProjectManagement(*workspace, this);
     pm_page_layout->addWidget(pm);
+    connect(pm, &ProjectManagement::translation_page_requested, this, guard([this] { show_translation_page(); }));
+    workspace->release_project = [this](const QString& purpose) { return pm->release_table(purpose); };
 
     buildTranslationPage();   // 8
     buildStatsPage();         // 9

@@ -1,20 +1,240 @@
 #include "projects/project_management.h"
 
+#include "app/core/guard.h"
+#include "app/core/logger.h"
+#include "app/prompts.h"
 #include "app/workspace.h"
+#include "projects/core/project_details.h"
+#include "projects/core/project_store.h"
+#include "projects/create_project.h"
+#include "stats/core/text_normaliser.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tess {
 
-ProjectManagement::ProjectManagement(Workspace& w, QWidget* parent) : QWidget(parent), workspace(w) {
-    auto* layout = new QVBoxLayout(this);
+namespace {
+
+const QString kLabelSheet = QStringLiteral("QLabel { color: #F5F5F5; font: 13px \"Segoe UI\"; padding: 5px; }");
+const QString kBarSheet = QStringLiteral(
+    "QProgressBar { background-color: #202229; color: #F5F5F5; text-align: center; border: 1px solid #F5F5F5; }"
+    "QProgressBar::chunk { background-color: %1; margin: 1px; }");
+const QString kButtonSheet = QStringLiteral(
+    "QPushButton { background-color: %1; color: #F5F5F5; font: 13px \"Segoe UI\"; border-radius: 5px; "
+    "padding: 5px 10px; }"
+    "QPushButton:hover { background-color: #F5F5F5; color: %1; }");
+const QStringList kStatusTips = {QStringLiteral("ID of the project"), QStringLiteral("Name of the project"),
+                                 QStringLiteral("Name of the client"), QStringLiteral("Project start date"),
+                                 QStringLiteral("Project deadline")};
+
+}  // namespace
+
+ProjectManagement::ProjectManagement(Workspace& ws, QWidget* parent)
+    : QWidget(parent), workspace(ws), m_progress(hasContent) {
+    setupUI();
+    trackGridChanges();
+    // The workspace is the loaded project's one home: whoever closes it there closes it here too.
+    connect(&workspace, &Workspace::project_changed, this, guard([this] {
+                if (m_sync && m_sync->dbPath() == workspace.current_project_db_path) return;
+                if (autosave_active()) autosave_timer->stop();
+                m_sync.reset();
+            }));
+}
+
+ProjectManagement::~ProjectManagement() = default;
+
+const QString& ProjectManagement::current_project_db_path() const { return workspace.current_project_db_path; }
+
+void ProjectManagement::setupUI() {
+    auto* layout = new QGridLayout(this);
+    layout->setSpacing(10);
+    layout->setContentsMargins(10, 10, 10, 0);
     project_management_label = new QLabel(tr("Project Management"));
-    project_management_label->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));
-    layout->addWidget(project_management_label);
-    layout->addStretch(1);
+    project_management_label->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; margin-bottom: 6px; }"));
+    layout->addWidget(project_management_label, 0, 0, 1, 4);
+    create_project_button = new QPushButton(QStringLiteral("Create Project"));
+    create_project_button->setStatusTip(QStringLiteral("Create a new project"));
+    connect(create_project_button, &QPushButton::clicked, this, guard([this] { start_create_project(); }));
+    layout->addWidget(create_project_button, 1, 0, 1, 4);
+    export_project_button = new QPushButton(QStringLiteral("Export Project"));
+    export_project_button->setStatusTip(QStringLiteral("Export an existing project"));
+    connect(export_project_button, &QPushButton::clicked, this, guard([this] { export_project(); }));
+    layout->addWidget(export_project_button, 2, 0, 1, 2);
+    import_project_button = new QPushButton(QStringLiteral("Import Project"));
+    import_project_button->setStatusTip(QStringLiteral("Import a new project"));
+    connect(import_project_button, &QPushButton::clicked, this, guard([this] { import_project(); }));
+    layout->addWidget(import_project_button, 2, 2, 1, 2);
+
+    scroll_area = new QScrollArea;
+    scroll_area->setStyleSheet(
+        QStringLiteral("QScrollArea { border: 1px solid #454853; border-radius: 5px; padding: 5px; }"));
+    scroll_area->setWidgetResizable(true);
+    scroll_content = new QWidget;
+    scroll_content->setObjectName(QStringLiteral("scroll_content"));
+    scroll_content->setStyleSheet(QStringLiteral("QWidget#scroll_content { background-color: #202229; }"));
+    scroll_layout = new QVBoxLayout(scroll_content);
+    scroll_layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    project_grid_widget = new QWidget;
+    project_grid_layout = new QGridLayout(project_grid_widget);
+    scroll_layout->addWidget(project_grid_widget);
+    scroll_area->setWidget(scroll_content);
+    layout->addWidget(scroll_area, 3, 0, 1, 4);
+    load_projects();
 }
 
 void ProjectManagement::retranslate_ui() { project_management_label->setText(tr("Project Management")); }
+
+void ProjectManagement::start_create_project() {
+    CreateProject dialog(this);
+    prompts::current().exec(dialog);
+    load_projects();
+}
+
+void ProjectManagement::load_projects() {
+    const QString store = projects::storeFolder();
+    if (!QFileInfo(store).isDir()) return;
+    // The old rows go at once: a list rebuilt every few seconds must not pile up widgets.
+    // deleteLater: the clicked button that led here may be among them.
+    while (project_grid_layout->count() > 0) {
+        QLayoutItem* item = project_grid_layout->takeAt(project_grid_layout->count() - 1);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_rows.clear();
+    int counter = 0;
+    const QStringList found = projects::findProjects(store);
+    for (const QString& path : found) {
+        auto json = projects::readDetailsJson(path);
+        auto listed = json ? projects::listedDetails(*json) : Result<projects::ListedDetails>(json.error());
+        if (!listed) {
+            logger().error(QStringLiteral("Error reading ") + path + QStringLiteral(": ") + listed.errorMessage());
+            continue;
+        }
+        add_project_row(counter,
+                        {QString::number(counter + 1), listed->project_name, listed->client_name, listed->date,
+                         listed->deadline},
+                        QFileInfo(path).absolutePath());
+        ++counter;
+    }
+    for (const QString& path : found) update_progress_on_start(QFileInfo(path).absolutePath());
+}
+
+std::optional<projects::ProgressCounts> ProjectManagement::calculate_progress(const QString& directory) {
+    const QString db = projects::databasePathOf(directory);
+    logger().info(QStringLiteral("Calculating progress for DB path: ") + db);
+    if (m_sync && m_sync->dbPath() == db && !m_sync->pending()) m_progress.remember(db, m_sync->counts());
+    auto result = m_progress.progressOf(db);
+    if (!result) {
+        logger().error(QStringLiteral("Error calculating progress: ") + result.errorMessage());
+        return projects::ProgressCounts{};
+    }
+    if (!result->has_value()) {
+        logger().warning(QStringLiteral("No such table: data in ") + directory + QStringLiteral(". Skipping this directory."));
+        return std::nullopt;
+    }
+    logger().info(QStringLiteral("Total segments: %1, Completed segments: %2")
+                      .arg((*result)->total)
+                      .arg((*result)->completed));
+    return *result;
+}
+
+void ProjectManagement::update_progress_on_start(const QString& directory) {
+    if (!calculate_progress(directory)) {
+        logger().info(QStringLiteral("Skipping progress update for ") + directory);
+        return;
+    }
+    for (int i = 0; i < project_grid_layout->count(); ++i)
+        if (auto* bar = qobject_cast<QProgressBar*>(project_grid_layout->itemAt(i)->widget()))
+            logger().info(QStringLiteral("Progress bar at index %1 has value: %2").arg(i).arg(bar->value()));
+}
+
+void ProjectManagement::setBarValue(QProgressBar* bar, const std::optional<projects::ProgressCounts>& counts) {
+    const int percent = counts ? projects::percentOf(*counts) : 0;
+    bar->setValue(percent);
+    bar->setStyleSheet(kBarSheet.arg(percent == 100 ? QStringLiteral("#00947B") : QStringLiteral("#DE5246")));
+}
+
+void ProjectManagement::add_project_row(int row, const QStringList& values, const QString& directory) {
+    logger().info(QStringLiteral("Adding project row for ") + directory);
+    Row entry{directory, {}, nullptr};
+    for (int column = 0; column < 5; ++column) {
+        auto* label = new QLabel;
+        label->setTextFormat(Qt::PlainText);  // values come from project files
+        label->setText(values.value(column));
+        if (column == 0) label->setFixedWidth(50);
+        label->setStyleSheet(kLabelSheet);
+        label->setAlignment(Qt::AlignCenter);
+        // A tool tip that looks like markup is rendered as such: show such a path as plain text.
+        label->setToolTip(Qt::mightBeRichText(directory) ? Qt::convertFromPlainText(directory) : directory);
+        label->setStatusTip(kStatusTips[column]);
+        project_grid_layout->addWidget(label, row, column);
+        entry.labels << label;
+    }
+    const auto progress = calculate_progress(directory);
+    if (!progress) {
+        m_rows << entry;
+        return;
+    }
+    logger().info(QStringLiteral("Progress for ") + directory + QStringLiteral(": ") +
+                  QString::number(projects::percentOf(*progress)));
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 100);
+    setBarValue(bar, progress);
+    bar->setToolTip(QStringLiteral("Project Progress"));
+    bar->setStatusTip(QStringLiteral("Displays the progress of the project"));
+    project_grid_layout->addWidget(bar, row, 6);
+    entry.bar = bar;
+
+    auto* buttons = new QWidget;
+    auto* h = new QHBoxLayout(buttons);
+    add_action_button(h, QStringLiteral("Load"), [this, directory] { load_project(directory); }, false,
+                      QStringLiteral("Load the project"), QStringLiteral("Load project state"));
+    add_action_button(h, QStringLiteral("Save"), [this] { save_state(); }, false, QStringLiteral("Save the project"),
+                      QStringLiteral("Save project state"));
+    add_action_button(h, QStringLiteral("Autosave"), [this] { toggle_autosave_state(); }, false,
+                      QStringLiteral("Toggle autosave"), QStringLiteral("Toggle autosave state"));
+    add_action_button(h, QStringLiteral("Close"), [this] { close_state(); }, false, QStringLiteral("Close the project"),
+                      QStringLiteral("Close project state"));
+    add_action_button(h, QStringLiteral("Edit"), [this, directory] { edit_project(directory); }, false,
+                      QStringLiteral("Edit the project"), QStringLiteral("Edit project details"));
+    add_action_button(h, QStringLiteral("Delete"), [this, directory] { delete_project(directory); }, true,
+                      QStringLiteral("Delete the project"), QStringLiteral("Delete project"));
+    project_grid_layout->addWidget(buttons, row, 7);
+    m_rows << entry;
+    logger().info(QStringLiteral("Finished project row for ") + directory);
+}
+
+void ProjectManagement::add_action_button(QHBoxLayout* layout, const QString& text, std::function<void()> callback,
+                                          bool delete_, const QString& tooltip, const QString& status_tip) {
+    auto* button = new QPushButton(text);
+    button->setStyleSheet(kButtonSheet.arg(delete_ ? QStringLiteral("#FF5C5C") : QStringLiteral("#454853")));
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (!tooltip.isEmpty()) button->setToolTip(tooltip);
+    if (!status_tip.isEmpty()) button->setStatusTip(status_tip);
+    connect(button, &QPushButton::clicked, this, guard([callback = std::move(callback)] { callback(); }));
+    layout->addWidget(button);
+}
+
+void ProjectManagement::refreshLoadedBar() {
+    if (!m_sync) return;
+    const QString folder = projects::folderOfDatabase(m_sync->dbPath());
+    for (const Row& row : std::as_const(m_rows))
+        if (row.bar && QFileInfo(row.directory).absoluteFilePath() == folder) setBarValue(row.bar, m_sync->counts());
+}
+
+bool hasContent(const QString& text) { return stats::isContentSegment(stats::preprocess(text)); }
 
 }  // namespace tess

@@ -52,6 +52,8 @@ void CreateTable::create_table() {
                        QStringLiteral("The table will be cleared. Are you sure you want to proceed?"),
                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Yes)
         return;
+    // A loaded project lets go of the table first, or its autosave would store the new table in it.
+    if (!workspace.release_table(QStringLiteral("creating a table"))) return;
 
     const auto rows = prompts::current().getInt({workspace.window, QStringLiteral("Create Source File"),
                                                  QStringLiteral("Enter the number of rows:"), 10, 1,

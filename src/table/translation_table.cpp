@@ -207,6 +207,8 @@ void TranslationTable::clear_table() {
         logger().info(QStringLiteral("Table clear operation canceled by the user"));
         return;
     }
+    // A loaded project lets go of the table first, or its autosave would store the empty table.
+    if (!workspace.release_table(QStringLiteral("clearing the table"))) return;
     // The stores first: a failure then leaves the table as it was, in the grid and in the stores.
     if (Status s = store::emptyStores(WORKING_DB, TERMBASE_DB); !s) {
         logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());

@@ -1,0 +1,52 @@
+#pragma once
+// The project store: the folder user_projects in the working directory, one folder per project
+// holding settings.json, <folder name>.db and, once saved, styles.xml. A project is any folder
+// below the store (not the store itself) that holds a settings.json.
+
+#include "platform/result.h"
+#include "projects/core/project_details.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tess::projects {
+
+inline const QString STORE_FOLDER = QStringLiteral("user_projects");
+inline const QString STYLES_FILE = QStringLiteral("styles.xml");
+
+// user_projects resolved against the current working directory, absolute.
+QString storeFolder();
+
+QString databasePathOf(const QString& projectFolder);  // folder/<last component>.db
+QString detailsPathOf(const QString& projectFolder);   // folder/settings.json
+QString stylesPathOf(const QString& projectFolder);    // folder/styles.xml
+QString folderOfDatabase(const QString& dbPath);       // the database's parent folder
+
+// The settings.json files below the store, in walk order: each folder's projects, then, depth
+// first, the folders below it. Symbolic links are not followed. A missing store gives nothing.
+QStringList findProjects(const QString& store);
+
+// A name the dialog's own checks let through can still leave the store or fail on disk: one
+// folder name only. Returns the warning to show, none when the name is safe.
+std::optional<QString> unsafeNameProblem(const QString& name);
+// The warning for a name already taken directly below the store, letter case ignored.
+std::optional<QString> duplicateNameProblem(const QString& name, const QString& store);
+
+// Whether `path` lies strictly inside `folder` once both are resolved (symbolic links and "..").
+bool liesInside(const QString& path, const QString& folder);
+
+// Creation in the store: the folder (refused when one of that name, in any case, exists), the
+// details and the empty database. Returns the project folder.
+Result<QString> createProject(const QString& store, const ProjectDetails& details);
+
+// Removes a project folder with everything below it, never following a symbolic link. Refuses a
+// folder that does not lie inside the store or that is itself a link. `inUse` receives the first
+// file another program holds (the rename probe), and then nothing is removed.
+struct RemoveOutcome {
+    QString inUse;  // non-empty: the probe refused this file
+    bool permissionDenied = false;
+};
+Result<RemoveOutcome> removeProjectFolder(const QString& folder, const QString& store);
+
+}  // namespace tess::projects
