@@ -224,9 +224,13 @@ QString fileExtension(const QString& path) {
 }
 
 AlignerReadResult readAlignerTmx(const QString& file_path) {
-    auto file = importers::openXmlFile(file_path);
-    if (!file) return unexpected(file.error().message);
-    QXmlStreamReader xml(file->get());
+    auto data = importers::readXmlFile(file_path, QStringLiteral("TMX files"));
+    if (!data) return unexpected(data.error().message);
+    if (auto guard = importers::checkXmlInput(*data); !guard) {
+        const QString text = kTmxPrefix + guard.errorMessage();
+        return failed(AlignerReadOutcome::Failed, text, text);
+    }
+    QXmlStreamReader xml(*data);
     importers::configureXmlReader(xml);
     TmxScan scan;
     scanTmx(xml, scan);
@@ -258,9 +262,11 @@ AlignerReadResult readAlignerTmx(const QString& file_path) {
 }
 
 AlignerReadResult readAlignerTbx(const QString& file_path) {
-    auto file = importers::openXmlFile(file_path);
-    if (!file) return unexpected(file.error().message);
-    QXmlStreamReader xml(file->get());
+    auto data = importers::readXmlFile(file_path, QStringLiteral("TBX files"));
+    if (!data) return unexpected(data.error().message);
+    if (auto guard = importers::checkXmlInput(*data); !guard)
+        return failed(AlignerReadOutcome::Failed, kTbxPrefix + guard.errorMessage(), {});
+    QXmlStreamReader xml(*data);
     importers::configureXmlReader(xml);
     TbxScan scan;
     scanTbx(xml, scan);
