@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/application.h"
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/logger.h"
 #include "app/core/metadata.h"
 #include "app/core/settings_record.h"

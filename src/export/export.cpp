@@ -1,6 +1,6 @@
 #include "export/export.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"

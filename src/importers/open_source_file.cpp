@@ -1,6 +1,6 @@
 #include "importers/open_source_file.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/header_config.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"

@@ -1,13 +1,13 @@
 #include "lookup/import_termbase.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "lookup/core/tbx_termbase.h"
 #include "lookup/core/term_filter.h"
 #include "lookup/core/termbase_store.h"
 #include "lookup/core/tm_matching.h"
-#include "lookup/grid_edit.h"
+#include "table/grid_edit.h"
 #include "mainwindow/main_window.h"
 #include "table/cell_delegate.h"
 #include "table/progress_bar_thread.h"
@@ -79,8 +79,8 @@ void ImportTermbase::import_termbase() {
         return;
     }
     QTableWidget* table = window->table;
-    lookup::commitOpenEditor(table);
-    if (!lookup::hasSourceText(lookup::sourceColumn(table))) {
+    table::commitOpenEditor(table);
+    if (!lookup::hasSourceText(table::sourceColumn(table))) {
         prompts::warning(window, QStringLiteral("No source text found. Please create a table or open a file first."));
         return;
     }
@@ -122,7 +122,7 @@ void ImportTermbase::closeProgress() {
 
 Status ImportTermbase::clean_source_text() {
     QTableWidget* table = window->table;
-    return lookup::editGridInBulk(*window, [table] {
+    return table::editGridInBulk(*window->workspace, [table] {
         for (int r = 0; r < table->rowCount(); ++r) {
             QTableWidgetItem* item = table->item(r, 0);
             if (!item) continue;
@@ -179,7 +179,7 @@ void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
 
 Status ImportTermbase::completeImport(const lookup::TermMap& term_dict, qsizetype& kept) {
     // The translator may have gone on editing while the file was read.
-    lookup::commitOpenEditor(window->table);
+    table::commitOpenEditor(window->table);
     // The marks of the earlier import go only now that the new termbase has been read; the term
     // filter reads the working database, which holds the unmarked text once this returns.
     if (Status s = clean_source_text(); !s) return s;
@@ -210,8 +210,8 @@ void ImportTermbase::update_table_terms(const lookup::TermMap& term_dict) {
     for (const lookup::TermPair& p : term_dict.pairs()) termlist.append({p.source, p.target});
     QTableWidget* table = window->table;
     // Source cells complete over nothing, target cells over the imported pairs.
-    replaceDelegate(table, 0, new CellDelegate(window));
-    replaceDelegate(table, 1, new CellDelegate(window, termlist));
+    replaceDelegate(table, 0, new CellDelegate(window->workspace));
+    replaceDelegate(table, 1, new CellDelegate(window->workspace, termlist));
 }
 
 }  // namespace tess

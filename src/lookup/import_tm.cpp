@@ -3,7 +3,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "lookup/core/tmx_memory.h"
-#include "lookup/grid_edit.h"
+#include "table/grid_edit.h"
 #include "mainwindow/main_window.h"
 #include "platform/similarity.h"
 #include "table/core/clean_text.h"
@@ -119,8 +119,8 @@ void ImportTM::import_translation_memory() {
     } done{m_running};
 
     QTableWidget* table = window->table;
-    lookup::commitOpenEditor(table);
-    if (!lookup::hasSourceText(lookup::sourceColumn(table))) {
+    table::commitOpenEditor(table);
+    if (!lookup::hasSourceText(table::sourceColumn(table))) {
         prompts::warning(window, QStringLiteral("No source text found. Please create a table or open a file first."));
         return;
     }
@@ -133,7 +133,7 @@ void ImportTM::import_translation_memory() {
 
     try {
         // Taken after the file dialog, whose event loop may have let other work change the grid.
-        const QList<std::optional<QString>> rows = lookup::sourceColumn(table);
+        const QList<std::optional<QString>> rows = table::sourceColumn(table);
         TranslationMemoryThread worker(path, rows);
         // However this scope is left, the worker has ended before it is destroyed.
         struct Join {
@@ -205,7 +205,7 @@ Status ImportTM::apply_matches(const QList<lookup::RowMatch>& rows) {
         set_progress_bar_style(bar, value);
         table->setCellWidget(row, 2, bar);
     };
-    return lookup::editGridInBulk(*window, [&] {
+    return table::editGridInBulk(*window->workspace, [&] {
         for (int r = 0; r < rows.size(); ++r) {
             const lookup::RowMatch& match = rows[r];
             if (match.target) {

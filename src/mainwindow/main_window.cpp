@@ -1,6 +1,6 @@
 #include "mainwindow/main_window.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/core/metadata.h"
@@ -99,6 +99,7 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
     settings_file = settings::SETTINGS_FILE;
     current_project_db_path.clear();
     end_process = [](int code) { std::_Exit(code); };
+    workspace->operations = this;
 
     initUI();
 
@@ -125,6 +126,7 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
 }
 
 MainWindow::~MainWindow() {
+    workspace->operations = nullptr;
     // Top-level dialogs without a parent are the window's to delete.
     delete about;
     delete system_info;

@@ -3,6 +3,7 @@
 // keep it as `window` and reach the grid, the working database, the style map and each other
 // through its members.
 
+#include "app/workspace.h"
 #include "platform/sqlite.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -73,7 +75,7 @@ namespace lookup {
 class TermMap;
 }
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public TableOperations {
     Q_OBJECT
 public:
     MainWindow(QApplication* app, const QString& locale);
@@ -121,13 +123,13 @@ public:
     void setupWorkingStore();           // initUI step 1
     void buildTranslationPage();        // initUI step 8
     void load_table(const QString& source_lang = QStringLiteral("Source"),
-                    const QString& target_lang = QStringLiteral("Target"), bool clear_table = false);
-    void table_settings();
-    void update_database();
+                    const QString& target_lang = QStringLiteral("Target"), bool clear_table = false) override;
+    void table_settings() override;
+    void update_database() override;
     void add_placeholders_to_first_row();
     void select_segment(QTableWidgetItem* item);
     static void adjust_header_alignment(QHeaderView* header, int column_index, int offset);
-    void clear_table();
+    void clear_table() override;
     void edit_header();
     void search_text();
     void replace_text();
@@ -139,6 +141,7 @@ public:
     // --- term marking of the source column (main_window_terms.cpp) ---
     // Marks the terms in every source cell; the working database follows in one write, whose
     // failure is returned to the caller rather than shown.
+    Status highlight_source_column(const QStringList& terms) override;
     Status highlight_source_column(const lookup::TermMap& term_dict);
     QString highlight_terms(const QString& text, const lookup::TermMap& term_dict) const;
 
@@ -146,6 +149,12 @@ public:
     std::function<void(int)> end_process;
 
     // --- members (see the construction order in main_window.cpp) ---
+private:
+    // Built first and destroyed after every other member, as the working connection always was.
+    std::unique_ptr<Workspace> m_workspace = std::make_unique<Workspace>(this);
+
+public:
+    Workspace* const workspace = m_workspace.get();  // what the pages share
     QApplication* app = nullptr;
     QTranslator* translator = nullptr;
     std::optional<QPointF> old_pos;
@@ -154,27 +163,26 @@ public:
     bool license_info_shown = false;
     LicenseInfo* license_info = nullptr;
     QString settings_file;
-    QString current_project_db_path;  // empty: none
+    QString& current_project_db_path = workspace->current_project_db_path;  // empty: none
     StatusBarStats* status_bar_stats = nullptr;
     QTimer* timer = nullptr;
-    QString current_theme = QStringLiteral("dark");
+    QString& current_theme = workspace->current_theme;
     bool show_license = true;
 
     // working store and grid
-    sql::Connection conn;  // the GUI thread's connection to databases/tm.db, open for the whole run
-    TableMirror* mirror = nullptr;  // keeps `data` equal to the grid; a child of the window
-    QTableWidget* table = nullptr;
+    // The shared state lives in the workspace; these names are the window's view of it.
+    sql::Connection& conn = workspace->conn;
+    TableMirror*& mirror = workspace->mirror;  // keeps `data` equal to the grid; a child of the window
+    QTableWidget*& table = workspace->table;
     QPointer<SearchDialog> search_dialog;
     std::optional<int> selected_source_segment;
     std::optional<int> selected_target_segment;
-    QString source_file;                 // empty: none
-    QMap<int, QString> styles;           // formatting-tag number -> run-properties XML
-    int style_counter = 0;
-    QList<QPair<QString, QString>> termlist;
-    // The worker of the latest bulk operation and its progress dialog (`thread` would hide
-    // QObject::thread()).
-    QPointer<QThread> thread_;
-    QPointer<ProgressBarThread> progress_dialog;
+    QString& source_file = workspace->source_file;  // empty: none
+    StyleMap& styles = workspace->styles;           // formatting-tag number -> run-properties XML
+    int& style_counter = workspace->style_counter;
+    QList<QPair<QString, QString>>& termlist = workspace->termlist;
+    QPointer<QThread>& thread_ = workspace->thread_;
+    QPointer<ProgressBarThread>& progress_dialog = workspace->progress_dialog;
     bool store_failure_pending = false;
 
     // title tool bar
@@ -215,10 +223,10 @@ public:
 
     // status bar
     QStatusBar* status_bar = nullptr;
-    QLabel* source_content_segments_label = nullptr;
-    QLabel* target_content_segments_label = nullptr;
-    QLabel* source_words_label = nullptr;
-    QLabel* target_words_label = nullptr;
+    QLabel*& source_content_segments_label = workspace->source_content_segments_label;
+    QLabel*& target_content_segments_label = workspace->target_content_segments_label;
+    QLabel*& source_words_label = workspace->source_words_label;
+    QLabel*& target_words_label = workspace->target_words_label;
 
     // home page buttons
     QPushButton* website_button = nullptr;

@@ -3,7 +3,7 @@
 // find and replace, copying to the clipboard, the termbase read-back and the translation page.
 #include "mainwindow/main_window.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/guard.h"
 #include "app/core/header_config.h"
 #include "app/core/logger.h"
@@ -13,6 +13,7 @@
 #include "importers/open_source_target_file.h"
 #include "lookup/import_termbase.h"
 #include "lookup/import_tm.h"
+#include "lookup/core/termbase_store.h"
 #include "mt/auto_translation.h"
 #include "platform/pytext.h"
 #include "table/cell_delegate.h"
@@ -134,39 +135,6 @@ bool hasTextInTable(QTableWidget* table) {
     return false;
 }
 
-bool tableExists(sql::Connection& conn, const QString& schema, const QString& name, Status& status) {
-    auto rows = conn.query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=?").arg(schema),
-                           {name});
-    if (!rows) {
-        status = rows.error();
-        return false;
-    }
-    return !rows->isEmpty();
-}
-
-// Empties `data` and `backup` of the working database and `termbase` of the termbase database in
-// one transaction over both files: either all of them are emptied or none is.
-Status emptyStores() {
-    auto opened = sql::Connection::open(WORKING_DB);
-    if (!opened) return opened.error();
-    sql::Connection conn = std::move(opened).value();
-    if (auto s = conn.execute(QStringLiteral("ATTACH DATABASE ? AS tb"), {TERMBASE_DB}); !s) return s;
-    Status status;
-    const bool data = tableExists(conn, QStringLiteral("main"), QStringLiteral("data"), status);
-    const bool backup = status && tableExists(conn, QStringLiteral("main"), QStringLiteral("backup"), status);
-    const bool termbase = status && tableExists(conn, QStringLiteral("tb"), QStringLiteral("termbase"), status);
-    if (!status) return status;
-    return sql::inTransaction(conn, [&]() -> Status {
-        if (data)
-            if (auto s = conn.execute(QStringLiteral("DELETE FROM main.data")); !s) return s;
-        if (backup)
-            if (auto s = conn.execute(QStringLiteral("DELETE FROM main.backup")); !s) return s;
-        if (termbase)
-            if (auto s = conn.execute(QStringLiteral("DELETE FROM tb.termbase")); !s) return s;
-        return {};
-    });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -187,7 +155,7 @@ void MainWindow::setupWorkingStore() {
     auto opened = sql::Connection::open(WORKING_DB);
     if (!opened) throw std::runtime_error(opened.errorMessage().toStdString());
     conn = std::move(opened).value();
-    if (auto s = conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS data (source TEXT, target TEXT)")); !s)
+    if (auto s = store::createWorkingTable(conn); !s)
         throw std::runtime_error(s.errorMessage().toStdString());
 
     table = new QTableWidget;
@@ -228,14 +196,14 @@ void MainWindow::report_store_failure(const QString& message) {
 void MainWindow::load_table(const QString& source_lang, const QString& target_lang, bool clear_table) {
     logger().info(QStringLiteral("Loading table with clear_table=") + (clear_table ? QStringLiteral("True") : QStringLiteral("False")));
     logger().info(QStringLiteral("Number of rows in the table before loading: ") + QString::number(table->rowCount()));
-    auto count = conn.query(QStringLiteral("SELECT COUNT(*) FROM data"));
-    auto rows = count ? conn.query(QStringLiteral("SELECT source, target FROM data")) : Result<QList<sql::Row>>(count.error());
+    auto count = store::rowCount(conn);
+    auto rows = count ? store::readRows(conn) : Result<QList<sql::Row>>(count.error());
     if (!rows) {
         logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
         prompts::critical(this, QStringLiteral("An error occurred: ") + rows.errorMessage());
         return;
     }
-    logger().info(QStringLiteral("Number of rows in the database before loading: ") + sql::toText(count->first().first()));
+    logger().info(QStringLiteral("Number of rows in the database before loading: ") + QString::number(*count));
     const int n = int(rows->size());
     {
         // The rows were all read above; the grid is written once when the rebuild is complete.
@@ -265,6 +233,7 @@ void MainWindow::load_table(const QString& source_lang, const QString& target_la
     table->viewport()->update();
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Q_EMIT workspace->table_loaded();
 }
 
 void MainWindow::table_settings() {
@@ -280,8 +249,8 @@ void MainWindow::table_settings() {
         item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
     table->setWordWrap(true);
-    table->setItemDelegateForColumn(0, new CellDelegate(this, import_termbase ? import_termbase->termlist : lookup::TermPairs{}));
-    table->setItemDelegateForColumn(1, new CellDelegate(this, import_termbase ? import_termbase->termlist : lookup::TermPairs{}));
+    table->setItemDelegateForColumn(0, new CellDelegate(workspace, import_termbase ? import_termbase->termlist : lookup::TermPairs{}));
+    table->setItemDelegateForColumn(1, new CellDelegate(workspace, import_termbase ? import_termbase->termlist : lookup::TermPairs{}));
     table->setItemDelegateForColumn(2, new SimilarityDelegate(this));
     table->setColumnHidden(0, false);
     table->setColumnHidden(1, false);
@@ -333,7 +302,7 @@ void MainWindow::clear_table() {
         return;
     }
     // The stores first: a failure then leaves the table as it was, in the grid and in the stores.
-    if (Status s = emptyStores(); !s) {
+    if (Status s = store::emptyStores(WORKING_DB, TERMBASE_DB); !s) {
         logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());
         prompts::critical(this, QStringLiteral("An error occurred: ") + s.errorMessage());
         return;
@@ -458,27 +427,15 @@ void MainWindow::copy_rows() {
 // Termbase read-back
 
 void MainWindow::load_termbase_data() {
-    auto opened = sql::Connection::open(TERMBASE_DB);
-    auto rows = opened ? opened->query(QStringLiteral("SELECT source, target FROM termbase"))
-                       : Result<QList<sql::Row>>(opened.error());
-    if (!rows) {
-        logger().error(QStringLiteral("Error loading termbase data: ") + rows.errorMessage());
+    // One entry per source term, where it first occurs; a later row's target wins.
+    const Result<lookup::TermMap> loaded = lookup::loadTermbase(TERMBASE_DB);
+    if (!loaded) {
+        logger().error(QStringLiteral("Error loading termbase data: ") + loaded.errorMessage());
         prompts::critical(this, QStringLiteral("Failed to load termbase data."));
         return;
     }
-    // One entry per source term, where it first occurs; a later row's target wins.
     QList<QPair<QString, QString>> terms;
-    QHash<QString, qsizetype> at;
-    for (const sql::Row& row : *rows) {
-        const QString source = sql::toText(row.at(0));
-        const QString target = sql::toText(row.at(1));
-        if (const auto it = at.constFind(source); it != at.constEnd()) {
-            terms[*it].second = target;
-        } else {
-            at.insert(source, terms.size());
-            terms.append({source, target});
-        }
-    }
+    for (const lookup::TermPair& pair : loaded->pairs()) terms.append({pair.source, pair.target});
     logger().info(QStringLiteral("Termbase type before loading terms: ") +
                   (termbase ? QStringLiteral("Termbase") : QStringLiteral("list")));
     if (!termbase) {

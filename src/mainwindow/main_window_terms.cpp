@@ -2,7 +2,7 @@
 #include "mainwindow/main_window.h"
 
 #include "lookup/core/term_map.h"
-#include "lookup/grid_edit.h"
+#include "table/grid_edit.h"
 #include "table/core/term_marking.h"
 
 #include <QTableWidget>
@@ -10,8 +10,12 @@
 namespace tess {
 
 Status MainWindow::highlight_source_column(const lookup::TermMap& term_dict) {
-    const TermMarker marker(term_dict.sources());
-    return lookup::editGridInBulk(*this, [&] {
+    return highlight_source_column(term_dict.sources());
+}
+
+Status MainWindow::highlight_source_column(const QStringList& terms) {
+    const TermMarker marker(terms);
+    return table::editGridInBulk(*workspace, [&] {
         for (int r = 0; r < table->rowCount(); ++r) {
             QTableWidgetItem* item = table->item(r, 0);
             if (!item) continue;

@@ -2,7 +2,7 @@
 
 #include "lookup/auto_completer.h"
 #include "lookup/fuzzy_completer.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "table/highlighter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -49,7 +49,7 @@ constexpr int kMaxRemembered = 250000;
 
 }  // namespace
 
-CellDelegate::CellDelegate(MainWindow* parent, const lookup::TermPairs& terms_)
+CellDelegate::CellDelegate(Workspace* parent, const lookup::TermPairs& terms_)
     : QStyledItemDelegate(parent),
       window(parent),
       terms(terms_),

@@ -14,12 +14,12 @@ class QTextDocument;
 namespace tess {
 
 class Highlighter;
-class MainWindow;
+class Workspace;
 
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CellDelegate(MainWindow* parent = nullptr, const lookup::TermPairs& terms = {});
+    explicit CellDelegate(Workspace* parent = nullptr, const lookup::TermPairs& terms = {});
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -28,7 +28,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    MainWindow* window;
+    Workspace* window;  // the theme comes from here
     lookup::TermPairs terms;
     const QString light_editor_stylesheet;
     const QString dark_editor_stylesheet;

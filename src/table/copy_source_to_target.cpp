@@ -1,6 +1,6 @@
 #include "table/copy_source_to_target.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "mainwindow/main_window.h"
@@ -32,7 +32,7 @@ void CopySourceToTargetThread::work() {
         emit db_operation_failed(s.errorMessage());
         return;
     }
-    auto rows = conn.query(QStringLiteral("SELECT rowid, source FROM data"));
+    auto rows = store::readNumberedSources(conn);
     if (!rows) {
         conn.rollback();
         logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
@@ -42,8 +42,8 @@ void CopySourceToTargetThread::work() {
     const qint64 total = rows->size();
     Status status;
     bool stopped = false;
-    auto update = conn.prepare(QStringLiteral("UPDATE data SET target = ? WHERE rowid = ?"));
-    if (!update) status = update.error();
+    auto writer = store::RowWriter::prepare(conn);
+    if (!writer) status = writer.error();
     int reported = -1;
     for (qint64 i = 0; status && i < total; ++i) {
         if (!_is_running) {
@@ -53,7 +53,7 @@ void CopySourceToTargetThread::work() {
         {
             QMutexLocker hold(&lock);
             const sql::Row& row = rows->at(i);
-            status = update->run({row.at(1), row.at(0)});
+            status = writer->updateTarget(std::get<qint64>(row.at(0)), row.at(1));
         }
         if (!status) break;
         const int percent = table::progressPercent(i + 1, total);
@@ -87,25 +87,25 @@ void CopySourceToTarget::copy_source_to_target() {
         return;
     }
 
-    auto counted = window->conn.query(QStringLiteral("SELECT COUNT(target) FROM data WHERE target IS NOT NULL AND target != ''"));
+    auto counted = store::filledTargetCount(window->conn);
     if (!counted) {
         logger().error(QStringLiteral("An error occurred: ") + counted.errorMessage());
         prompts::critical(window, QStringLiteral("An error occurred: ") + counted.errorMessage());
         return;
     }
-    const qint64 filled = counted->isEmpty() ? 0 : sql::toText(counted->first().first()).toLongLong();
+    const qint64 filled = *counted;
     if (filled > 0 && !prompts::question(window, QStringLiteral("Are you sure you want to replace the data in the target column?")))
         return;
 
-    auto sources = window->conn.query(QStringLiteral("SELECT source FROM data"));
+    auto sources = store::readSources(window->conn);
     if (!sources) {
         logger().error(QStringLiteral("An error occurred: ") + sources.errorMessage());
         prompts::critical(window, QStringLiteral("An error occurred: ") + sources.errorMessage());
         return;
     }
     bool tagged = false;
-    for (const sql::Row& row : *sources)
-        if (table::containsFormattingTag(sql::toText(row.first()))) {
+    for (const QString& source : *sources)
+        if (table::containsFormattingTag(source)) {
             tagged = true;
             break;
         }
@@ -133,7 +133,7 @@ void CopySourceToTarget::copy_source_to_target() {
 }
 
 void CopySourceToTarget::update_table_data() {
-    auto rows = window->conn.query(QStringLiteral("SELECT source, target FROM data"));
+    auto rows = store::readRows(window->conn);
     if (!rows) {
         logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
         m_error = rows.errorMessage();

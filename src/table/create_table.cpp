@@ -1,6 +1,6 @@
 #include "table/create_table.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/header_config.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
@@ -29,18 +29,7 @@ Status storeEmptyRows(int rows) {
     auto opened = sql::Connection::open(WORKING_DB);
     if (!opened) return opened.error();
     sql::Connection conn = std::move(opened).value();
-    return sql::inTransaction(conn, [&]() -> Status {
-        if (auto s = conn.execute(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS data (id INTEGER PRIMARY KEY AUTOINCREMENT, source TEXT, target TEXT)"));
-            !s)
-            return s;
-        if (auto s = conn.execute(QStringLiteral("DELETE FROM data")); !s) return s;
-        auto insert = conn.prepare(QStringLiteral("INSERT INTO data (rowid, source, target) VALUES (?, ?, ?)"));
-        if (!insert) return insert.error();
-        for (int r = 0; r < rows; ++r)
-            if (auto s = insert->run({qint64(r + 1), QString(), QString()}); !s) return s;
-        return {};
-    });
+    return store::replaceWithEmptyRows(conn, rows);
 }
 
 }  // namespace

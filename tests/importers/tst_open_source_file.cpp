@@ -82,7 +82,7 @@ class TestOpenSourceFile : public QObject {
         QCOMPARE(HeaderConfig::source_lang, QStringLiteral("de"));
         QCOMPARE(HeaderConfig::target_lang, QStringLiteral("fr"));
         QCOMPARE(w().source_file, QStringLiteral("previous.docx"));
-        QCOMPARE(w().styles, (QMap<int, QString>{{1, "old"}, {11, "kept"}}));
+        QCOMPARE(w().styles, (StyleMap{{1, "old"}, {11, "kept"}}));
     }
 
 private Q_SLOTS:

@@ -78,7 +78,7 @@ class TestCellDelegate : public QObject {
     QTableWidget* grid(const QStringList& sources) {
         auto* t = new QTableWidget(int(sources.size()), 2);
         for (int i = 0; i < sources.size(); ++i) t->setItem(i, 0, new QTableWidgetItem(sources[i]));
-        t->setItemDelegateForColumn(0, new CellDelegate(&w(), {{QStringLiteral("term"), QStringLiteral("Begriff")}}));
+        t->setItemDelegateForColumn(0, new CellDelegate(w().workspace, {{QStringLiteral("term"), QStringLiteral("Begriff")}}));
         return t;
     }
 

@@ -37,12 +37,7 @@ Result<QList<sql::Row>> DatabaseManager::fetchall(const QString& query, const sq
 }
 
 Result<qint64> DatabaseManager::get_row_count() {
-    return withTransaction([&](sql::Connection& c) -> Result<qint64> {
-        auto rows = c.query(QStringLiteral("SELECT COUNT(*) FROM data"));
-        if (!rows) return rows.error();
-        const auto& v = rows->first().first();
-        return std::holds_alternative<qint64>(v) ? std::get<qint64>(v) : qint64(0);
-    });
+    return withTransaction([&](sql::Connection& c) { return store::rowCount(c); });
 }
 
 Status DatabaseManager::executemany(const QString& query, const QList<sql::Params>& params_list) {

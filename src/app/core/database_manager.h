@@ -4,6 +4,7 @@
 // outlives a call. Failures come back as the database's message; a failed call leaves nothing
 // of its own changes behind.
 
+#include "app/core/working_store.h"
 #include "platform/result.h"
 #include "platform/sqlite.h"
 
@@ -12,10 +13,6 @@
 #include <QString>
 
 namespace tess {
-
-inline const QString WORKING_DB = QStringLiteral("databases/tm.db");
-inline const QString TERMBASE_DB = QStringLiteral("databases/tb.db");
-inline const QString DATABASES_DIR = QStringLiteral("databases");
 
 class DatabaseManager {
 public:

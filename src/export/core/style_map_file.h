@@ -14,6 +14,7 @@
 // Reading accepts either.
 
 #include "platform/result.h"
+#include "platform/style_map.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -21,9 +22,9 @@
 
 namespace tess::exporter {
 
-// Style number -> run-properties XML; the same map type the DOCX reader fills and the main window
-// keeps. Its order (ascending numbers) is the order of the file.
-using StyleMap = QMap<int, QString>;
+// Style number -> run-properties XML; the same map type the DOCX reader fills and the workspace
+// keeps. Its order (the order of insertion) is the order of the file.
+using StyleMap = tess::StyleMap;
 
 inline const QString STYLE_MAP_FILE = QStringLiteral("settings/docx_styles.xml");
 

@@ -1,13 +1,11 @@
 #include "export/core/working_rows.h"
 
-#include "platform/sqlite.h"
+#include "app/core/working_store.h"
 
 namespace tess::exporter {
 
 Result<QList<ExportRow>> readWorkingRows(const QString& dbPath) {
-    auto conn = sql::Connection::open(dbPath);
-    if (!conn) return conn.error();
-    auto rows = conn->query(QStringLiteral("SELECT source, target FROM data"));
+    auto rows = store::readRows(dbPath);
     if (!rows) return rows.error();
     QList<ExportRow> out;
     out.reserve(rows->size());

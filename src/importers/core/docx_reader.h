@@ -4,6 +4,7 @@
 // properties XML in the style map.
 
 #include "platform/result.h"
+#include "platform/style_map.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +15,7 @@
 namespace tess::importers {
 
 // Style number -> the run-properties element (w:rPr) written out as stand-alone XML.
-using StyleMap = QMap<int, QString>;
+using StyleMap = tess::StyleMap;
 
 inline QString formattingTag(int number) { return QStringLiteral("<-%1->").arg(number); }
 

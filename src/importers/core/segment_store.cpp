@@ -1,6 +1,7 @@
 #include "importers/core/segment_store.h"
 
 #include "app/core/logger.h"
+#include "app/core/working_store.h"
 #include "importers/core/import_error.h"
 #include "platform/sqlite.h"
 
@@ -48,12 +49,12 @@ Status storeSegmentRows(const QList<SegmentRow>& rows, const ProgressCallback& p
     if (!conn) return failed(conn.error());
     const Status stored = sql::inTransaction(*conn, [&]() -> Status {
         if (mode == StoreMode::Replace)
-            if (auto s = conn->execute(QStringLiteral("DELETE FROM data")); !s) return s;
-        auto insert = conn->prepare(QStringLiteral("INSERT INTO data (source, target) VALUES (?, ?)"));
-        if (!insert) return insert.error();
+            if (auto s = store::deleteRows(*conn); !s) return s;
+        auto writer = store::RowWriter::prepare(*conn);
+        if (!writer) return writer.error();
         const qsizetype total = rows.size();
         for (qsizetype i = 0; i < total; ++i) {
-            if (auto s = insert->run({bound(rows[i].source), bound(rows[i].target)}); !s) return s;
+            if (auto s = writer->append(bound(rows[i].source), bound(rows[i].target)); !s) return s;
             report(progressPercent(i + 1, total));
         }
         return {};

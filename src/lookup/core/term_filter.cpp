@@ -1,6 +1,7 @@
 #include "lookup/core/term_filter.h"
 
 #include "app/core/logger.h"
+#include "app/core/working_store.h"
 #include "platform/sqlite.h"
 #include "table/core/term_marking.h"
 
@@ -22,17 +23,7 @@ TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments)
     return kept;
 }
 
-Result<QStringList> readSourceTexts(const QString& databasePath) {
-    auto opened = sql::Connection::open(databasePath);
-    if (!opened) return opened.error();
-    auto rows = opened->query(QStringLiteral("SELECT source FROM data"));
-    opened->close();
-    if (!rows) return rows.error();
-    QStringList out;
-    out.reserve(rows->size());
-    for (const sql::Row& r : *rows) out.append(sql::toText(r.value(0)));
-    return out;
-}
+Result<QStringList> readSourceTexts(const QString& databasePath) { return store::readSources(databasePath); }
 
 Result<TermMap> filter_terms(const TermMap& term_dict, const QString& databasePath) {
     LoggerHandle& log = logger();

@@ -1,6 +1,7 @@
 #include "lookup/core/tm_matching.h"
 
 #include "app/core/logger.h"
+#include "app/core/working_store.h"
 #include "table/core/clean_text.h"
 #include "platform/pytext.h"
 #include "platform/similarity_search.h"
@@ -110,14 +111,10 @@ Status rewriteWorkingTable(const QList<QPair<QString, QString>>& rows, const QSt
     auto opened = sql::Connection::open(databasePath);
     if (!opened) return opened.error();
     sql::Connection& conn = *opened;
-    const Status written = sql::inTransaction(conn, [&]() -> Status {
-        if (auto s = conn.execute(QStringLiteral("DELETE FROM data")); !s) return s;
-        auto insert = conn.prepare(QStringLiteral("INSERT INTO data (source, target) VALUES (?, ?)"));
-        if (!insert) return insert.error();
-        for (const auto& [source, target] : rows)
-            if (auto s = insert->run({source, target}); !s) return s;
-        return {};
-    });
+    QList<QPair<sql::Value, sql::Value>> values;
+    values.reserve(rows.size());
+    for (const auto& [source, target] : rows) values.append({source, target});
+    const Status written = store::replaceRows(conn, values);
     conn.close();
     if (!written) return written;
     logger().info(QStringLiteral("Database updated with imported TMX data"));

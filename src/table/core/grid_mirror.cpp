@@ -1,13 +1,10 @@
 #include "table/core/grid_mirror.h"
 
+#include "app/core/working_store.h"
+
 #include <sqlite3.h>
 
 namespace tess::table {
-
-namespace {
-const QString kInsert = QStringLiteral("INSERT INTO data (rowid, source, target) VALUES (?, ?, ?)");
-const QString kUpdate = QStringLiteral("UPDATE data SET source = ?, target = ? WHERE rowid = ?");
-}  // namespace
 
 GridMirror::GridMirror(sql::Connection* conn, GridSource source) : m_conn(conn), m_source(std::move(source)) {}
 
@@ -85,17 +82,15 @@ Status GridMirror::rewrite() {
 bool GridMirror::storeUntouched() {
     if (!m_trusted) return false;
     if (sqlite3_total_changes64(m_conn->handle()) != m_totalChanges) return false;
-    auto v = m_conn->query(QStringLiteral("PRAGMA data_version"));
-    if (!v || v->isEmpty() || v->first().isEmpty()) return false;
-    const auto& cell = v->first().first();
-    return std::holds_alternative<qint64>(cell) && std::get<qint64>(cell) == m_dataVersion;
+    const Result<qint64> version = store::dataVersion(*m_conn);
+    return version && *version == m_dataVersion;
 }
 
 void GridMirror::remember() {
     m_trusted = false;
-    auto v = m_conn->query(QStringLiteral("PRAGMA data_version"));
-    if (!v || v->isEmpty() || v->first().isEmpty() || !std::holds_alternative<qint64>(v->first().first())) return;
-    m_dataVersion = std::get<qint64>(v->first().first());
+    const Result<qint64> version = store::dataVersion(*m_conn);
+    if (!version) return;
+    m_dataVersion = *version;
     m_totalChanges = sqlite3_total_changes64(m_conn->handle());
     m_rows = m_source.rowCount();
     m_trusted = true;
@@ -143,37 +138,38 @@ Status GridMirror::done(Status s) {
 }
 
 Status GridMirror::writeAll() {
-    if (auto s = m_conn->execute(QStringLiteral("DELETE FROM data")); !s) return s;
-    auto st = m_conn->prepare(kInsert);
-    if (!st) return st.error();
+    if (auto s = store::deleteRows(*m_conn); !s) return s;
+    auto writer = store::RowWriter::prepare(*m_conn);
+    if (!writer) return writer.error();
     const int rows = m_source.rowCount();
     for (int r = 0; r < rows; ++r) {
-        // Explicit rowids keep 1..R even where the table was made with AUTOINCREMENT.
-        if (auto s = st->run({qint64(r + 1), m_source.text(r, 0), m_source.text(r, 1)}); !s) return s;
+        // Explicit rowids keep 1..R in grid order.
+        if (auto s = writer->insert(qint64(r + 1), m_source.text(r, 0), m_source.text(r, 1)); !s) return s;
     }
     return {};
 }
 
 Status GridMirror::writeRows(int first, int last) {
-    auto st = m_conn->prepare(kUpdate);
-    if (!st) return st.error();
+    auto writer = store::RowWriter::prepare(*m_conn);
+    if (!writer) return writer.error();
     for (int r = first; r <= last; ++r) {
-        if (auto s = st->run({m_source.text(r, 0), m_source.text(r, 1), qint64(r + 1)}); !s) return s;
-        if (m_conn->changes() != 1) return writeAll();  // the store was not what we thought
+        const Result<bool> found = writer->update(qint64(r + 1), m_source.text(r, 0), m_source.text(r, 1));
+        if (!found) return found.error();
+        if (!*found) return writeAll();  // the store was not what we thought
     }
     return {};
 }
 
 Status GridMirror::appendRows(int first, int last) {
-    auto st = m_conn->prepare(kInsert);
-    if (!st) return st.error();
+    auto writer = store::RowWriter::prepare(*m_conn);
+    if (!writer) return writer.error();
     for (int r = first; r <= last; ++r)
-        if (auto s = st->run({qint64(r + 1), m_source.text(r, 0), m_source.text(r, 1)}); !s) return s;
+        if (auto s = writer->insert(qint64(r + 1), m_source.text(r, 0), m_source.text(r, 1)); !s) return s;
     return {};
 }
 
 Status GridMirror::truncateAfter(int rows) {
-    return m_conn->execute(QStringLiteral("DELETE FROM data WHERE rowid > ?"), {qint64(rows)});
+    return store::deleteRowsAfter(*m_conn, rows);
 }
 
 }  // namespace tess::table

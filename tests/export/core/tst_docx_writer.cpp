@@ -31,7 +31,7 @@ const QString kBold = entry(QStringLiteral("  <w:b/>\n"));
 const QString kItalic = entry(QStringLiteral("  <w:i/>\n"));
 const QString kUnderline = entry(QStringLiteral("  <w:u w:val=\"single\"/>\n"));
 
-QMap<int, QString> sampleStyles() {
+StyleMap sampleStyles() {
     return {
         {1, kBold},
         {2, kItalic},

@@ -38,9 +38,13 @@ private Q_SLOTS:
         QCOMPARE(*styleMapBytes(StyleMap{}), QByteArray("<Styles/>\n"));
     }
 
+    // Written in the map's order, which is the order of insertion: a file read with its ids out of
+    // order is written back as it was.
     void compactLayout() {
         const auto bytes = styleMapBytes(mapOf({{2, QStringLiteral("<a/>")}, {1, QString()}}), StyleMapLayout::Compact);
-        QCOMPARE(*bytes, QByteArray("<Styles><Style id=\"1\"></Style><Style id=\"2\">&lt;a/&gt;</Style></Styles>"));
+        QCOMPARE(*bytes, QByteArray("<Styles><Style id=\"2\">&lt;a/&gt;</Style><Style id=\"1\"></Style></Styles>"));
+        const auto again = styleMapBytes(*parseStyleMap(*bytes), StyleMapLayout::Compact);
+        QCOMPARE(*again, *bytes);
         QCOMPARE(*styleMapBytes(StyleMap{}, StyleMapLayout::Compact), QByteArray("<Styles/>"));
     }
 
@@ -82,9 +86,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("leading zeros") << QByteArray("<Styles><Style id=\"007\">x</Style></Styles>") << true << QList<int>{7} << QStringList{"x"};
+        // Entries keep the file's order; a repeated id takes the later text in its first place.
         QTest::newRow("later id wins")
             << QByteArray("<Styles><Style id=\"2\">a</Style><Style id=\"1\">b</Style><Style id=\"02\">c</Style></Styles>") << true
-            << QList<int>{1, 2} << QStringList{"b", "c"};
+            << QList<int>{2, 1} << QStringList{"c", "b"};
         QTest::newRow("other root name") << QByteArray("<Other>\n  <Style id=\"5\">v</Style>\n</Other>\n") << true << QList<int>{5} << QStringList{"v"};
         QTest::newRow("other and deeper elements ignored")
             << QByteArray("<Styles><Note id=\"x\"/><Group><Style id=\"9\">deep</Style></Group><Style id=\"4\">v</Style></Styles>") << true

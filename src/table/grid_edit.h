@@ -1,5 +1,5 @@
 #pragma once
-// Bulk changes of the translation grid made by the imports: the grid's mirror into the working
+// Bulk changes of the translation grid made by the imports and the term marking: the grid's mirror into the working
 // database is suspended while they run and catches up with one write at the end, and the outcome
 // of that write comes back to the caller, which reports it in its own words.
 
@@ -14,10 +14,10 @@
 class QTableWidget;
 
 namespace tess {
-class MainWindow;
+class Workspace;
 }
 
-namespace tess::lookup {
+namespace tess::table {
 
 // Hands the text of an open cell editor to the grid and closes the editor, as Enter would: an
 // import must neither read a cell without what is being typed in it nor have the editor write its
@@ -30,6 +30,6 @@ QList<std::optional<QString>> sourceColumn(const QTableWidget* table);
 // Runs `edit` with the mirror suspended; every change it makes reaches the working database in the
 // one write that follows (nothing is written when nothing changed). A failed write is returned
 // and not shown by the window.
-Status editGridInBulk(MainWindow& window, const std::function<void()>& edit);
+Status editGridInBulk(Workspace& workspace, const std::function<void()>& edit);
 
-}  // namespace tess::lookup
+}  // namespace tess::table

@@ -1,6 +1,6 @@
-#include "lookup/grid_edit.h"
+#include "table/grid_edit.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "table/table_mirror.h"
 
 #include <QAbstractItemDelegate>
@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace tess::lookup {
+namespace tess::table {
 
 void commitOpenEditor(QTableWidget* table) {
     if (!table) return;
@@ -31,21 +31,21 @@ QList<std::optional<QString>> sourceColumn(const QTableWidget* table) {
     return out;
 }
 
-Status editGridInBulk(MainWindow& window, const std::function<void()>& edit) {
-    if (!window.mirror) {
+Status editGridInBulk(Workspace& workspace, const std::function<void()>& edit) {
+    if (!workspace.mirror) {
         edit();
         return {};
     }
-    table::GridMirror& core = window.mirror->core();
-    std::optional<table::GridMirror::Suspension> pause(window.mirror->suspend());
+    GridMirror& core = workspace.mirror->core();
+    std::optional<GridMirror::Suspension> pause(workspace.mirror->suspend());
     edit();
     // The window would show a failed write in its own box; the caller reports it instead.
     struct Restore {
-        table::GridMirror& core;
+        GridMirror& core;
         std::function<void(const Error&)> saved;
         ~Restore() { core.onFailure = std::move(saved); }
     } restore{core, std::exchange(core.onFailure, nullptr)};
     return pause->finish();
 }
 
-}  // namespace tess::lookup
+}  // namespace tess::table

@@ -1,0 +1,38 @@
+#include "app/workspace.h"
+
+#include <QWidget>
+
+namespace tess {
+
+Workspace::Workspace(QWidget* w, QObject* parent) : QObject(parent), window(w) {}
+
+Workspace::~Workspace() = default;
+
+void Workspace::set_project(const QString& db_path, const QString& name, const QString& folder) {
+    current_project_db_path = db_path;
+    current_project_name = name;
+    current_project_folder = folder;
+    Q_EMIT project_changed();
+}
+
+void Workspace::close_project() { set_project(QString(), QString(), QString()); }
+
+void Workspace::load_table(const QString& source_lang, const QString& target_lang, bool clear_table) {
+    if (operations) operations->load_table(source_lang, target_lang, clear_table);
+}
+
+void Workspace::update_database() {
+    if (operations) operations->update_database();
+}
+
+void Workspace::table_settings() {
+    if (operations) operations->table_settings();
+}
+
+void Workspace::clear_table() {
+    if (operations) operations->clear_table();
+}
+
+void Workspace::update_stats() { Q_EMIT stats_requested(); }
+
+}  // namespace tess
