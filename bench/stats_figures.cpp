@@ -10,7 +10,7 @@
 // Run from anywhere: it works in a temporary working directory of its own.
 //   build/bench/bench_stats_figures
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/resources.h"
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace tess;
 
@@ -62,28 +63,38 @@ void storeRows(sql::Connection& conn, int count) {
     (void)conn.commit();
 }
 
-// Notes the longest gap between two firings of a 1 ms timer: how long the GUI thread was busy.
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Notes the most processor time the GUI thread spent between two firings of a 1 ms timer: the
+// longest stretch it was busy and could not answer the user. (Wall-clock gaps would also count
+// the time the system gave to other processes.)
 class BusyProbe {
 public:
     BusyProbe() {
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
+            const qint64 now = threadCpuNs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
         });
     }
     void start() {
         m_longest = 0;
-        m_clock.start();
+        m_last = threadCpuNs();
         m_timer.start(1);
     }
-    qint64 stop() {
+    double stop() {  // milliseconds
         m_timer.stop();
-        return m_longest;
+        return double(m_longest) / 1e6;
     }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
+    qint64 m_last = 0;
     qint64 m_longest = 0;
 };
 
@@ -104,7 +115,7 @@ QString chartLabel(QChart* chart) {
 }
 
 void measure(MainWindow& w, sql::Connection& writer, int rows) {
-    StatsEngine* engine = StatsEngine::of(&w);
+    StatsEngine* engine = StatsEngine::of(w.workspace);
     BusyProbe probe;
 
     // Fresh document: every text is new to the counter.
@@ -118,7 +129,7 @@ void measure(MainWindow& w, sql::Connection& writer, int rows) {
         return chartLabel(w.source_chart) == rowsText && w.source_content_segments_label->text() == countersText;
     });
     const qint64 freshMs = clock.elapsed();
-    const qint64 freshBusy = probe.stop();
+    const double freshBusy = probe.stop();
 
     // Idle ticks.
     const int ticks = 2000;
@@ -133,7 +144,8 @@ void measure(MainWindow& w, sql::Connection& writer, int rows) {
     const double idleUs = double(clock.nsecsElapsed()) / ticks / 1000.0;
 
     // One edit: a new target with one more word in a row that had none.
-    qint64 editMs = 0, editBusy = 0;
+    qint64 editMs = 0;
+    double editBusy = 0;
     for (int round = 0; round < 5; ++round) {
         const QString before = w.target_words_label->text();
         (void)writer.execute(QStringLiteral("UPDATE data SET target = ? WHERE rowid = ?"),
@@ -144,10 +156,9 @@ void measure(MainWindow& w, sql::Connection& writer, int rows) {
         editMs = std::max(editMs, clock.elapsed());
         editBusy = std::max(editBusy, probe.stop());
     }
-    std::printf("%8d rows | fresh document %6lld ms (GUI busy at most %3lld ms) | idle tick %6.1f us (slowest %5.1f us) "
-                "| one edit %4lld ms (GUI busy at most %3lld ms)\n",
-                rows, (long long)freshMs, (long long)freshBusy, idleUs, double(slowestNs) / 1000.0, (long long)editMs,
-                (long long)editBusy);
+    std::printf("%8d rows | fresh document %6lld ms (GUI busy at most %5.1f ms) | idle tick %6.1f us (slowest %7.1f us) "
+                "| one edit %4lld ms (GUI busy at most %5.1f ms)\n",
+                rows, (long long)freshMs, freshBusy, idleUs, double(slowestNs) / 1000.0, (long long)editMs, editBusy);
     std::fflush(stdout);
 }
 

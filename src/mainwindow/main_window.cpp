@@ -103,7 +103,7 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
 
     initUI();
 
-    status_bar_stats = new StatusBarStats(this);
+    status_bar_stats = new StatusBarStats(*workspace);
     status_bar_stats->update_status_bar();
 
     setWindowTitle(APP_NAME);
@@ -446,7 +446,7 @@ void MainWindow::buildStatsPage() {
     target_chart_view->setStyleSheet(view_style);
     current_chart_view = source_chart_view;
 
-    stats = new Stats(this);
+    stats = new Stats(*workspace, source_chart, target_chart);
     stats->setup_backgrounds();
 
     timer = new QTimer(this);

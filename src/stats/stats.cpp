@@ -1,7 +1,7 @@
 #include "stats/stats.h"
 
 #include "app/core/guard.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "stats/core/figure_texts.h"
 #include "stats/stats_engine.h"
 
@@ -24,9 +24,10 @@ QFont chartFont() { return QFont(QStringLiteral("Segoe UI"), 11); }
 
 }  // namespace
 
-Stats::Stats(MainWindow* w)
-    : QObject(w), window(w), source_chart(w->source_chart), target_chart(w->target_chart), m_engine(StatsEngine::of(w)) {
+Stats::Stats(Workspace& w, QChart* source, QChart* target)
+    : QObject(&w), workspace(w), source_chart(source), target_chart(target), m_engine(StatsEngine::of(&w)) {
     connect(m_engine, &StatsEngine::figuresChanged, this, guard([this] { showFigures(); }));
+    connect(&w, &Workspace::stats_requested, this, guard([this] { update_stats(); }));
 }
 
 void Stats::setup_backgrounds() {

@@ -13,8 +13,8 @@ class QPieSlice;
 
 namespace tess {
 
-class MainWindow;
 class StatsEngine;
+class Workspace;
 namespace stats {
 struct ColumnFigures;
 }
@@ -22,7 +22,9 @@ struct ColumnFigures;
 class Stats : public QObject {
     Q_OBJECT
 public:
-    explicit Stats(MainWindow* window);
+    // Styles and fills the statistics page's two charts, which must outlive it; a child of the
+    // workspace, whose stats_requested() refreshes it at once.
+    Stats(Workspace& workspace, QChart* source_chart, QChart* target_chart);
 
     void setup_backgrounds();
     void set_chart_background(QChart* chart, const QColor& color, const std::optional<QColor>& border_color = {});
@@ -33,7 +35,7 @@ public:
     // Asks for fresh figures; the charts follow as soon as they are in.
     void update_stats();
 
-    MainWindow* window;
+    Workspace& workspace;
     QChart* source_chart;
     QChart* target_chart;
 

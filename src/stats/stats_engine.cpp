@@ -1,6 +1,6 @@
 #include "stats/stats_engine.h"
 
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 
@@ -64,7 +64,7 @@ void StatsEngine::startWorker() {
     m_worker = new FiguresWorker(m_path, this);
     m_worker->moveToThread(&m_thread);
     m_thread.setObjectName(QStringLiteral("statistics"));
-    m_thread.start(QThread::LowPriority);
+    m_thread.start();
 }
 
 void StatsEngine::countOnWorker(qint64 version) {

@@ -1,7 +1,7 @@
 #include "stats/status_bar_stats.h"
 
 #include "app/core/guard.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "stats/core/figure_texts.h"
 #include "stats/stats_engine.h"
 
@@ -10,8 +10,8 @@
 
 namespace tess {
 
-StatusBarStats::StatusBarStats(MainWindow* w)
-    : QObject(w), window(w), timer(new QTimer(this)), m_engine(StatsEngine::of(w)) {
+StatusBarStats::StatusBarStats(Workspace& w)
+    : QObject(&w), workspace(w), timer(new QTimer(this)), m_engine(StatsEngine::of(&w)) {
     connect(m_engine, &StatsEngine::figuresChanged, this, guard([this] { showCounts(); }));
     connect(timer, &QTimer::timeout, this, guard([this] { update_status_bar(); }));
     timer->start(100);
@@ -35,10 +35,10 @@ void StatusBarStats::showCounts() {
     if (!figures || m_shownGeneration == m_engine->generation()) return;
     m_shownGeneration = m_engine->generation();
     const auto texts = stats::statusCounterTexts(*figures);
-    window->source_content_segments_label->setText(texts[0]);
-    window->target_content_segments_label->setText(texts[1]);
-    window->source_words_label->setText(texts[2]);
-    window->target_words_label->setText(texts[3]);
+    workspace.source_content_segments_label->setText(texts[0]);
+    workspace.target_content_segments_label->setText(texts[1]);
+    workspace.source_words_label->setText(texts[2]);
+    workspace.target_words_label->setText(texts[3]);
 }
 
 void StatusBarStats::stop() {

@@ -11,8 +11,8 @@ class QTimer;
 
 namespace tess {
 
-class MainWindow;
 class StatsEngine;
+class Workspace;
 
 struct StatusCounts {
     qint64 source_content_segments = 0;
@@ -24,14 +24,15 @@ struct StatusCounts {
 class StatusBarStats : public QObject {
     Q_OBJECT
 public:
-    explicit StatusBarStats(MainWindow* window);
+    // Fills the workspace's four counter labels; a child of the workspace.
+    explicit StatusBarStats(Workspace& workspace);
     // The counts of the latest figures; none before the first count succeeded.
     std::optional<StatusCounts> fetch_stats();
     void update_status_bar();
     // Ends the counting and lets go of the working database, which is about to be deleted.
     void stop();
 
-    MainWindow* window;
+    Workspace& workspace;
     QTimer* timer;
 
 private:

@@ -1,4 +1,4 @@
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "platform/sqlite.h"
 #include "stats/stats.h"
 #include "stats/stats_engine.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
         MainWindowFixture f;
         MainWindow& w = f.window();
         holdTimers(w);
-        w.stats->update_stats();
+        w.workspace->update_stats();  // as table creation and document opening ask for it
         const QStringList expected{
             QStringLiteral("Content Segments (1)"), QStringLiteral("Empty Segments (0)"), QStringLiteral("Characters (91)"),
             QStringLiteral("Letters (72)"),         QStringLiteral("Words (12)"),         QStringLiteral("Spaces (14)"),
@@ -186,7 +186,7 @@ private Q_SLOTS:
         MainWindow& w = f.window();
         holdTimers(w);
         w.stats->update_stats();
-        StatsEngine::of(&w)->setInlineRowLimit(0);
+        StatsEngine::of(w.workspace)->setInlineRowLimit(0);
         auto other = sql::Connection::open(WORKING_DB);
         QVERIFY(other->exec(QStringLiteral("INSERT INTO data VALUES ('one more', 'noch eine')")));
         w.status_bar_stats->update_status_bar();

@@ -1,4 +1,4 @@
-#include "app/core/database_manager.h"
+#include "app/core/working_store.h"
 #include "platform/sqlite.h"
 #include "stats/stats_engine.h"
 #include "support/core/log_capture.h"

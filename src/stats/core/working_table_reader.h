@@ -37,12 +37,10 @@ public:
 
 private:
     Status ensureOpen();
-    Status readChunks(FiguresCounter& counter);
 
     QString m_path;
     int m_chunkRows;
     sql::Connection m_conn;
-    sql::Statement m_chunk;
     std::atomic<bool> m_cancelled = false;
 };
 
