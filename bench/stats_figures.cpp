@@ -5,7 +5,9 @@
 //   one edit        - one cell rewritten by another connection until the counters show it,
 //                     and the longest stretch the GUI thread was busy meanwhile (measured by a
 //                     1 ms probe timer that notes every gap between its firings).
-// The counters' 100 ms timer and the charts' 1 s timer run as in the program.
+// The counters' 100 ms timer and the charts' 1 s timer run as in the program. Wall-clock times
+// depend on what else the machine runs; the processor times (CPU) do much less. The "count
+// alone" line times the counting itself on one thread: a fresh table, then one edited row.
 //
 // Run from anywhere: it works in a temporary working directory of its own.
 //   build/bench/bench_stats_figures
@@ -15,6 +17,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
 #include "stats/stats.h"
+#include "stats/core/working_table_reader.h"
 #include "stats/stats_engine.h"
 #include "stats/status_bar_stats.h"
 #include "synthetic_text.h"
@@ -63,11 +66,13 @@ void storeRows(sql::Connection& conn, int count) {
     (void)conn.commit();
 }
 
-qint64 threadCpuNs() {
+qint64 cpuNs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+qint64 threadCpuNs() { return cpuNs(CLOCK_THREAD_CPUTIME_ID); }
+qint64 processCpuNs() { return cpuNs(CLOCK_PROCESS_CPUTIME_ID); }
 
 // Notes the most processor time the GUI thread spent between two firings of a 1 ms timer: the
 // longest stretch it was busy and could not answer the user. (Wall-clock gaps would also count
@@ -125,40 +130,55 @@ void measure(MainWindow& w, sql::Connection& writer, int rows) {
     const QString rowsText = QStringLiteral("Content Segments (%1)").arg(rows);
     const QString countersText = QStringLiteral("Source Content Segments: %1").arg(rows);
     probe.start();
+    qint64 cpu = processCpuNs();
     waitUntil([&] {
         return chartLabel(w.source_chart) == rowsText && w.source_content_segments_label->text() == countersText;
     });
     const qint64 freshMs = clock.elapsed();
+    const double freshCpuMs = double(processCpuNs() - cpu) / 1e6;
     const double freshBusy = probe.stop();
 
     // Idle ticks.
     const int ticks = 2000;
     qint64 slowestNs = 0;
-    QElapsedTimer tick;
     clock.restart();
     for (int i = 0; i < ticks; ++i) {
-        tick.start();
+        const qint64 before = threadCpuNs();
         w.status_bar_stats->update_status_bar();
-        slowestNs = std::max(slowestNs, tick.nsecsElapsed());
+        slowestNs = std::max(slowestNs, threadCpuNs() - before);
     }
     const double idleUs = double(clock.nsecsElapsed()) / ticks / 1000.0;
 
     // One edit: a new target with one more word in a row that had none.
     qint64 editMs = 0;
-    double editBusy = 0;
+    double editBusy = 0, editCpuMs = 0;
     for (int round = 0; round < 5; ++round) {
         const QString before = w.target_words_label->text();
         (void)writer.execute(QStringLiteral("UPDATE data SET target = ? WHERE rowid = ?"),
                              {QStringLiteral("edited%1 word").arg(round), qint64(1 + 3 * (round + 1))});
         probe.start();
         clock.restart();
+        cpu = processCpuNs();
         waitUntil([&] { return w.target_words_label->text() != before && !engine->isCounting(); });
         editMs = std::max(editMs, clock.elapsed());
+        editCpuMs = std::max(editCpuMs, double(processCpuNs() - cpu) / 1e6);
         editBusy = std::max(editBusy, probe.stop());
     }
-    std::printf("%8d rows | fresh document %6lld ms (GUI busy at most %5.1f ms) | idle tick %6.1f us (slowest %7.1f us) "
-                "| one edit %4lld ms (GUI busy at most %5.1f ms)\n",
-                rows, (long long)freshMs, freshBusy, idleUs, double(slowestNs) / 1000.0, (long long)editMs, editBusy);
+    // The count alone, on this thread, measured by its own processor time: what the worker spends.
+    stats::WorkingTableReader reader(WORKING_DB);
+    stats::FiguresCounter counter;
+    qint64 t0 = threadCpuNs();
+    (void)reader.count(counter);
+    const double coldCountMs = double(threadCpuNs() - t0) / 1e6;
+    (void)writer.execute(QStringLiteral("UPDATE data SET source = 'one more edit' WHERE rowid = 2"));
+    t0 = threadCpuNs();
+    (void)reader.count(counter);
+    const double warmCountMs = double(threadCpuNs() - t0) / 1e6;
+    std::printf("%7d rows | count alone: fresh %5.0f ms CPU, after one edit %4.0f ms CPU\n", rows, coldCountMs, warmCountMs);
+    std::printf("%7d rows | fresh document %5lld ms, %5.0f ms CPU, GUI busy <= %4.1f ms | idle tick %5.1f us "
+                "(slowest %5.1f us CPU) | one edit %4lld ms, %4.0f ms CPU, GUI busy <= %4.1f ms\n",
+                rows, (long long)freshMs, freshCpuMs, freshBusy, idleUs, double(slowestNs) / 1000.0, (long long)editMs,
+                editCpuMs, editBusy);
     std::fflush(stdout);
 }
 

@@ -60,7 +60,7 @@ private:
     std::optional<stats::TableFigures> m_figures;
     std::optional<QString> m_loggedError;
     quint64 m_generation = 0;
-    qint64 m_inlineRowLimit = 2000;
+    qint64 m_inlineRowLimit = 500;
     bool m_counting = false;
     bool m_again = false;
     bool m_stopped = false;
