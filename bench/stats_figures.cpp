@@ -17,6 +17,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
 #include "stats/stats.h"
+#include "stats/stats_page.h"
 #include "stats/core/working_table_reader.h"
 #include "stats/stats_engine.h"
 #include "stats/status_bar_stats.h"
@@ -132,7 +133,7 @@ void measure(MainWindow& w, sql::Connection& writer, int rows) {
     probe.start();
     qint64 cpu = processCpuNs();
     waitUntil([&] {
-        return chartLabel(w.source_chart) == rowsText && w.source_content_segments_label->text() == countersText;
+        return chartLabel(w.stats_page->source_chart) == rowsText && w.source_content_segments_label->text() == countersText;
     });
     const qint64 freshMs = clock.elapsed();
     const double freshCpuMs = double(processCpuNs() - cpu) / 1e6;
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     MainWindow* w = makeWindow();
-    w->stats->update_stats();  // the charts follow from their first refresh on
+    w->stats_page->stats->update_stats();  // the charts follow from their first refresh on
     auto writer = sql::Connection::open(WORKING_DB);
     if (!writer) return 1;
     for (const int rows : {1000, 10000, 100000}) measure(*w, *writer, rows);

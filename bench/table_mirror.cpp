@@ -86,7 +86,7 @@ void store(int n) {
 void seed(int n) {
     MainWindow& w = window();
     store(n);
-    w.load_table();
+    w.workspace->load_table();
     settle();
 }
 
@@ -97,7 +97,7 @@ void BM_GridRebuild(benchmark::State& state) {
     MainWindow& w = window();
     const int before = w.mirror->core().fullRewrites();
     for (auto _ : state) {
-        w.load_table();
+        w.workspace->load_table();
         state.PauseTiming();
         settle();  // the replaced similarity indicators
         state.ResumeTiming();
@@ -118,7 +118,7 @@ void BM_GridRebuildIntoEmptyGrid(benchmark::State& state) {
         store(int(state.range(0)));  // the emptied grid emptied the store too
         settle();
         state.ResumeTiming();
-        w.load_table();
+        w.workspace->load_table();
     }
 }
 
@@ -135,7 +135,7 @@ void BM_FirstDisplayAfterRebuild(benchmark::State& state) {
         }
         store(int(state.range(0)));
         settle();
-        w.load_table();
+        w.workspace->load_table();
         state.ResumeTiming();
         settle();
     }
@@ -155,7 +155,7 @@ void BM_SingleEdit(benchmark::State& state) {
 void BM_FullRewrite(benchmark::State& state) {
     seed(int(state.range(0)));
     MainWindow& w = window();
-    for (auto _ : state) w.update_database();
+    for (auto _ : state) w.workspace->update_database();
 }
 
 // Every row's height laid out afresh, as after loading new segments.

@@ -1,6 +1,6 @@
 #include "aligner/aligner.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,8 +8,7 @@
 
 namespace tess {
 
-Aligner::Aligner(MainWindow* w) : QWidget(nullptr), window(w) {
-    w->aligner_page_layout->addWidget(new QWidget);
+Aligner::Aligner(Workspace& w) : QWidget(nullptr), workspace(w) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Aligner"));
     title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));

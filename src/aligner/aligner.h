@@ -5,13 +5,13 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class Aligner : public QWidget {
     Q_OBJECT
 public:
-    explicit Aligner(MainWindow* window);
-    MainWindow* window;
+    explicit Aligner(Workspace& workspace);
+    Workspace& workspace;
 };
 
 }  // namespace tess

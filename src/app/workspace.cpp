@@ -1,5 +1,6 @@
 #include "app/workspace.h"
 
+#include <QMetaMethod>
 #include <QWidget>
 
 namespace tess {
@@ -34,5 +35,9 @@ void Workspace::clear_table() {
 }
 
 void Workspace::update_stats() { Q_EMIT stats_requested(); }
+
+bool Workspace::termbaseListened() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&Workspace::termbase_loaded));
+}
 
 }  // namespace tess

@@ -60,6 +60,15 @@ public:
     virtual Status highlight_source_column(const QStringList& terms) = 0;
 };
 
+// The frame's operations a page may ask for (implemented by the main window).
+class FrameOperations {
+public:
+    virtual ~FrameOperations() = default;
+    virtual void switch_theme() = 0;                                 // light <-> dark, then says so
+    virtual void change_ui_language(const QString& qm_file) = 0;    // loads a translation file
+    virtual void applyStylesheet(const QString& theme) = 0;
+};
+
 class Workspace : public QObject {
     Q_OBJECT
 public:
@@ -68,7 +77,10 @@ public:
 
     // --- the frame ---
     QWidget* window = nullptr;                     // parent of message boxes and dialogs
+    FrameOperations* frame = nullptr;                // set by the main window
     QString current_theme = QStringLiteral("dark");  // "dark" or "light"; the window switches it
+    QString settings_file;                           // settings/settings.json unless a test says otherwise
+    bool show_license = true;                        // the licence notice at start-up
     // The status bar's counters: built by the window, filled by the statistics.
     QLabel* source_content_segments_label = nullptr;
     QLabel* target_content_segments_label = nullptr;
@@ -108,6 +120,8 @@ public:
     void clear_table();
     // Asks the statistics to count again (emits stats_requested).
     void update_stats();
+    // Whether a page listens for termbase_loaded (the termbase page, once built).
+    bool termbaseListened() const;
 
 Q_SIGNALS:
     void table_loaded();

@@ -14,7 +14,7 @@
 #include "export/core/working_rows.h"
 #include "export/core/xliff_writer.h"
 #include "export/grid_rows.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "platform/pytext.h"
 
 #include <QAbstractItemDelegate>
@@ -132,7 +132,7 @@ QString ExportDialog::selected_format() const {
 // ---------------------------------------------------------------------------------------------
 // The exporter
 
-Export::Export(MainWindow* w, QTableWidget* t) : window(w), table(t) {}
+Export::Export(Workspace& w, QTableWidget* t) : workspace(w), table(t) {}
 
 const QList<Export::Format>& Export::formats() {
     static const QList<Format> all{
@@ -176,13 +176,13 @@ bool Export::tableHoldsTarget() const {
 void Export::save_as() {
     commitOpenEditor();
     if (!tableHoldsTarget()) {
-        prompts::warning(window, QStringLiteral("No target text found."));
+        prompts::warning(workspace.window, QStringLiteral("No target text found."));
         return;
     }
 
-    ExportDialog dialog(window);
+    ExportDialog dialog(workspace.window);
     if (prompts::current().exec(dialog) != QDialog::Accepted) {
-        prompts::warning(window, CANCELLED);
+        prompts::warning(workspace.window, CANCELLED);
         return;
     }
     const QString format = dialog.selected_format();
@@ -190,14 +190,14 @@ void Export::save_as() {
     for (const Format& f : formats())
         if (f.name == format) chosen = &f;
     if (!chosen) {
-        prompts::warning(window, CANCELLED);
+        prompts::warning(workspace.window, CANCELLED);
         return;
     }
 
     const prompts::FileAnswer answer =
-        prompts::current().getSaveFileName({window, QStringLiteral("Save File"), QString(), chosen->filter});
+        prompts::current().getSaveFileName({workspace.window, QStringLiteral("Save File"), QString(), chosen->filter});
     if (answer.path.isEmpty()) {
-        prompts::warning(window, CANCELLED);
+        prompts::warning(workspace.window, CANCELLED);
         return;
     }
     current_file = answer.path;
@@ -209,8 +209,8 @@ void Export::save_as() {
     } catch (...) {
         outcome = Error{exceptionText(std::current_exception())};
     }
-    if (outcome) prompts::info(window, QStringLiteral("File has been saved successfully: ") + current_file);
-    else prompts::critical(window, QStringLiteral("Failed to save the file: ") + outcome.errorMessage());
+    if (outcome) prompts::info(workspace.window, QStringLiteral("File has been saved successfully: ") + current_file);
+    else prompts::critical(workspace.window, QStringLiteral("Failed to save the file: ") + outcome.errorMessage());
 }
 
 Status Export::save_current_file() {
@@ -255,7 +255,7 @@ Status Export::_save_as_html(const QString& fileName) {
 QString Export::_get_metadata_input(const QString& field_name) {
     const QString prompt = QStringLiteral("Enter ") + field_name;
     const std::optional<QString> typed =
-        prompts::current().getText({window, prompt, prompt + QStringLiteral(":"), QString(), QLineEdit::Normal});
+        prompts::current().getText({workspace.window, prompt, prompt + QStringLiteral(":"), QString(), QLineEdit::Normal});
     return exporter::docxMetadataAnswer(typed.has_value(), typed.value_or(QString()));
 }
 
@@ -277,7 +277,7 @@ Status Export::_save_as_docx(const QString& fileName) {
 
     exporter::DocxExportHooks hooks;
     hooks.askMetadata = [this]() -> std::optional<exporter::DocxMetadataAnswers> {
-        if (!prompts::question(window, QStringLiteral("Would you like to add metadata?"))) return std::nullopt;
+        if (!prompts::question(workspace.window, QStringLiteral("Would you like to add metadata?"))) return std::nullopt;
         exporter::DocxMetadataAnswers answers;
         QString* const fields[] = {&answers.author, &answers.title, &answers.subject, &answers.keywords,
                                    &answers.comments};
@@ -286,15 +286,15 @@ Status Export::_save_as_docx(const QString& fileName) {
             *fields[i++] = _get_metadata_input(exporter::docxMetadataFieldName(field));
         return answers;
     };
-    hooks.saveStyleMap = [this](const QString& path) { return save_styles_to_file(path, window->styles); };
+    hooks.saveStyleMap = [this](const QString& path) { return save_styles_to_file(path, workspace.styles); };
     hooks.reloadStyleMap = [this](const QString& path) -> Status {
         auto loaded = load_styles_from_file(path);
         if (!loaded) return loaded.error();
-        window->styles = std::move(loaded).value();
+        workspace.styles = std::move(loaded).value();
         return {};
     };
-    // A copy: the read-back replaces the window's map while the export still runs.
-    const exporter::StyleMap styles = window->styles;
+    // A copy: the read-back replaces the workspace's map while the export still runs.
+    const exporter::StyleMap styles = workspace.styles;
     return exporter::exportDocx(fileName, *rows, styles, hooks);
 }
 
@@ -304,7 +304,7 @@ Status Export::_save_as_pdf(const QString& fileName) {
     if (!rows) return rows.error();
     const auto ask = [this](const QString& label) {
         const std::optional<QString> typed =
-            prompts::current().getText({window, QStringLiteral("Input"), label, QString(), QLineEdit::Normal});
+            prompts::current().getText({workspace.window, QStringLiteral("Input"), label, QString(), QLineEdit::Normal});
         return exporter::pdfPromptAnswer(typed.has_value(), typed.value_or(QString()));
     };
     exporter::PdfInfo info;

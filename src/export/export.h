@@ -23,7 +23,7 @@ class QTableWidget;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 // The modal chooser built anew for every export: "Only Target" with the document formats or
 // "Source and Target" with the bilingual ones. It always opens on "Only Target" and "DOCX".
@@ -53,7 +53,7 @@ private:
 
 class Export {
 public:
-    Export(MainWindow* window, QTableWidget* table);
+    Export(Workspace& workspace, QTableWidget* table);
 
     // The whole export with its outcome shown to the translator; nothing escapes to the caller.
     void save_as();
@@ -91,7 +91,7 @@ public:
     // The eleven formats, the document group first, each group in the dialog's order.
     static const QList<Format>& formats();
 
-    MainWindow* window;
+    Workspace& workspace;
     QTableWidget* table;
     QString current_file;    // empty until an export reaches the writer
     QString current_format;  // likewise

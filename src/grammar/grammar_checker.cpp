@@ -1,6 +1,6 @@
 #include "grammar/grammar_checker.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "settings_page/settings.h"
 
 #include <QGridLayout>
@@ -8,7 +8,7 @@
 
 namespace tess {
 
-GrammarChecker::GrammarChecker(MainWindow* w) : QWidget(nullptr), window(w) {
+GrammarChecker::GrammarChecker(Workspace& w) : QWidget(nullptr), workspace(w) {
     grammar_checker_widget = new QWidget;
     auto* layout = new QGridLayout(grammar_checker_widget);
     auto* title = new QLabel(QStringLiteral("Grammar Checker"));

@@ -5,14 +5,14 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 class Settings;
 
 class GrammarChecker : public QWidget {
     Q_OBJECT
 public:
-    explicit GrammarChecker(MainWindow* window);
-    MainWindow* window;
+    explicit GrammarChecker(Workspace& workspace);
+    Workspace& workspace;
     QWidget* grammar_checker_widget;
     Settings* settings;
     QString last_text;

@@ -3,7 +3,7 @@
 #include "app/core/database_manager.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "table/progress_bar_thread.h"
 
 #include <QEventLoop>
@@ -58,7 +58,7 @@ void LoadSourceTargetFileThread::work() {
     store(importers::rowsFromBilingual(pairs));
 }
 
-std::optional<QString> runLoader(MainWindow* window, ImportLoaderThread* loader, std::function<void()> completed) {
+std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loader, std::function<void()> completed) {
     // Shared with the slots below, which may outlive this call only in theory: the loader has
     // finished before it returns.
     struct Run {
@@ -68,17 +68,17 @@ std::optional<QString> runLoader(MainWindow* window, ImportLoaderThread* loader,
     };
     auto run = std::make_shared<Run>();
 
-    window->thread_ = loader;
-    auto* dialog = new ProgressBarThread(loader, window);
-    window->progress_dialog = dialog;
+    workspace.thread_ = loader;
+    auto* dialog = new ProgressBarThread(loader, workspace.window);
+    workspace.progress_dialog = dialog;
     // Queued to the GUI thread in the order emitted: every progress, the failure if any,
     // db_operation_done (the grid is rebuilt inside the dialog's loop), then finished.
-    QObject::connect(loader, &ImportLoaderThread::db_operation_failed, window,
+    QObject::connect(loader, &ImportLoaderThread::db_operation_failed, workspace.window,
                      guard([run](const QString& message) { run->failure = message; }));
-    QObject::connect(loader, &ImportLoaderThread::db_operation_done, window, guard([run, completed = std::move(completed)] {
+    QObject::connect(loader, &ImportLoaderThread::db_operation_done, workspace.window, guard([run, completed = std::move(completed)] {
                          if (!run->failure && completed) completed();
                      }));
-    QObject::connect(loader, &QThread::finished, window, guard([run] {
+    QObject::connect(loader, &QThread::finished, workspace.window, guard([run] {
                          run->ended = true;
                          if (run->waiting) run->waiting->quit();
                      }));

@@ -15,7 +15,7 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 // What both loaders have in common: their signals and the storing itself.
 class ImportLoaderThread : public WorkerThread {
@@ -65,10 +65,10 @@ protected:
     void work() override;
 };
 
-// Starts the loader (which becomes the window's `thread_`) under a new progress dialog (the
-// window's `progress_dialog`), run modally, and returns once the loader has finished.
+// Starts the loader (which becomes the workspace's `thread_`) under a new progress dialog (the
+// workspace's `progress_dialog`), run modally, and returns once the loader has finished.
 // `completed` runs on the GUI thread when the rows are stored, before the dialog closes; it does
 // not run after a failure. Returns the loader's failure message, nullopt when the rows are stored.
-std::optional<QString> runLoader(MainWindow* window, ImportLoaderThread* loader, std::function<void()> completed);
+std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loader, std::function<void()> completed);
 
 }  // namespace tess

@@ -11,8 +11,7 @@
 #include "importers/core/txt_reader.h"
 #include "importers/loader_threads.h"
 #include "importers/opener_steps.h"
-#include "mainwindow/main_window.h"
-#include "stats/stats.h"
+#include "app/workspace.h"
 
 namespace tess {
 
@@ -23,7 +22,7 @@ using importers::Reader;
 // What a source document gives before anything is stored.
 struct SourceDocument {
     QStringList segments;
-    importers::StyleMap styles;  // the window's style map with the document's entries written in
+    importers::StyleMap styles;  // the workspace's style map with the document's entries written in
 };
 
 // The paragraphs of a PDF as one log record: ['first', '', 'second', ''].
@@ -36,26 +35,26 @@ QString listRecord(const QStringList& items) {
 }
 
 // Reads the whole document with the reader for its format; a failure is shown and gives nullopt.
-std::optional<SourceDocument> readDocument(MainWindow* window, importers::SourceFormat format, const QString& path) {
+std::optional<SourceDocument> readDocument(Workspace& workspace, importers::SourceFormat format, const QString& path) {
     SourceDocument doc;
-    doc.styles = window->styles;
+    doc.styles = workspace.styles;
     switch (format) {
     case importers::SourceFormat::Txt: {
         auto handler = importers::TxtHandler::open(path);
         if (!handler) {
-            reportReadFailure(window, Reader::Txt, handler.error());
+            reportReadFailure(workspace, Reader::Txt, handler.error());
             return std::nullopt;
         }
         doc.segments = handler->read_file();
         break;
     }
     case importers::SourceFormat::Docx: {
-        // The reader numbers from the window's counter, which an import leaves as it is, and
-        // writes into a copy of the style map that becomes the window's only when the import is
+        // The reader numbers from the workspace's counter, which an import leaves as it is, and
+        // writes into a copy of the style map that becomes the workspace's only when the import is
         // stored: the tags of the table shown until then keep their entries.
-        auto handler = importers::DocxHandler::open(path, window->styles, window->style_counter);
+        auto handler = importers::DocxHandler::open(path, workspace.styles, workspace.style_counter);
         if (!handler) {
-            reportReadFailure(window, Reader::Docx, handler.error());
+            reportReadFailure(workspace, Reader::Docx, handler.error());
             return std::nullopt;
         }
         doc.segments = handler->read_file();
@@ -65,7 +64,7 @@ std::optional<SourceDocument> readDocument(MainWindow* window, importers::Source
     case importers::SourceFormat::Pdf: {
         auto segments = importers::convertPdfToTable(path);
         if (!segments) {
-            reportReadFailure(window, Reader::Pdf, segments.error());
+            reportReadFailure(workspace, Reader::Pdf, segments.error());
             return std::nullopt;
         }
         doc.segments = *segments;
@@ -78,42 +77,42 @@ std::optional<SourceDocument> readDocument(MainWindow* window, importers::Source
 
 }  // namespace
 
-OpenSourceFile::OpenSourceFile(MainWindow* w) : window(w) {}
+OpenSourceFile::OpenSourceFile(Workspace& w) : workspace(w) {}
 
 std::optional<QString> OpenSourceFile::get_language_code(const QString& prompt) {
     const QString name = prompt.toLower();
     for (;;) {
         const auto code = prompts::current().getText(
-            {window, prompt, QStringLiteral("Enter the ") + name + QStringLiteral(" code:"), QString(), QLineEdit::Normal});
+            {workspace.window, prompt, QStringLiteral("Enter the ") + name + QStringLiteral(" code:"), QString(), QLineEdit::Normal});
         if (!code) return std::nullopt;
         if (importers::isValidLanguageCode(*code)) return code;
-        prompts::warning(window, QStringLiteral("Please enter a valid ") + name + QStringLiteral(" code (e.g., en or en-US)."));
+        prompts::warning(workspace.window, QStringLiteral("Please enter a valid ") + name + QStringLiteral(" code (e.g., en or en-US)."));
     }
 }
 
 void OpenSourceFile::open_source_file() {
     logger().info(QStringLiteral("Opening source file..."));
-    const auto mode = confirmReplacement(window, importers::tableHasSource(WORKING_DB));
+    const auto mode = confirmReplacement(workspace, importers::tableHasSource(WORKING_DB));
     if (!mode) return;
-    if (window->stats) window->stats->update_stats();
+    workspace.update_stats();
 
     const QString path = prompts::current()
-                             .getOpenFileName({window, QStringLiteral("Open Source File"), QString(), importers::kSourceFileFilter})
+                             .getOpenFileName({workspace.window, QStringLiteral("Open Source File"), QString(), importers::kSourceFileFilter})
                              .path;
     if (path.isEmpty()) return;
     const auto format = importers::sourceFormatFor(path);
     if (!format) {
         const QString text = importers::unsupportedExtensionText(path);
         logger().error(text);
-        prompts::critical(window, text);
+        prompts::critical(workspace.window, text);
         return;
     }
-    const auto doc = readDocument(window, *format, path);
+    const auto doc = readDocument(workspace, *format, path);
     if (!doc) return;
 
     QString source_lang = HeaderConfig::source_lang;
     QString target_lang = HeaderConfig::target_lang;
-    if (prompts::question(window, QStringLiteral("Do you want to replace the existing language codes?"))) {
+    if (prompts::question(workspace.window, QStringLiteral("Do you want to replace the existing language codes?"))) {
         // Cancel at either code keeps both codes as they are; the import goes on.
         if (const auto source = get_language_code(QStringLiteral("Source Language")))
             if (const auto target = get_language_code(QStringLiteral("Target Language"))) {
@@ -122,16 +121,16 @@ void OpenSourceFile::open_source_file() {
             }
     }
 
-    auto* loader = new LoadSourceFileThread(window, doc->segments, *mode);
-    const auto failure = runLoader(window, loader, [this, path, source_lang, target_lang, styles = doc->styles] {
+    auto* loader = new LoadSourceFileThread(workspace.window, doc->segments, *mode);
+    const auto failure = runLoader(workspace, loader, [this, path, source_lang, target_lang, styles = doc->styles] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;
-        window->source_file = path;
-        window->styles = styles;
-        window->load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
-        if (window->stats) window->stats->update_stats();
+        workspace.source_file = path;
+        workspace.styles = styles;
+        workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+        workspace.update_stats();
     });
-    if (failure) reportDatabaseFailure(window, *failure, true);
+    if (failure) reportDatabaseFailure(workspace, *failure, true);
 }
 
 }  // namespace tess

@@ -12,11 +12,11 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class OpenSourceFile {
 public:
-    explicit OpenSourceFile(MainWindow* window);
+    explicit OpenSourceFile(Workspace& workspace);
 
     void open_source_file();
 
@@ -24,7 +24,7 @@ public:
     // 1 to 6 characters; nullopt when the translator cancels.
     std::optional<QString> get_language_code(const QString& prompt);
 
-    MainWindow* window;
+    Workspace& workspace;
 };
 
 }  // namespace tess

@@ -13,8 +13,7 @@
 #include "importers/core/xliff_reader.h"
 #include "importers/loader_threads.h"
 #include "importers/opener_steps.h"
-#include "mainwindow/main_window.h"
-#include "stats/stats.h"
+#include "app/workspace.h"
 
 namespace tess {
 
@@ -24,9 +23,9 @@ using importers::BilingualFormat;
 using importers::BilingualReadResult;
 using importers::Reader;
 
-std::optional<BilingualReadResult> taken(MainWindow* window, Reader reader, Result<BilingualReadResult> read) {
+std::optional<BilingualReadResult> taken(Workspace& workspace, Reader reader, Result<BilingualReadResult> read) {
     if (!read) {
-        reportReadFailure(window, reader, read.error());
+        reportReadFailure(workspace, reader, read.error());
         return std::nullopt;
     }
     return std::move(read).value();
@@ -35,25 +34,25 @@ std::optional<BilingualReadResult> taken(MainWindow* window, Reader reader, Resu
 // Reads the whole file with the reader for its format, asking the header question first where
 // the format has one (also when the file then proves unreadable); a failure is shown and gives
 // nullopt.
-std::optional<BilingualReadResult> readBilingual(MainWindow* window, BilingualFormat format, const QString& path) {
+std::optional<BilingualReadResult> readBilingual(Workspace& workspace, BilingualFormat format, const QString& path) {
     switch (format) {
     case BilingualFormat::TabDelimited: {
-        const bool use_header = ask_header_option(window);
-        return taken(window, Reader::TabDelimited, importers::readTabDelimitedFile(path, use_header));
+        const bool use_header = ask_header_option(workspace.window);
+        return taken(workspace, Reader::TabDelimited, importers::readTabDelimitedFile(path, use_header));
     }
     case BilingualFormat::Csv: {
-        const bool use_header = ask_header_option(window);
+        const bool use_header = ask_header_option(workspace.window);
         auto read = importers::readCsvFile(path, use_header);
         if (!read) {
-            reportReadFailure(window, Reader::Csv, read.error());
+            reportReadFailure(workspace, Reader::Csv, read.error());
             return std::nullopt;
         }
-        if (read->formatting_issues) prompts::warning(window, importers::kCsvFormattingWarning);
+        if (read->formatting_issues) prompts::warning(workspace.window, importers::kCsvFormattingWarning);
         return std::move(read->result);
     }
-    case BilingualFormat::Tbx: return taken(window, Reader::Tbx, importers::readTbxFile(path));
-    case BilingualFormat::Tmx: return taken(window, Reader::Tmx, importers::readTmxFile(path));
-    case BilingualFormat::Xliff: return taken(window, Reader::Xliff, importers::readXliffFile(path));
+    case BilingualFormat::Tbx: return taken(workspace, Reader::Tbx, importers::readTbxFile(path));
+    case BilingualFormat::Tmx: return taken(workspace, Reader::Tmx, importers::readTmxFile(path));
+    case BilingualFormat::Xliff: return taken(workspace, Reader::Xliff, importers::readXliffFile(path));
     }
     return std::nullopt;
 }
@@ -66,38 +65,38 @@ bool ask_header_option(QWidget* window) {
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton}) == QMessageBox::Yes;
 }
 
-OpenSourceTargetFile::OpenSourceTargetFile(MainWindow* w) : window(w) {}
+OpenSourceTargetFile::OpenSourceTargetFile(Workspace& w) : workspace(w) {}
 
 void OpenSourceTargetFile::open_source_target_file() {
     logger().info(QStringLiteral("Opening translation memory..."));
-    const auto mode = confirmReplacement(window, importers::tableHasSourceOrTarget(WORKING_DB));
+    const auto mode = confirmReplacement(workspace, importers::tableHasSourceOrTarget(WORKING_DB));
     if (!mode) return;
-    if (window->stats) window->stats->update_stats();
+    workspace.update_stats();
 
     const QString path =
         prompts::current()
-            .getOpenFileName({window, QStringLiteral("Open Source/Target File"), QString(), importers::kBilingualFileFilter})
+            .getOpenFileName({workspace.window, QStringLiteral("Open Source/Target File"), QString(), importers::kBilingualFileFilter})
             .path;
     if (path.isEmpty()) return;
     const auto format = importers::bilingualFormatFor(path);
     if (!format) {
         const QString text = importers::unsupportedExtensionText(path);
         logger().error(text);
-        prompts::critical(window, text);
+        prompts::critical(workspace.window, text);
         return;
     }
-    const auto read = readBilingual(window, *format, path);
+    const auto read = readBilingual(workspace, *format, path);
     if (!read) return;
 
-    auto* loader = new LoadSourceTargetFileThread(window, read->source_segments, read->target_segments, *mode);
-    const auto failure = runLoader(window, loader, [this, source_lang = read->source_lang, target_lang = read->target_lang] {
+    auto* loader = new LoadSourceTargetFileThread(workspace.window, read->source_segments, read->target_segments, *mode);
+    const auto failure = runLoader(workspace, loader, [this, source_lang = read->source_lang, target_lang = read->target_lang] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;
-        window->load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
-        if (window->stats) window->stats->update_stats();
+        workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+        workspace.update_stats();
     });
     if (failure) {
-        reportDatabaseFailure(window, *failure, true);
+        reportDatabaseFailure(workspace, *failure, true);
         return;
     }
     logger().info(QStringLiteral("Translation memory file opened."));

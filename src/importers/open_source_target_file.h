@@ -11,7 +11,7 @@ class QWidget;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 // The header question of the tab-delimited and CSV readers: true when the translator answers
 // "Yes" (the first line names the two languages); "No", Escape and closing the box mean data.
@@ -19,11 +19,11 @@ bool ask_header_option(QWidget* window);
 
 class OpenSourceTargetFile {
 public:
-    explicit OpenSourceTargetFile(MainWindow* window);
+    explicit OpenSourceTargetFile(Workspace& workspace);
 
     void open_source_target_file();
 
-    MainWindow* window;
+    Workspace& workspace;
 };
 
 }  // namespace tess

@@ -8,11 +8,11 @@
 #include "lookup/core/termbase_store.h"
 #include "lookup/core/tm_matching.h"
 #include "table/grid_edit.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "table/cell_delegate.h"
 #include "table/progress_bar_thread.h"
-#include "termbase/termbase.h"
 
+#include <QMetaMethod>
 #include <QTableWidget>
 
 #include <exception>
@@ -66,7 +66,7 @@ void ImportThread::work() {
     }
 }
 
-ImportTermbase::ImportTermbase(MainWindow* w) : QObject(w), window(w) {}
+ImportTermbase::ImportTermbase(Workspace& w) : QObject(&w), workspace(w), termlist(w.termlist) {}
 
 ImportTermbase::~ImportTermbase() {
     // The reading cannot be interrupted; a thread must not be destroyed while it runs.
@@ -75,17 +75,17 @@ ImportTermbase::~ImportTermbase() {
 
 void ImportTermbase::import_termbase() {
     if (m_running) {
-        prompts::warning(window, QStringLiteral("A termbase is being imported. Please wait until it has finished."));
+        prompts::warning(workspace.window, QStringLiteral("A termbase is being imported. Please wait until it has finished."));
         return;
     }
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     table::commitOpenEditor(table);
     if (!lookup::hasSourceText(table::sourceColumn(table))) {
-        prompts::warning(window, QStringLiteral("No source text found. Please create a table or open a file first."));
+        prompts::warning(workspace.window, QStringLiteral("No source text found. Please create a table or open a file first."));
         return;
     }
     const QString file_name = prompts::current()
-                                  .getOpenFileName({window, QStringLiteral("Open TBX File"), QString(),
+                                  .getOpenFileName({workspace.window, QStringLiteral("Open TBX File"), QString(),
                                                     QStringLiteral("TBX Files (*.tbx)")})
                                   .path;
     if (file_name.isEmpty()) return;
@@ -93,7 +93,7 @@ void ImportTermbase::import_termbase() {
     try {
         auto* thread = new ImportThread(file_name, this);
         import_thread = thread;
-        auto* dialog = new ProgressBarThread(thread, window);
+        auto* dialog = new ProgressBarThread(thread, workspace.window);
         progress_bar_thread = dialog;
         dialog->show();
         connect(thread, &ImportThread::finished, this,
@@ -109,7 +109,7 @@ void ImportTermbase::import_termbase() {
         m_running = false;
         closeProgress();
         logger().error(QStringLiteral("Unexpected error during import: ") + describe(e));
-        prompts::critical(window, QStringLiteral("An unexpected error occurred: ") + describe(e));
+        prompts::critical(workspace.window, QStringLiteral("An unexpected error occurred: ") + describe(e));
     }
 }
 
@@ -121,8 +121,8 @@ void ImportTermbase::closeProgress() {
 }
 
 Status ImportTermbase::clean_source_text() {
-    QTableWidget* table = window->table;
-    return table::editGridInBulk(*window->workspace, [table] {
+    QTableWidget* table = workspace.table;
+    return table::editGridInBulk(workspace, [table] {
         for (int r = 0; r < table->rowCount(); ++r) {
             QTableWidgetItem* item = table->item(r, 0);
             if (!item) continue;
@@ -139,14 +139,14 @@ void ImportTermbase::on_import_error(const QString& error_message) {
     m_running = false;
     closeProgress();
     logger().error(QStringLiteral("Import error: ") + error_message);
-    prompts::critical(window, QStringLiteral("An error occurred: ") + error_message);
+    prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + error_message);
 }
 
 void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
     // A document import or a copy into the target column is storing rows from its worker and will
     // rebuild the grid from `data`: marking the grid now would have its mirror write the old rows
     // over the new ones. The import completes once that operation has let go of its dialog.
-    if (const QPointer<ProgressBarThread> busy = window->progress_dialog) {
+    if (const QPointer<ProgressBarThread> busy = workspace.progress_dialog) {
         connect(busy, &QObject::destroyed, this, guard([this, term_dict] { on_import_finished(term_dict); }),
                 Qt::QueuedConnection);
         return;
@@ -166,20 +166,20 @@ void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
     }
     if (!failure.isEmpty()) {
         logger().error(QStringLiteral("Unexpected error while saving: ") + failure);
-        prompts::critical(window, QStringLiteral("An error occurred while saving: ") + failure);
+        prompts::critical(workspace.window, QStringLiteral("An error occurred while saving: ") + failure);
         return;
     }
     if (kept == 0) {
-        prompts::warning(window, QStringLiteral("None of the termbase's terms occurs in the source text, "
+        prompts::warning(workspace.window, QStringLiteral("None of the termbase's terms occurs in the source text, "
                                                 "so no terms were imported."));
         return;
     }
-    prompts::info(window, QStringLiteral("Termbase successfully imported into databases/tb.db."));
+    prompts::info(workspace.window, QStringLiteral("Termbase successfully imported into databases/tb.db."));
 }
 
 Status ImportTermbase::completeImport(const lookup::TermMap& term_dict, qsizetype& kept) {
     // The translator may have gone on editing while the file was read.
-    table::commitOpenEditor(window->table);
+    table::commitOpenEditor(workspace.table);
     // The marks of the earlier import go only now that the new termbase has been read; the term
     // filter reads the working database, which holds the unmarked text once this returns.
     if (Status s = clean_source_text(); !s) return s;
@@ -189,11 +189,32 @@ Status ImportTermbase::completeImport(const lookup::TermMap& term_dict, qsizetyp
     kept = kept_terms.size();
     logger().info(QStringLiteral("Filtered term dict: ") + kept_terms.describe());
     if (Status s = save_to_database(kept_terms); !s) return s;
-    window->load_termbase_data();
+    load_termbase_data();
     update_table_terms(kept_terms);
-    if (Status s = window->highlight_source_column(kept_terms); !s) return s;
-    if (window->termbase) window->termbase->apply_table_sizes();
+    if (workspace.operations)
+        if (Status s = workspace.operations->highlight_source_column(kept_terms.sources()); !s) return s;
     return {};
+}
+
+void ImportTermbase::load_termbase_data() {
+    // One entry per source term, where it first occurs; a later row's target wins.
+    const Result<lookup::TermMap> loaded = lookup::loadTermbase(TERMBASE_DB);
+    if (!loaded) {
+        logger().error(QStringLiteral("Error loading termbase data: ") + loaded.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("Failed to load termbase data."));
+        return;
+    }
+    QList<QPair<QString, QString>> terms;
+    for (const lookup::TermPair& pair : loaded->pairs()) terms.append({pair.source, pair.target});
+    // The termbase page lists the terms once it is built and listening.
+    const bool listed = workspace.termbaseListened();
+    logger().info(QStringLiteral("Termbase type before loading terms: ") +
+                  (listed ? QStringLiteral("Termbase") : QStringLiteral("list")));
+    if (!listed) {
+        logger().error(QStringLiteral("AttributeError: the termbase page is not built yet, so there is no load_terms"));
+        return;
+    }
+    Q_EMIT workspace.termbase_loaded(terms);
 }
 
 Result<lookup::TermMap> ImportTermbase::filter_terms(const lookup::TermMap& term_dict) {
@@ -208,10 +229,10 @@ void ImportTermbase::update_table_terms(const lookup::TermMap& term_dict) {
     termlist.clear();
     termlist.reserve(term_dict.size());
     for (const lookup::TermPair& p : term_dict.pairs()) termlist.append({p.source, p.target});
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     // Source cells complete over nothing, target cells over the imported pairs.
-    replaceDelegate(table, 0, new CellDelegate(window->workspace));
-    replaceDelegate(table, 1, new CellDelegate(window->workspace, termlist));
+    replaceDelegate(table, 0, new CellDelegate(&workspace));
+    replaceDelegate(table, 1, new CellDelegate(&workspace, termlist));
 }
 
 }  // namespace tess

@@ -18,7 +18,7 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 class ProgressBarThread;
 
 class ImportThread : public WorkerThread {
@@ -41,7 +41,7 @@ protected:
 class ImportTermbase : public QObject {
     Q_OBJECT
 public:
-    explicit ImportTermbase(MainWindow* window);
+    explicit ImportTermbase(Workspace& workspace);
     ~ImportTermbase() override;
 
     void import_termbase();
@@ -54,9 +54,12 @@ public:
     Result<lookup::TermMap> filter_terms(const lookup::TermMap& term_dict);
     Status save_to_database(const lookup::TermMap& term_dict);
     void update_table_terms(const lookup::TermMap& term_dict);
+    // Reads the termbase database back and hands the pairs to the termbase page
+    // (Workspace::termbase_loaded).
+    void load_termbase_data();
 
-    MainWindow* window;
-    lookup::TermPairs termlist;  // the completion pairs of the latest completed import
+    Workspace& workspace;
+    lookup::TermPairs& termlist;  // the completion pairs of the latest completed import (the workspace's)
     QPointer<ImportThread> import_thread;
     QPointer<ProgressBarThread> progress_bar_thread;
 

@@ -4,7 +4,7 @@
 #include "app/prompts.h"
 #include "lookup/core/tmx_memory.h"
 #include "table/grid_edit.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "platform/similarity.h"
 #include "table/core/clean_text.h"
 #include "table/progress_bar_thread.h"
@@ -93,7 +93,7 @@ void TranslationMemoryThread::work() {
     }
 }
 
-ImportTM::ImportTM(MainWindow* w) : window(w) {}
+ImportTM::ImportTM(Workspace& w) : workspace(w) {}
 
 void ImportTM::set_progress_bar_style(QProgressBar* progress_bar, double value) {
     progress_bar->setValue(sim::indicatorValue(value));
@@ -101,13 +101,13 @@ void ImportTM::set_progress_bar_style(QProgressBar* progress_bar, double value) 
 }
 
 void ImportTM::show_match_info() {
-    prompts::info(window, QStringLiteral("100%: Exact match found, translation is provided.\n\n"
+    prompts::info(workspace.window, QStringLiteral("100%: Exact match found, translation is provided.\n\n"
                                          "Less than 100%: Partial match found, translation is not provided."));
 }
 
 void ImportTM::report_failure(const QString& description) {
     logger().error(QStringLiteral("Error in importing TMX file: ") + description);
-    prompts::critical(window, QStringLiteral("Failed to import TMX file: ") + description);
+    prompts::critical(workspace.window, QStringLiteral("Failed to import TMX file: ") + description);
 }
 
 void ImportTM::import_translation_memory() {
@@ -118,14 +118,14 @@ void ImportTM::import_translation_memory() {
         ~Done() { running = false; }
     } done{m_running};
 
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     table::commitOpenEditor(table);
     if (!lookup::hasSourceText(table::sourceColumn(table))) {
-        prompts::warning(window, QStringLiteral("No source text found. Please create a table or open a file first."));
+        prompts::warning(workspace.window, QStringLiteral("No source text found. Please create a table or open a file first."));
         return;
     }
     const QString path = prompts::current()
-                             .getOpenFileName({window, QStringLiteral("Open TMX File"), QString(),
+                             .getOpenFileName({workspace.window, QStringLiteral("Open TMX File"), QString(),
                                                QStringLiteral("TMX Files (*.tmx)")})
                              .path;
     if (path.isEmpty()) return;
@@ -144,7 +144,7 @@ void ImportTM::import_translation_memory() {
             }
         } join{worker};
 
-        ProgressBarThread dialog(&worker, window);
+        ProgressBarThread dialog(&worker, workspace.window);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
         dialog.layout()->addWidget(cancel);
         bool cancelled = false;
@@ -172,7 +172,7 @@ void ImportTM::import_translation_memory() {
         }
         if (worker.failure) {
             if (worker.failure->code == lookup::TMX_REFUSED) {
-                prompts::critical(window, lookup::TMX_REFUSAL_TEXT);
+                prompts::critical(workspace.window, lookup::TMX_REFUSAL_TEXT);
                 return;
             }
             report_failure(worker.failure->message);
@@ -199,13 +199,13 @@ void ImportTM::import_translation_memory() {
 }
 
 Status ImportTM::apply_matches(const QList<lookup::RowMatch>& rows) {
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     const auto indicate = [table](int row, double value) {
         auto* bar = new SimilarityBar;
         set_progress_bar_style(bar, value);
         table->setCellWidget(row, 2, bar);
     };
-    return table::editGridInBulk(*window->workspace, [&] {
+    return table::editGridInBulk(workspace, [&] {
         for (int r = 0; r < rows.size(); ++r) {
             const lookup::RowMatch& match = rows[r];
             if (match.target) {
@@ -218,7 +218,7 @@ Status ImportTM::apply_matches(const QList<lookup::RowMatch>& rows) {
             }
         }
         // The write that closes the edit rewrites the whole table, also when no text changed.
-        window->update_database();
+        workspace.update_database();
     });
 }
 

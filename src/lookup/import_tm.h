@@ -21,7 +21,7 @@ class QProgressBar;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class TranslationMemoryThread : public WorkerThread {
     Q_OBJECT
@@ -53,7 +53,7 @@ private:
 
 class ImportTM {
 public:
-    explicit ImportTM(MainWindow* window);
+    explicit ImportTM(Workspace& workspace);
 
     void import_translation_memory();
 
@@ -61,7 +61,7 @@ public:
     static void set_progress_bar_style(QProgressBar* progress_bar, double value);
     void show_match_info();
 
-    MainWindow* window;
+    Workspace& workspace;
 
 private:
     Status apply_matches(const QList<lookup::RowMatch>& rows);

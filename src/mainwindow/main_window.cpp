@@ -18,6 +18,8 @@
 #include "stats/stats.h"
 #include "stats/status_bar_stats.h"
 #include "table/search_dialog.h"
+#include "table/translation_page.h"
+#include "table/translation_table.h"
 #include "termbase/termbase.h"
 #include "viewers/info_dialogs.h"
 #include "viewers/license_info.h"
@@ -93,13 +95,12 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
     translator = new QTranslator(this);
     old_pos.reset();
     was_maximized = false;
-    import_termbase = new ImportTermbase(this);
     license_info_shown = false;
     license_info = nullptr;
     settings_file = settings::SETTINGS_FILE;
     current_project_db_path.clear();
     end_process = [](int code) { std::_Exit(code); };
-    workspace->operations = this;
+    workspace->frame = this;
 
     initUI();
 
@@ -126,7 +127,7 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
 }
 
 MainWindow::~MainWindow() {
-    workspace->operations = nullptr;
+    workspace->frame = nullptr;
     // Top-level dialogs without a parent are the window's to delete.
     delete about;
     delete system_info;
@@ -138,7 +139,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::initUI() {
-    setupWorkingStore();      // 1
+    translation_table = new TranslationTable(*workspace, this);
+    translation_table->setupWorkingStore();  // 1
     buildTitleToolBar();      // 2
     buildNavigationToolBar(); // 3 to 5: navigation bar, status bar, page stack
     buildHomePage();          // 6
@@ -147,7 +149,7 @@ void MainWindow::initUI() {
     pm_page = new QWidget;
     pm_page_layout = new QVBoxLayout(pm_page);
     stacked_widget->addWidget(pm_page);
-    pm = new ProjectManagement(this);
+    pm = new ProjectManagement(*workspace, this);
     pm_page_layout->addWidget(pm);
 
     buildTranslationPage();   // 8
@@ -369,180 +371,6 @@ QFrame* MainWindow::create_separator() {
     return separator;
 }
 
-void MainWindow::buildHomePage() {
-    auto* home_page = new QWidget;
-    auto* home_layout = new QVBoxLayout;
-    stacked_widget->addWidget(home_page);
-
-    auto* home_logo = new QLabel;
-    home_logo->setPixmap(QIcon(QStringLiteral(":assets/logos/logo.png")).pixmap(384, 384));
-    home_layout->addWidget(home_logo, 0, Qt::AlignHCenter);
-    home_layout->addItem(new QSpacerItem(0, 50, QSizePolicy::Minimum, QSizePolicy::Fixed));
-
-    auto* links_layout = new QHBoxLayout;
-    links_layout->setContentsMargins(0, 0, 0, 40);
-    const QString style = QStringLiteral(
-        "QPushButton {\n    background-color: #202229;\n    border: none;\n    color: #F5F5F5;\n"
-        "    padding: 5px 10px;\n    text-align: center;\n    font-size: 18px;\n    font-family: \"Segoe UI\";\n}\n"
-        "QPushButton:hover {\n    border: 1px solid #F5F5F5;\n}");
-    struct Link {
-        QPushButton** member;
-        const char* tip;
-        const char* icon;
-        const QString* url;
-    };
-    const Link links[] = {
-        {&website_button, "Website", ":assets/images/website.png", &WEBSITE_URL},
-        {&email_button, "Send Email", ":assets/images/email.png", &SUPPORT_MAIL_URL},
-        {&donate_button, "Donate with PayPal", ":assets/images/donate.png", &DONATION_URL},
-        {&linkedin_button, "LinkedIn", ":assets/images/linkedin.png", &LINKEDIN_URL},
-        {&instagram_button, "Instagram", ":assets/images/instagram.png", &INSTAGRAM_URL},
-        {&youtube_button, "YouTube", ":assets/images/youtube.png", &YOUTUBE_URL},
-    };
-    for (const Link& link : links) {
-        auto* button = new QPushButton;
-        button->setStatusTip(QString::fromLatin1(link.tip));
-        button->setToolTip(QString::fromLatin1(link.tip));
-        button->setStyleSheet(style);
-        button->setIcon(QIcon(QString::fromLatin1(link.icon)));
-        button->setIconSize(QSize(32, 32));
-        button->setFixedSize(50, 50);
-        const QString url = *link.url;
-        connect(button, &QPushButton::clicked, this, guard([url] { openLink(url); }));
-        *link.member = button;
-        links_layout->addWidget(button);
-    }
-    home_layout->addLayout(links_layout);
-    home_page->setLayout(home_layout);
-}
-
-void MainWindow::buildStatsPage() {
-    stats_page = new QWidget;
-    stats_page_layout = new QGridLayout(stats_page);
-    stacked_widget->addWidget(stats_page);
-
-    stats_label = new QLabel(QStringLiteral("Stats"));
-    stats_label->setContentsMargins(0, 0, 0, 0);
-    stats_label->setStyleSheet(QStringLiteral("QLabel {\n    color: #8BE9FD;\n}"));
-
-    const QString button_style = QStringLiteral(
-        "QPushButton {\n    background-color: #454853;\n    color: #F5F5F5;\n    font-size: 13px;\n"
-        "    font-family: \"Segoe UI\";\n    border-radius: 5px;\n    padding: 7px 15px;\n}\n"
-        "QPushButton:hover {\n    background-color: #A3AFB2;\n    color: #202229;\n}");
-    source_button = new QPushButton(QStringLiteral("Source Stats"));
-    connect(source_button, &QPushButton::clicked, this, guard([this] { toggle_chart(QStringLiteral("source")); }));
-    source_button->setStyleSheet(button_style);
-    target_button = new QPushButton(QStringLiteral("Target Stats"));
-    connect(target_button, &QPushButton::clicked, this, guard([this] { toggle_chart(QStringLiteral("target")); }));
-    target_button->setStyleSheet(button_style);
-
-    source_chart = new QChart;
-    target_chart = new QChart;
-    const QString view_style = QStringLiteral(
-        "QChartView {\n    background-color: #202229;\n    border: 1px solid #202229;\n    border-radius: 5px;\n}");
-    source_chart_view = new QChartView(source_chart);
-    source_chart_view->setStyleSheet(view_style);
-    target_chart_view = new QChartView(target_chart);
-    target_chart_view->setStyleSheet(view_style);
-    current_chart_view = source_chart_view;
-
-    stats = new Stats(*workspace, source_chart, target_chart);
-    stats->setup_backgrounds();
-
-    timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, guard([this] { stats->update_stats(); }));
-    timer->start(1000);
-
-    chart_layout = new QGridLayout;
-    chart_layout->setSpacing(10);
-    chart_layout->setContentsMargins(10, 10, 10, 0);
-    auto* container = new QWidget;
-    container->setLayout(chart_layout);
-    stats_page_layout->addWidget(container);
-
-    status_label = new QLabel(QString(), this);
-
-    chart_layout->addWidget(stats_label, 0, 0, 1, 1);
-    chart_layout->addWidget(source_button, 1, 0, 1, 2);
-    chart_layout->addWidget(target_button, 1, 2, 1, 2);
-    chart_layout->addWidget(current_chart_view, 2, 0, 1, 4);
-    chart_layout->addWidget(status_label, 3, 0, 1, 4);
-}
-
-void MainWindow::toggle_chart(const QString& chart_type) {
-    if (chart_type == QStringLiteral("source")) current_chart_view = source_chart_view;
-    else if (chart_type == QStringLiteral("target")) current_chart_view = target_chart_view;
-    for (int i = chart_layout->count() - 1; i >= 0; --i) {
-        QLayoutItem* item = chart_layout->itemAt(i);
-        if (QWidget* w = item ? item->widget() : nullptr) {
-            chart_layout->removeWidget(w);
-            w->setParent(nullptr);
-        }
-    }
-    chart_layout->addWidget(stats_label, 0, 0, 1, 1);
-    chart_layout->addWidget(source_button, 1, 0, 1, 2);
-    chart_layout->addWidget(target_button, 1, 2, 1, 2);
-    chart_layout->addWidget(current_chart_view, 2, 0, 1, 4);
-}
-
-void MainWindow::buildOtherPages() {
-    // 10: termbase
-    termbase_page = new QWidget;
-    termbase_page_layout = new QGridLayout(termbase_page);
-    stacked_widget->addWidget(termbase_page);
-    termbase = new Termbase(this);
-    termbase_page_layout->addWidget(termbase, 0, 0, 1, 3);
-
-    // 11: preview
-    preview_page = new QWidget;
-    preview_page_layout = new QGridLayout(preview_page);
-    stacked_widget->addWidget(preview_page);
-    preview_pane = new PreviewPane(this);
-    preview_page_layout->addWidget(preview_pane->preview_widget, 0, 0, 1, 1);
-    connect(table, &QTableWidget::itemSelectionChanged, this, guard([this] { preview_pane->update_preview(); }));
-    logger().info(QStringLiteral("Connected itemChanged signal to update_preview"));
-
-    // 12: aligner
-    aligner_page = new QWidget;
-    aligner_page_layout = new QGridLayout(aligner_page);
-    stacked_widget->addWidget(aligner_page);
-    aligner = new Aligner(this);
-    aligner->setStyleSheet(QStringLiteral(
-        "QTableWidget {\n    background-color: #F5F5F5;\n    color: #0C090A;\n    font-size: 13px;\n"
-        "    font-family: \"Segoe UI\";\n    border: 2px solid #00947B;\n    gridline-color: #F5F5F5;\n"
-        "    selection-background-color: #313440;\n}\n"
-        "QTableWidget::item {\n    border: 1px solid #00947B;\n}"));
-    aligner_page_layout->addWidget(aligner, 0, 0, 1, 3);
-
-    // 13: machine translation
-    nmt_page = new QWidget;
-    nmt_page_layout = new QVBoxLayout(nmt_page);
-    stacked_widget->addWidget(nmt_page);
-    nmt_pane = new NMT(this);
-    nmt_page_layout->addWidget(nmt_pane);
-
-    // 14: grammar checker
-    grammar_checker_page = new QWidget;
-    grammar_checker_page_layout = new QVBoxLayout(grammar_checker_page);
-    stacked_widget->addWidget(grammar_checker_page);
-    grammar_checker = new GrammarChecker(this);
-    grammar_checker_page_layout->addWidget(grammar_checker->grammar_checker_widget);
-
-    // 15: PDF reader
-    pdf_reader_page = new QWidget;
-    pdf_reader_page_layout = new QVBoxLayout(pdf_reader_page);
-    stacked_widget->addWidget(pdf_reader_page);
-    pdf_reader = new PDFReader(this);
-    pdf_reader_page_layout->addWidget(pdf_reader);
-
-    // 16: settings
-    settings_page = new QWidget;
-    settings_page_layout = new QVBoxLayout(settings_page);
-    stacked_widget->addWidget(settings_page);
-    settings = new Settings(this);
-    settings_page_layout->addWidget(settings);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Window size and the start-up licence notice
 
@@ -736,8 +564,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == findChild<QToolBar*>() && event->type() == QEvent::ContextMenu) return true;
     const auto type = event->type();
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu) &&
-        search_dialog)
-        search_dialog->close();
+        translation_table && translation_table->search_dialog)
+        translation_table->search_dialog->close();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -838,7 +666,7 @@ void MainWindow::change_ui_language(const QString& qm_file) {
 }
 
 void MainWindow::retranslate_ui() {
-    if (translation_page_label) translation_page_label->setText(tr("Translation Table"));
+    if (translation_page) translation_page->retranslate_ui();
 }
 
 }  // namespace tess

@@ -1,7 +1,8 @@
 #pragma once
-// The program's single top-level window and the shared context of every page: pages and tools
-// keep it as `window` and reach the grid, the working database, the style map and each other
-// through its members.
+// The program's single top-level window: the frame (tool bars, page stack, status bar, tray,
+// themes, interface language, connectivity, the orderly end of a run). It builds the workspace
+// first, then the pages, which receive the workspace and never the window, and wires the tools of
+// the subsystems into the translation page.
 
 #include "app/workspace.h"
 #include "platform/sqlite.h"
@@ -63,19 +64,18 @@ class PreviewPane;
 class ProgressBarThread;
 class ProjectManagement;
 class SearchDialog;
+class StatsPage;
 class Settings;
 class Shortcuts;
 class Stats;
 class StatusBarStats;
 class SystemInfo;
 class TableMirror;
+class TranslationPage;
+class TranslationTable;
 class Termbase;
 
-namespace lookup {
-class TermMap;
-}
-
-class MainWindow : public QMainWindow, public TableOperations {
+class MainWindow : public QMainWindow, public FrameOperations {
     Q_OBJECT
 public:
     MainWindow(QApplication* app, const QString& locale);
@@ -94,7 +94,6 @@ public:
     void show_translation_page();
     void show_update_details();
     QFrame* create_separator();
-    void toggle_chart(const QString& chart_type);
 
     // --- frameless window behaviour and tray ---
     void center();
@@ -114,36 +113,16 @@ public:
     void delete_tb_db();
 
     // --- themes and interface language ---
-    void applyStylesheet(const QString& theme);
-    void switch_theme();
-    void change_ui_language(const QString& qm_file);
+    void applyStylesheet(const QString& theme) override;
+    void switch_theme() override;
+    void change_ui_language(const QString& qm_file) override;
     void retranslate_ui();
 
-    // --- translation table (main_window_table.cpp) ---
-    void setupWorkingStore();           // initUI step 1
-    void buildTranslationPage();        // initUI step 8
-    void load_table(const QString& source_lang = QStringLiteral("Source"),
-                    const QString& target_lang = QStringLiteral("Target"), bool clear_table = false) override;
-    void table_settings() override;
-    void update_database() override;
-    void add_placeholders_to_first_row();
-    void select_segment(QTableWidgetItem* item);
-    static void adjust_header_alignment(QHeaderView* header, int column_index, int offset);
-    void clear_table() override;
-    void edit_header();
-    void search_text();
-    void replace_text();
-    void copy_rows();
-    void load_termbase_data();
-    // A failed write of the store: logged at once, shown once the current event is handled.
-    void report_store_failure(const QString& message);
-
-    // --- term marking of the source column (main_window_terms.cpp) ---
-    // Marks the terms in every source cell; the working database follows in one write, whose
-    // failure is returned to the caller rather than shown.
-    Status highlight_source_column(const QStringList& terms) override;
-    Status highlight_source_column(const lookup::TermMap& term_dict);
-    QString highlight_terms(const QString& text, const lookup::TermMap& term_dict) const;
+    // --- pages (main_window_pages.cpp) ---
+    void buildHomePage();
+    void buildTranslationPage();  // initUI step 8
+    void buildStatsPage();        // initUI step 9
+    void buildOtherPages();       // initUI steps 10 to 16
 
     // Tests replace how a confirmed exit ends the process (the real one ends it at once).
     std::function<void(int)> end_process;
@@ -162,28 +141,23 @@ public:
     ImportTermbase* import_termbase = nullptr;
     bool license_info_shown = false;
     LicenseInfo* license_info = nullptr;
-    QString settings_file;
+    QString& settings_file = workspace->settings_file;
     QString& current_project_db_path = workspace->current_project_db_path;  // empty: none
     StatusBarStats* status_bar_stats = nullptr;
     QTimer* timer = nullptr;
     QString& current_theme = workspace->current_theme;
-    bool show_license = true;
+    bool& show_license = workspace->show_license;
 
-    // working store and grid
-    // The shared state lives in the workspace; these names are the window's view of it.
+    // Working store and grid. The shared state lives in the workspace; these names are the
+    // window's view of it.
     sql::Connection& conn = workspace->conn;
-    TableMirror*& mirror = workspace->mirror;  // keeps `data` equal to the grid; a child of the window
+    TableMirror*& mirror = workspace->mirror;  // keeps `data` equal to the grid
     QTableWidget*& table = workspace->table;
-    QPointer<SearchDialog> search_dialog;
-    std::optional<int> selected_source_segment;
-    std::optional<int> selected_target_segment;
     QString& source_file = workspace->source_file;  // empty: none
     StyleMap& styles = workspace->styles;           // formatting-tag number -> run-properties XML
     int& style_counter = workspace->style_counter;
-    QList<QPair<QString, QString>>& termlist = workspace->termlist;
     QPointer<QThread>& thread_ = workspace->thread_;
     QPointer<ProgressBarThread>& progress_dialog = workspace->progress_dialog;
-    bool store_failure_pending = false;
 
     // title tool bar
     QToolBar* horizontal_toolbar = nullptr;
@@ -241,48 +215,20 @@ public:
     QVBoxLayout* pm_page_layout = nullptr;
     ProjectManagement* pm = nullptr;
 
-    // translation page (built in main_window_table.cpp)
-    QWidget* translation_page = nullptr;
-    QGridLayout* translation_page_layout = nullptr;
-    QLabel* translation_page_label = nullptr;
+    // translation page: the grid's operations and the page with its tool strip, and the tools of
+    // other subsystems it runs
+    TranslationTable* translation_table = nullptr;
+    TranslationPage* translation_page = nullptr;
     QLabel* status_label = nullptr;
-    QWidget* table_bar_widget = nullptr;
-    QHBoxLayout* table_bar_layout = nullptr;
-    QGridLayout* translation_table_layout = nullptr;
-    QToolButton* create_table_button = nullptr;
-    QToolButton* clear_table_button = nullptr;
-    QToolButton* open_source_file_button = nullptr;
-    QToolButton* open_source_target_file_button = nullptr;
-    QToolButton* export_button = nullptr;
-    QToolButton* copy_source_to_target_button = nullptr;
-    QToolButton* edit_header_button = nullptr;
-    QToolButton* copy_rows_button = nullptr;
-    QToolButton* search_text_button = nullptr;
-    QToolButton* replace_text_button = nullptr;
-    QToolButton* import_termbase_button = nullptr;
-    QToolButton* import_translation_memory_button = nullptr;
-    QToolButton* auto_translate_button = nullptr;
-    CreateTable* create_table = nullptr;
     OpenSourceFile* open_source_file = nullptr;
     OpenSourceTargetFile* open_source_target_file = nullptr;
     Export* export_ = nullptr;  // `export` is a C++ keyword
-    CopySourceToTarget* copy_source_to_target = nullptr;
     ImportTM* import_translation_memory = nullptr;
     AutoTranslation* auto_translate = nullptr;
 
     // statistics page
-    QWidget* stats_page = nullptr;
-    QGridLayout* stats_page_layout = nullptr;
-    QLabel* stats_label = nullptr;
-    QPushButton* source_button = nullptr;
-    QPushButton* target_button = nullptr;
-    QChart* source_chart = nullptr;
-    QChart* target_chart = nullptr;
-    QChartView* source_chart_view = nullptr;
-    QChartView* target_chart_view = nullptr;
-    QChartView* current_chart_view = nullptr;
-    Stats* stats = nullptr;
-    QGridLayout* chart_layout = nullptr;
+    StatsPage* stats_page = nullptr;
+    Stats* stats = nullptr;  // the page's
 
     // the other pages
     QWidget* termbase_page = nullptr;
@@ -339,10 +285,6 @@ private:
     void buildTitleToolBar();
     void buildNavigationToolBar();
     void buildStatusBar();
-    void buildHomePage();
-    void buildStatsPage();
-    void buildOtherPages();
-    void deleteAtStartup(const QString& path);
     void deleteDatabaseFile(const QString& path);
     void fixSizeFromSettings();
 };

@@ -1,14 +1,14 @@
 #include "mt/auto_translation.h"
 
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 namespace tess {
 
-AutoTranslation::AutoTranslation(MainWindow* w) : window(w) {}
+AutoTranslation::AutoTranslation(Workspace& w) : workspace(w) {}
 
 void AutoTranslation::auto_translate() {
-    prompts::info(window, QStringLiteral("Machine pre-translation is not available yet."));
+    prompts::info(workspace.window, QStringLiteral("Machine pre-translation is not available yet."));
 }
 
 }  // namespace tess

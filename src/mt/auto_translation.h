@@ -8,14 +8,14 @@ class QTableWidget;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class AutoTranslation {
 public:
-    explicit AutoTranslation(MainWindow* window);
+    explicit AutoTranslation(Workspace& workspace);
     void auto_translate();
 
-    MainWindow* window;
+    Workspace& workspace;
     QSet<int> processed_rows;
     QString source_lang;
     QString target_lang;

@@ -1,6 +1,6 @@
 #include "mt/nmt.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "settings_page/settings.h"
 
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 namespace tess {
 
-NMT::NMT(MainWindow* w, QWidget* parent) : QWidget(parent), window(w) {
+NMT::NMT(Workspace& w, QWidget* parent) : QWidget(parent), workspace(w) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Machine Translation"));
     title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));

@@ -5,14 +5,14 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 class Settings;
 
 class NMT : public QWidget {
     Q_OBJECT
 public:
-    explicit NMT(MainWindow* window, QWidget* parent = nullptr);
-    MainWindow* window;
+    explicit NMT(Workspace& workspace, QWidget* parent = nullptr);
+    Workspace& workspace;
     Settings* settings;
     int translation_timer_interval = 1000;
 };

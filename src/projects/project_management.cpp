@@ -1,13 +1,13 @@
 #include "projects/project_management.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace tess {
 
-ProjectManagement::ProjectManagement(MainWindow* w) : QWidget(w), window(w) {
+ProjectManagement::ProjectManagement(Workspace& w, QWidget* parent) : QWidget(parent), workspace(w) {
     auto* layout = new QVBoxLayout(this);
     project_management_label = new QLabel(tr("Project Management"));
     project_management_label->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));

@@ -7,15 +7,15 @@ class QLabel;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class ProjectManagement : public QWidget {
     Q_OBJECT
 public:
-    explicit ProjectManagement(MainWindow* window);
+    explicit ProjectManagement(Workspace& workspace, QWidget* parent = nullptr);
     void retranslate_ui();
 
-    MainWindow* window;
+    Workspace& workspace;
     QLabel* project_management_label;
 };
 

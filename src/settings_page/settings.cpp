@@ -2,7 +2,7 @@
 
 #include "app/core/guard.h"
 #include "app/core/logger.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@ namespace tess {
 
 QString translationFileForIndex(int index) { return index == 0 ? QStringLiteral(":locales/en_US.qm") : QString(); }
 
-Settings::Settings(MainWindow* w) : QWidget(w), window(w) {
+Settings::Settings(Workspace& w, QWidget* parent) : QWidget(parent), workspace(w) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Settings"));
     title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));
@@ -33,17 +33,17 @@ Settings::Settings(MainWindow* w) : QWidget(w), window(w) {
 
     load_settings();
 
-    connect(table_theme_button, &QPushButton::clicked, this, guard([this] { window->switch_theme(); }));
+    connect(table_theme_button, &QPushButton::clicked, this, guard([this] { workspace.frame->switch_theme(); }));
     connect(language_ui_combobox, &QComboBox::currentIndexChanged, this, guard([this](int index) {
                 const QString qm = translationFileForIndex(index);
-                if (!qm.isEmpty()) window->change_ui_language(qm);
+                if (!qm.isEmpty()) workspace.frame->change_ui_language(qm);
             }));
 }
 
 void Settings::load_settings() {
     logger().info(QStringLiteral("Loading settings"));
     settings::Json record;
-    auto read = settings::readSettingsFile(window->settings_file);
+    auto read = settings::readSettingsFile(workspace.settings_file);
     if (read) {
         record = std::move(read).value();
     } else {
@@ -52,20 +52,20 @@ void Settings::load_settings() {
         record = settings::FALLBACK_SETTINGS();
         logger().info(QStringLiteral("Using fallback settings:") +
                       QString::fromStdString(record.dump()));
-        if (auto written = settings::writeSettingsFile(record, window->settings_file); written)
-            logger().info(QStringLiteral("Created ") + window->settings_file + QStringLiteral(" with fallback settings."));
+        if (auto written = settings::writeSettingsFile(record, workspace.settings_file); written)
+            logger().info(QStringLiteral("Created ") + workspace.settings_file + QStringLiteral(" with fallback settings."));
         else
-            logger().error(QStringLiteral("Could not write ") + window->settings_file + QStringLiteral(": ") +
+            logger().error(QStringLiteral("Could not write ") + workspace.settings_file + QStringLiteral(": ") +
                            written.errorMessage());
     }
     const auto& fallback = settings::FALLBACK_SETTINGS();
     auto it = record.find("show_license");
-    window->show_license = settings::truthy(it != record.end() ? *it : fallback["show_license"]);
-    show_license_checkbox->setChecked(window->show_license);
+    workspace.show_license = settings::truthy(it != record.end() ? *it : fallback["show_license"]);
+    show_license_checkbox->setChecked(workspace.show_license);
     window_size.width = settings::windowWidth(record);
     window_size.height = settings::windowHeight(record);
-    window->current_theme = settings::theme(record);
-    window->applyStylesheet(window->current_theme);
+    workspace.current_theme = settings::theme(record);
+    workspace.frame->applyStylesheet(workspace.current_theme);
 }
 
 }  // namespace tess

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 struct WindowSize {
     int width = 1080;
@@ -23,11 +23,11 @@ struct WindowSize {
 class Settings : public QWidget {
     Q_OBJECT
 public:
-    explicit Settings(MainWindow* window);
+    explicit Settings(Workspace& workspace, QWidget* parent = nullptr);
 
     void load_settings();
 
-    MainWindow* window;
+    Workspace& workspace;
     WindowSize window_size;
     QCheckBox* show_license_checkbox;
     QPushButton* table_theme_button;

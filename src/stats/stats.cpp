@@ -24,10 +24,9 @@ QFont chartFont() { return QFont(QStringLiteral("Segoe UI"), 11); }
 
 }  // namespace
 
-Stats::Stats(Workspace& w, QChart* source, QChart* target)
-    : QObject(&w), workspace(w), source_chart(source), target_chart(target), m_engine(StatsEngine::of(&w)) {
+Stats::Stats(Workspace& w, QChart* source, QChart* target, QObject* parent)
+    : QObject(parent ? parent : &w), workspace(w), source_chart(source), target_chart(target), m_engine(StatsEngine::of(&w)) {
     connect(m_engine, &StatsEngine::figuresChanged, this, guard([this] { showFigures(); }));
-    connect(&w, &Workspace::stats_requested, this, guard([this] { update_stats(); }));
 }
 
 void Stats::setup_backgrounds() {

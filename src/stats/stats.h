@@ -22,9 +22,9 @@ struct ColumnFigures;
 class Stats : public QObject {
     Q_OBJECT
 public:
-    // Styles and fills the statistics page's two charts, which must outlive it; a child of the
-    // workspace, whose stats_requested() refreshes it at once.
-    Stats(Workspace& workspace, QChart* source_chart, QChart* target_chart);
+    // Styles and fills the statistics page's two charts, which must outlive it. Without a parent
+    // it is a child of the workspace.
+    Stats(Workspace& workspace, QChart* source_chart, QChart* target_chart, QObject* parent = nullptr);
 
     void setup_backgrounds();
     void set_chart_background(QChart* chart, const QColor& color, const std::optional<QColor>& border_color = {});

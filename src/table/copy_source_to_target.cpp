@@ -3,7 +3,7 @@
 #include "app/core/working_store.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 #include "platform/pytext.h"
 #include "table/core/table_text.h"
 #include "table/progress_bar_thread.h"
@@ -75,32 +75,32 @@ void CopySourceToTargetThread::work() {
     emit db_operation_done();
 }
 
-CopySourceToTarget::CopySourceToTarget(MainWindow* w) : window(w) {}
+CopySourceToTarget::CopySourceToTarget(Workspace& w) : workspace(w) {}
 
 void CopySourceToTarget::copy_source_to_target() {
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     bool hasSource = false;
     for (int r = 0; r < table->rowCount() && !hasSource; ++r)
         if (const QTableWidgetItem* item = table->item(r, 0); item && !py::isBlank(item->text())) hasSource = true;
     if (!hasSource) {
-        prompts::warning(window, QStringLiteral("No source text found. Please create a table or open a file first."));
+        prompts::warning(workspace.window, QStringLiteral("No source text found. Please create a table or open a file first."));
         return;
     }
 
-    auto counted = store::filledTargetCount(window->conn);
+    auto counted = store::filledTargetCount(workspace.conn);
     if (!counted) {
         logger().error(QStringLiteral("An error occurred: ") + counted.errorMessage());
-        prompts::critical(window, QStringLiteral("An error occurred: ") + counted.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + counted.errorMessage());
         return;
     }
     const qint64 filled = *counted;
-    if (filled > 0 && !prompts::question(window, QStringLiteral("Are you sure you want to replace the data in the target column?")))
+    if (filled > 0 && !prompts::question(workspace.window, QStringLiteral("Are you sure you want to replace the data in the target column?")))
         return;
 
-    auto sources = store::readSources(window->conn);
+    auto sources = store::readSources(workspace.conn);
     if (!sources) {
         logger().error(QStringLiteral("An error occurred: ") + sources.errorMessage());
-        prompts::critical(window, QStringLiteral("An error occurred: ") + sources.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + sources.errorMessage());
         return;
     }
     bool tagged = false;
@@ -109,18 +109,18 @@ void CopySourceToTarget::copy_source_to_target() {
             tagged = true;
             break;
         }
-    keep_tags = tagged && prompts::question(window, QStringLiteral("Do you want to keep the tags <- ->? You can add them later manually."));
+    keep_tags = tagged && prompts::question(workspace.window, QStringLiteral("Do you want to keep the tags <- ->? You can add them later manually."));
 
     m_error.clear();
-    auto* worker = new CopySourceToTargetThread(window);
-    window->thread_ = worker;
-    auto* dialog = new ProgressBarThread(worker, window);
-    window->progress_dialog = dialog;
-    QObject::connect(worker, &CopySourceToTargetThread::db_operation_failed, window,
+    auto* worker = new CopySourceToTargetThread(workspace.window);
+    workspace.thread_ = worker;
+    auto* dialog = new ProgressBarThread(worker, workspace.window);
+    workspace.progress_dialog = dialog;
+    QObject::connect(worker, &CopySourceToTargetThread::db_operation_failed, workspace.window,
                      guard([this](const QString& message) { m_error = message; }));
     // A copy that failed or was stopped was rolled back whole: the grid still shows what the store
     // holds, and a rebuild would only strip the tags and marks of the translations already there.
-    QObject::connect(worker, &CopySourceToTargetThread::db_operation_done, window,
+    QObject::connect(worker, &CopySourceToTargetThread::db_operation_done, workspace.window,
                      guard([this, copy = QPointer<CopySourceToTargetThread>(worker)] {
                          if (copy && copy->committed) update_table_data();
                      }));
@@ -129,19 +129,19 @@ void CopySourceToTarget::copy_source_to_target() {
     worker->start();
     prompts::current().exec(*dialog);
     dialog->deleteLater();
-    if (!m_error.isEmpty()) prompts::critical(window, QStringLiteral("An error occurred: ") + m_error);
+    if (!m_error.isEmpty()) prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + m_error);
 }
 
 void CopySourceToTarget::update_table_data() {
-    auto rows = store::readRows(window->conn);
+    auto rows = store::readRows(workspace.conn);
     if (!rows) {
         logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
         m_error = rows.errorMessage();
         return;
     }
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     {
-        auto pause = window->mirror ? std::optional(window->mirror->suspend()) : std::nullopt;
+        auto pause = workspace.mirror ? std::optional(workspace.mirror->suspend()) : std::nullopt;
         table->setRowCount(int(rows->size()));
         for (int i = 0; i < rows->size(); ++i) {
             const sql::Row& row = rows->at(i);

@@ -12,7 +12,7 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class CopySourceToTargetThread : public WorkerThread {
     Q_OBJECT
@@ -38,12 +38,12 @@ protected:
 
 class CopySourceToTarget {
 public:
-    explicit CopySourceToTarget(MainWindow* window);
+    explicit CopySourceToTarget(Workspace& workspace);
 
     void copy_source_to_target();
     void update_table_data();
 
-    MainWindow* window;
+    Workspace& workspace;
     bool keep_tags = false;
 
 private:

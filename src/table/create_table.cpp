@@ -4,9 +4,9 @@
 #include "app/core/header_config.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
+#include "table/translation_table.h"
 #include "platform/pytext.h"
-#include "stats/stats.h"
 #include "table/core/table_text.h"
 #include "table/table_mirror.h"
 
@@ -34,26 +34,26 @@ Status storeEmptyRows(int rows) {
 
 }  // namespace
 
-CreateTable::CreateTable(MainWindow* w) : window(w) {}
+CreateTable::CreateTable(Workspace& w) : workspace(w) {}
 
 std::optional<QString> CreateTable::askCode(const QString& title, const QString& label, const QString& current,
                                             const QString& refusal) {
     for (;;) {
-        auto code = prompts::current().getText({window, title, label, current, QLineEdit::Normal});
+        auto code = prompts::current().getText({workspace.window, title, label, current, QLineEdit::Normal});
         if (!code) return std::nullopt;
         if (table::isAcceptableLanguageCode(*code)) return code;
-        prompts::warning(window, refusal);
+        prompts::warning(workspace.window, refusal);
     }
 }
 
 void CreateTable::create_table() {
-    if (gridHoldsText(window->table) &&
-        prompts::show({window, QMessageBox::Warning, QStringLiteral("Clear Table?"),
+    if (gridHoldsText(workspace.table) &&
+        prompts::show({workspace.window, QMessageBox::Warning, QStringLiteral("Clear Table?"),
                        QStringLiteral("The table will be cleared. Are you sure you want to proceed?"),
                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Yes)
         return;
 
-    const auto rows = prompts::current().getInt({window, QStringLiteral("Create Source File"),
+    const auto rows = prompts::current().getInt({workspace.window, QStringLiteral("Create Source File"),
                                                  QStringLiteral("Enter the number of rows:"), 10, 1,
                                                  table::kMaxCreatedRows, 1});
     if (!rows) return;
@@ -71,25 +71,25 @@ void CreateTable::create_table() {
 
     if (Status s = storeEmptyRows(n); !s) {
         logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());
-        prompts::critical(window, QStringLiteral("An error occurred: ") + s.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + s.errorMessage());
         return;
     }
     // The codes are the table's only once the table exists.
     if (!source->isEmpty()) HeaderConfig::source_lang = *source;
     if (!target->isEmpty()) HeaderConfig::target_lang = *target;
-    window->source_file.clear();
-    if (window->stats) window->stats->update_stats();
+    workspace.source_file.clear();
+    workspace.update_stats();
     load_table_data(n, HeaderConfig::source_lang, HeaderConfig::target_lang);
-    prompts::info(window, QStringLiteral("Created a source file with ") + QString::number(n) + QStringLiteral(" rows."));
+    prompts::info(workspace.window, QStringLiteral("Created a source file with ") + QString::number(n) + QStringLiteral(" rows."));
 }
 
 void CreateTable::load_table_data(int num_rows, const QString& source_lang, const QString& target_lang) {
-    QTableWidget* table = window->table;
+    QTableWidget* table = workspace.table;
     const QString sourceLabel = source_lang.isEmpty() ? QStringLiteral("Source") : source_lang;
     const QString targetLabel = target_lang.isEmpty() ? QStringLiteral("Target") : target_lang;
     {
         // One write of `data` for the whole build instead of five per row.
-        auto pause = window->mirror ? std::optional(window->mirror->suspend()) : std::nullopt;
+        auto pause = workspace.mirror ? std::optional(workspace.mirror->suspend()) : std::nullopt;
         const int kept = qMin(table->rowCount(), num_rows);
         table->setRowCount(num_rows);
         // A new table has no similarity figures: indicators left from the previous table go too.
@@ -120,7 +120,7 @@ void CreateTable::load_table_data(int num_rows, const QString& source_lang, cons
     horizontal->setSectionResizeMode(2, QHeaderView::Fixed);
     horizontal->resizeSection(2, 100);
     if (QTableWidgetItem* header = table->horizontalHeaderItem(2)) header->setTextAlignment(Qt::AlignVCenter);
-    MainWindow::adjust_header_alignment(horizontal, 2, 2);
+    TranslationTable::adjust_header_alignment(horizontal, 2, 2);
     horizontal->setStretchLastSection(false);
     table->viewport()->update();
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

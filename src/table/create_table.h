@@ -7,16 +7,16 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class CreateTable {
 public:
-    explicit CreateTable(MainWindow* window);
+    explicit CreateTable(Workspace& workspace);
 
     void create_table();
     void load_table_data(int num_rows, const QString& source_lang = {}, const QString& target_lang = {});
 
-    MainWindow* window;
+    Workspace& workspace;
 
 private:
     // Asks for one language code until it is acceptable; nullopt when cancelled.

@@ -1,6 +1,6 @@
 #include "termbase/termbase.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -9,9 +9,7 @@
 
 namespace tess {
 
-Termbase::Termbase(MainWindow* w) : QWidget(nullptr), window(w) {
-    auto* container = new QWidget;
-    w->termbase_page_layout->addWidget(container);
+Termbase::Termbase(Workspace& w) : QWidget(nullptr), workspace(w) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Termbase"));
     title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));

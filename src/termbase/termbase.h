@@ -9,16 +9,16 @@ class QTableWidget;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class Termbase : public QWidget {
     Q_OBJECT
 public:
-    explicit Termbase(MainWindow* window);
+    explicit Termbase(Workspace& workspace);
     void load_terms(const QList<QPair<QString, QString>>& terms);
     void apply_table_sizes();  // fits every row's height to its contents
 
-    MainWindow* window;
+    Workspace& workspace;
     QString current_file;
     QTableWidget* termbase_table;
 };

@@ -1,13 +1,13 @@
 #include "viewers/pdf_reader.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace tess {
 
-PDFReader::PDFReader(MainWindow* w, QWidget* parent) : QWidget(parent), window(w) {
+PDFReader::PDFReader(Workspace& w, QWidget* parent) : QWidget(parent), workspace(w) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("PDF Reader"));
     title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));

@@ -5,13 +5,13 @@
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class PDFReader : public QWidget {
     Q_OBJECT
 public:
-    explicit PDFReader(MainWindow* window, QWidget* parent = nullptr);
-    MainWindow* window;
+    explicit PDFReader(Workspace& workspace, QWidget* parent = nullptr);
+    Workspace& workspace;
     QString pdf_path;
 };
 

@@ -1,6 +1,6 @@
 #include "viewers/preview_pane.h"
 
-#include "mainwindow/main_window.h"
+#include "app/workspace.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 namespace tess {
 
-PreviewPane::PreviewPane(MainWindow* w) : QObject(w), window(w) {
+PreviewPane::PreviewPane(Workspace& w, QObject* parent) : QObject(parent), workspace(w) {
     preview_widget = new QWidget;
     auto* layout = new QGridLayout(preview_widget);
     auto* title = new QLabel(QStringLiteral("Preview"));

@@ -9,15 +9,15 @@ class QWidget;
 
 namespace tess {
 
-class MainWindow;
+class Workspace;
 
 class PreviewPane : public QObject {
     Q_OBJECT
 public:
-    explicit PreviewPane(MainWindow* window);
+    explicit PreviewPane(Workspace& workspace, QObject* parent = nullptr);
     void update_preview();
 
-    MainWindow* window;
+    Workspace& workspace;
     QWidget* preview_widget;
     QTextEdit* preview_text;
 };

@@ -6,6 +6,7 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/copy_source_to_target.h"
+#include "table/translation_page.h"
 #include "table/progress_bar_thread.h"
 #include "table/table_mirror.h"
 #include "termbase/termbase.h"
@@ -386,7 +387,7 @@ private Q_SLOTS:
         } else {
             f->prompts.answerMessage(QMessageBox::Yes);  // replace the targets
             f->prompts.answerExec(storedFirst);
-            w().copy_source_to_target->copy_source_to_target();
+            w().translation_page->copy_source_to_target->copy_source_to_target();
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(!importer().importRunning(), 10000);

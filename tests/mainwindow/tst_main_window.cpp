@@ -4,6 +4,7 @@
 #include "mainwindow/core/stylesheets.h"
 #include "platform/net_settings.h"
 #include "settings_page/settings.h"
+#include "stats/stats_page.h"
 #include "stats/status_bar_stats.h"
 #include "platform/sqlite.h"
 #include "support/main_window_fixture.h"
@@ -390,18 +391,18 @@ private Q_SLOTS:
     void chartToggle() {
         MainWindowFixture f;
         MainWindow& w = f.window();
-        QVERIFY(w.chart_layout->indexOf(w.status_label) >= 0);
-        w.target_button->click();
-        QCOMPARE(w.current_chart_view, w.target_chart_view);
-        QVERIFY(w.chart_layout->indexOf(w.target_chart_view) >= 0);
-        QCOMPARE(w.chart_layout->indexOf(w.source_chart_view), -1);
-        QCOMPARE(w.chart_layout->indexOf(w.status_label), -1);
-        w.toggle_chart(QStringLiteral("other"));
-        QCOMPARE(w.current_chart_view, w.target_chart_view);
-        w.source_button->click();
-        QCOMPARE(w.current_chart_view, w.source_chart_view);
+        QVERIFY(w.stats_page->chart_layout->indexOf(w.stats_page->status_label) >= 0);
+        w.stats_page->target_button->click();
+        QCOMPARE(w.stats_page->current_chart_view, w.stats_page->target_chart_view);
+        QVERIFY(w.stats_page->chart_layout->indexOf(w.stats_page->target_chart_view) >= 0);
+        QCOMPARE(w.stats_page->chart_layout->indexOf(w.stats_page->source_chart_view), -1);
+        QCOMPARE(w.stats_page->chart_layout->indexOf(w.stats_page->status_label), -1);
+        w.stats_page->toggle_chart(QStringLiteral("other"));
+        QCOMPARE(w.stats_page->current_chart_view, w.stats_page->target_chart_view);
+        w.stats_page->source_button->click();
+        QCOMPARE(w.stats_page->current_chart_view, w.stats_page->source_chart_view);
         int row, col, rs, cs;
-        w.chart_layout->getItemPosition(w.chart_layout->indexOf(w.source_chart_view), &row, &col, &rs, &cs);
+        w.stats_page->chart_layout->getItemPosition(w.stats_page->chart_layout->indexOf(w.stats_page->source_chart_view), &row, &col, &rs, &cs);
         QCOMPARE(QList<int>({row, col, rs, cs}), QList<int>({2, 0, 1, 4}));
     }
 

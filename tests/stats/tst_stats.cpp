@@ -1,6 +1,7 @@
 #include "app/core/working_store.h"
 #include "platform/sqlite.h"
 #include "stats/stats.h"
+#include "stats/stats_page.h"
 #include "stats/stats_engine.h"
 #include "stats/status_bar_stats.h"
 #include "support/main_window_fixture.h"
@@ -51,11 +52,11 @@ private Q_SLOTS:
         MainWindowFixture f;
         MainWindow& w = f.window();
         holdTimers(w);
-        QVERIFY(w.source_chart->series().isEmpty());
-        QVERIFY(w.target_chart->series().isEmpty());
-        QCOMPARE(w.source_chart->title(), QStringLiteral("Source Statistics"));
-        QCOMPARE(w.target_chart->title(), QStringLiteral("Target Statistics"));
-        QVERIFY(w.source_chart->legend()->markers().isEmpty());
+        QVERIFY(w.stats_page->source_chart->series().isEmpty());
+        QVERIFY(w.stats_page->target_chart->series().isEmpty());
+        QCOMPARE(w.stats_page->source_chart->title(), QStringLiteral("Source Statistics"));
+        QCOMPARE(w.stats_page->target_chart->title(), QStringLiteral("Target Statistics"));
+        QVERIFY(w.stats_page->source_chart->legend()->markers().isEmpty());
     }
 
     void placeholderRowFigures() {
@@ -67,14 +68,14 @@ private Q_SLOTS:
             QStringLiteral("Content Segments (1)"), QStringLiteral("Empty Segments (0)"), QStringLiteral("Characters (91)"),
             QStringLiteral("Letters (72)"),         QStringLiteral("Words (12)"),         QStringLiteral("Spaces (14)"),
             QStringLiteral("Unique Words (11)")};
-        QCOMPARE(labels(w.source_chart), expected);
-        QCOMPARE(labels(w.target_chart), expected);
-        QPieSeries* series = onlySeries(w.source_chart);
+        QCOMPARE(labels(w.stats_page->source_chart), expected);
+        QCOMPARE(labels(w.stats_page->target_chart), expected);
+        QPieSeries* series = onlySeries(w.stats_page->source_chart);
         QCOMPARE(series->slices().at(2)->value(), 91.0);
         QCOMPARE(series->slices().at(0)->brush().color(), QColor(66, 133, 244));
         QCOMPARE(series->slices().at(6)->brush().color(), QColor(128, 128, 128));
-        QCOMPARE(w.source_chart->legend()->alignment(), Qt::AlignLeft);
-        const auto markers = w.source_chart->legend()->markers();
+        QCOMPARE(w.stats_page->source_chart->legend()->alignment(), Qt::AlignLeft);
+        const auto markers = w.stats_page->source_chart->legend()->markers();
         QCOMPARE(markers.size(), 7);
         for (QLegendMarker* m : markers) {
             QCOMPARE(m->labelBrush().color(), QColor(0xF5, 0xF5, 0xF5));
@@ -91,15 +92,15 @@ private Q_SLOTS:
         QVERIFY(other);
         for (int i = 0; i < 40; ++i) {
             QVERIFY(other->execute(QStringLiteral("INSERT INTO data VALUES ('word', NULL)")));
-            w.stats->update_stats();
-            w.stats->update_stats();  // nothing changed in between
-            QVERIFY(onlySeries(w.source_chart));
-            QVERIFY(onlySeries(w.target_chart));
-            QCOMPARE(onlySeries(w.source_chart)->count(), 7);
+            w.stats_page->stats->update_stats();
+            w.stats_page->stats->update_stats();  // nothing changed in between
+            QVERIFY(onlySeries(w.stats_page->source_chart));
+            QVERIFY(onlySeries(w.stats_page->target_chart));
+            QCOMPARE(onlySeries(w.stats_page->source_chart)->count(), 7);
         }
-        QCOMPARE(labels(w.source_chart).at(0), QStringLiteral("Content Segments (41)"));
-        QCOMPARE(labels(w.target_chart).at(1), QStringLiteral("Empty Segments (40)"));
-        QCOMPARE(w.source_chart->legend()->markers().size(), 7);
+        QCOMPARE(labels(w.stats_page->source_chart).at(0), QStringLiteral("Content Segments (41)"));
+        QCOMPARE(labels(w.stats_page->target_chart).at(1), QStringLiteral("Empty Segments (40)"));
+        QCOMPARE(w.stats_page->source_chart->legend()->markers().size(), 7);
     }
 
     void emptyTableShowsSevenZeroSlices() {
@@ -108,13 +109,13 @@ private Q_SLOTS:
         holdTimers(w);
         auto other = sql::Connection::open(WORKING_DB);
         QVERIFY(other->execute(QStringLiteral("DELETE FROM data")));
-        w.stats->update_stats();
+        w.stats_page->stats->update_stats();
         const QStringList zeros{QStringLiteral("Content Segments (0)"), QStringLiteral("Empty Segments (0)"),
                                 QStringLiteral("Characters (0)"),       QStringLiteral("Letters (0)"),
                                 QStringLiteral("Words (0)"),            QStringLiteral("Spaces (0)"),
                                 QStringLiteral("Unique Words (0)")};
-        QCOMPARE(labels(w.target_chart), zeros);
-        QCOMPARE(w.target_chart->legend()->markers().size(), 7);
+        QCOMPARE(labels(w.stats_page->target_chart), zeros);
+        QCOMPARE(w.stats_page->target_chart->legend()->markers().size(), 7);
     }
 
     void sliceColours() {
@@ -126,8 +127,8 @@ private Q_SLOTS:
             series.append(slices.last());
             slices.last()->setLabelVisible(true);
         }
-        f->stats->color_slices({});
-        f->stats->color_slices(slices);
+        f->stats_page->stats->color_slices({});
+        f->stats_page->stats->color_slices(slices);
         const QList<QColor> expected{QColor(66, 133, 244), QColor(219, 68, 55),  QColor(244, 160, 0),
                                      QColor(15, 157, 88),  QColor(171, 71, 188), QColor(0, 172, 193),
                                      QColor(128, 128, 128), QColor(66, 133, 244)};
@@ -138,7 +139,7 @@ private Q_SLOTS:
             QVERIFY(!slices[i]->isLabelVisible());
         }
         QChart empty;
-        f->stats->adjust_legend(&empty);
+        f->stats_page->stats->adjust_legend(&empty);
         QVERIFY(empty.legend()->markers().isEmpty());
     }
 
@@ -148,17 +149,17 @@ private Q_SLOTS:
         MainWindowFixture f;
         MainWindow& w = f.window();
         holdTimers(w);
-        w.stats->update_stats();
-        QPieSeries* shown = onlySeries(w.source_chart);
+        w.stats_page->stats->update_stats();
+        QPieSeries* shown = onlySeries(w.stats_page->source_chart);
         const QStringList counters = counterTexts(w);
         auto other = sql::Connection::open(WORKING_DB);
         QVERIFY(other->exec(QStringLiteral("DROP TABLE data")));
         f.log.clear();
         for (int i = 0; i < 20; ++i) {
             w.status_bar_stats->update_status_bar();
-            w.stats->update_stats();
+            w.stats_page->stats->update_stats();
         }
-        QCOMPARE(onlySeries(w.source_chart), shown);
+        QCOMPARE(onlySeries(w.stats_page->source_chart), shown);
         QCOMPARE(counterTexts(w), counters);
         QCOMPARE(f.log.messages(LogLevel::Error), QStringList{QStringLiteral("An error occurred: no such table: data")});
     }
@@ -185,14 +186,14 @@ private Q_SLOTS:
         MainWindowFixture f;
         MainWindow& w = f.window();
         holdTimers(w);
-        w.stats->update_stats();
+        w.stats_page->stats->update_stats();
         StatsEngine::of(w.workspace)->setInlineRowLimit(0);
         auto other = sql::Connection::open(WORKING_DB);
         QVERIFY(other->exec(QStringLiteral("INSERT INTO data VALUES ('one more', 'noch eine')")));
         w.status_bar_stats->update_status_bar();
         QCOMPARE(w.source_content_segments_label->text(), QStringLiteral("Source Content Segments: 1"));
         QTRY_COMPARE(w.source_content_segments_label->text(), QStringLiteral("Source Content Segments: 2"));
-        QCOMPARE(labels(w.target_chart).at(4), QStringLiteral("Words (14)"));
+        QCOMPARE(labels(w.stats_page->target_chart).at(4), QStringLiteral("Words (14)"));
     }
 };
 

@@ -61,7 +61,7 @@ void seedTable(MainWindow& w, const QList<QPair<QString, std::optional<QString>>
     for (const auto& [s, t] : rows) params.append({s, t ? sql::Value(*t) : sql::Value(nullptr)});
     if (!db->executemany(QStringLiteral("INSERT INTO data (source, target) VALUES (?, ?)"), params)) qFatal("cannot seed data");
     db->close();
-    w.load_table();
+    w.workspace->load_table();
 }
 
 void seedTable(MainWindow& w, const QList<TextRow>& rows) {

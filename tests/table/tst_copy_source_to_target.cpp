@@ -3,6 +3,7 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/copy_source_to_target.h"
+#include "table/translation_page.h"
 #include "table/progress_bar_thread.h"
 
 #include <QProgressBar>
@@ -189,7 +190,7 @@ private Q_SLOTS:
         test::seedTable(w(), rows);
         for (auto a : answers) f->prompts.answerMessage(a);
         if (!gridTargets.isEmpty()) f->prompts.answerExec(runReally());
-        w().copy_source_to_target->copy_source_to_target();
+        w().translation_page->copy_source_to_target->copy_source_to_target();
         QStringList asked;
         for (const auto& m : f->prompts.messages()) asked << m.text;
         QCOMPARE(asked, questions);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         f->prompts.answerMessage(QMessageBox::Yes);  // replace the targets
         f->prompts.answerMessage(QMessageBox::No);   // do not keep the tags
         f->prompts.answerExec(runReally());
-        w().copy_source_to_target->copy_source_to_target();
+        w().translation_page->copy_source_to_target->copy_source_to_target();
         QCOMPARE(f->prompts.lastMessage().icon, QMessageBox::Critical);
         QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Error"));
         QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("An error occurred: injected failure"));

@@ -3,6 +3,7 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/create_table.h"
+#include "table/translation_page.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -70,7 +71,7 @@ private Q_SLOTS:
         w().source_file = QStringLiteral("some.docx");
         f->prompts.answerInt(rows);
         for (const auto& c : codes) f->prompts.answerText(c);
-        w().create_table->create_table();
+        w().translation_page->create_table->create_table();
 
         const auto& ask = f->prompts.calls.first();
         QCOMPARE(ask.kind, FakePrompts::Kind::Int);
@@ -115,7 +116,7 @@ private Q_SLOTS:
         f->prompts.answerInt(5000000);
         f->prompts.answerText(QString());
         f->prompts.answerText(QString());
-        w().create_table->create_table();
+        w().translation_page->create_table->create_table();
         const auto& ask = f->prompts.calls.first();
         QCOMPARE(ask.kind, FakePrompts::Kind::Int);
         QCOMPARE(w().table->rowCount(), 100000);  // the dialog's maximum
@@ -138,7 +139,7 @@ private Q_SLOTS:
             f->prompts.answerText(QString());
             f->prompts.answerText(QString());
         }
-        w().create_table->create_table();
+        w().translation_page->create_table->create_table();
         const auto question = f->prompts.messages().first();
         QCOMPARE(question.title, QStringLiteral("Clear Table?"));
         QCOMPARE(question.defaultButton, QMessageBox::Cancel);
@@ -153,7 +154,7 @@ private Q_SLOTS:
         f->prompts.answerInt(5);
         f->prompts.answerText(QStringLiteral("EN"));
         f->prompts.answerText(QStringLiteral("DE"));
-        w().create_table->create_table();
+        w().translation_page->create_table->create_table();
         QCOMPARE(f->prompts.lastMessage().icon, QMessageBox::Critical);
         QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("An error occurred: injected failure"));
         QVERIFY(f->log.contains(LogLevel::Error, QStringLiteral("An error occurred: injected failure")));
@@ -168,9 +169,9 @@ private Q_SLOTS:
         f->prompts.answerInt(2);
         f->prompts.answerText(QString());
         f->prompts.answerText(QString());
-        w().create_table->create_table();
+        w().translation_page->create_table->create_table();
         QCOMPARE(w().table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-        w().load_table();
+        w().workspace->load_table();
         QCOMPARE(w().table->verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
     }
 };

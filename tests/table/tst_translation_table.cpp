@@ -2,7 +2,10 @@
 #include "app/core/header_config.h"
 #include "lookup/core/term_map.h"
 #include "lookup/auto_completer.h"
+#include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
+#include "table/translation_page.h"
+#include "table/translation_table.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/search_dialog.h"
@@ -75,7 +78,7 @@ Rows fourRows() {
 
 }  // namespace
 
-class TestMainWindowTable : public QObject {
+class TestTranslationTable : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MainWindowFixture> f;
@@ -152,7 +155,7 @@ private Q_SLOTS:
         QTest::newRow("cleared contents") << Op([](MainWindowFixture& f) { f->table->clearContents(); }) << -1 << false;
         QTest::newRow("rebuild from the store") << Op([](MainWindowFixture& f) {
             QVERIFY(test::runOnStore(QStringLiteral("INSERT INTO data VALUES ('five', NULL)")));
-            f->load_table(QStringLiteral("EN"), QStringLiteral("DE"));
+            f->translation_table->load_table(QStringLiteral("EN"), QStringLiteral("DE"));
         }) << 1 << false;
         QTest::newRow("editor commit") << Op([](MainWindowFixture& f) {
             const QModelIndex idx = f->table->model()->index(3, 1);
@@ -167,13 +170,13 @@ private Q_SLOTS:
         }) << 0 << true;
         QTest::newRow("clear table") << Op([](MainWindowFixture& f) {
             f.prompts.answerMessage(QMessageBox::Yes);
-            f->clear_table();
+            f->translation_table->clear_table();
             QCOMPARE(f->table->rowCount(), 0);
         }) << 1 << false;
         QTest::newRow("find and replace in many cells") << Op([](MainWindowFixture& f) {
             f.prompts.answerExec(fill({QStringLiteral("e"), QStringLiteral("E")}));
             f.prompts.answerExec(click(QStringLiteral("Both")));
-            f->replace_text();
+            f->translation_table->replace_text();
         }) << 1 << false;
     }
 
@@ -203,7 +206,7 @@ private Q_SLOTS:
         const int full = fullRewrites(w());
         const int single = rowWrites(w());
         f->log.clear();
-        w().load_table();
+        w().translation_table->load_table();
         QCOMPARE(fullRewrites(w()) - full, 1);
         QCOMPARE(rowWrites(w()), single);
         QCOMPARE(f->log.messages(LogLevel::Info).count(QStringLiteral("Database updated")), 1);
@@ -218,7 +221,7 @@ private Q_SLOTS:
         w().table->setCellWidget(0, 2, coloured);
         qobject_cast<QProgressBar*>(w().table->cellWidget(1, 2))->setValue(70);
         f->log.clear();
-        w().load_table(QStringLiteral("EN"), QStringLiteral(""), true);
+        w().translation_table->load_table(QStringLiteral("EN"), QStringLiteral(""), true);
         for (int r = 0; r < 2; ++r) {
             auto* bar = qobject_cast<QProgressBar*>(w().table->cellWidget(r, 2));
             QCOMPARE(bar->value(), 0);
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(w().table->item(0, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
         QCOMPARE(w().table->horizontalHeaderItem(0)->text(), QStringLiteral("EN"));
         QCOMPARE(w().table->horizontalHeaderItem(1)->text(), QString());
-        w().load_table();
+        w().translation_table->load_table();
         QCOMPARE(w().table->horizontalHeaderItem(2)->text(), QStringLiteral("  Similarity"));  // not four blanks
         QCOMPARE(w().table->horizontalHeaderItem(2)->textAlignment(), int(Qt::AlignVCenter));
         QCOMPARE(w().table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
@@ -272,9 +275,9 @@ private Q_SLOTS:
         QFETCH(QString, marked);
         lookup::TermMap map;
         for (const QString& t : terms) map.insert(t, t.toUpper());
-        QCOMPARE(w().highlight_terms(text, map), marked);
+        QCOMPARE(w().translation_table->highlight_terms(text, map.sources()), marked);
         test::seedTable(w(), Rows{{text, QStringLiteral("target")}});
-        QVERIFY(w().highlight_source_column(map).ok());
+        QVERIFY(w().translation_table->highlight_source_column(map.sources()).ok());
         QCOMPARE(w().table->item(0, 0)->text(), marked);
         QCOMPARE(w().table->item(0, 1)->text(), QStringLiteral("target"));
     }
@@ -284,31 +287,31 @@ private Q_SLOTS:
         auto* item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         w().table->setItem(0, 2, item);
-        w().table_settings();
+        w().translation_table->table_settings();
         QCOMPARE(w().table->item(0, 2)->flags(), Qt::ItemIsSelectable);
         QCOMPARE(w().table->item(3, 2)->flags() & Qt::ItemIsEnabled, Qt::ItemFlags());
     }
 
     void selectSegment() {
         test::seedTable(w(), fourRows());
-        w().selected_source_segment.reset();
-        w().selected_target_segment = 1;
-        w().select_segment(w().table->item(2, 0));
-        QCOMPARE(w().selected_source_segment, std::optional<int>(2));
-        QCOMPARE(w().selected_target_segment, std::optional<int>(1));
+        w().translation_table->selected_source_segment.reset();
+        w().translation_table->selected_target_segment = 1;
+        w().translation_table->select_segment(w().table->item(2, 0));
+        QCOMPARE(w().translation_table->selected_source_segment, std::optional<int>(2));
+        QCOMPARE(w().translation_table->selected_target_segment, std::optional<int>(1));
         w().table->setItem(0, 2, new QTableWidgetItem);
-        w().select_segment(w().table->item(0, 2));
-        QCOMPARE(w().selected_source_segment, std::optional<int>(2));
+        w().translation_table->select_segment(w().table->item(0, 2));
+        QCOMPARE(w().translation_table->selected_source_segment, std::optional<int>(2));
     }
 
     void headerIndent() {
         QTableWidget t(0, 3);
         t.setHorizontalHeaderLabels({QStringLiteral("a"), QString(), QStringLiteral("Similarity")});
-        MainWindow::adjust_header_alignment(t.horizontalHeader(), 2, 2);
+        TranslationTable::adjust_header_alignment(t.horizontalHeader(), 2, 2);
         QCOMPARE(t.horizontalHeaderItem(2)->text(), QStringLiteral("  Similarity"));
-        MainWindow::adjust_header_alignment(t.horizontalHeader(), 2, 2);
+        TranslationTable::adjust_header_alignment(t.horizontalHeader(), 2, 2);
         QCOMPARE(t.horizontalHeaderItem(2)->text(), QStringLiteral("    Similarity"));
-        MainWindow::adjust_header_alignment(t.horizontalHeader(), 1, 2);
+        TranslationTable::adjust_header_alignment(t.horizontalHeader(), 1, 2);
         QCOMPARE(t.horizontalHeaderItem(1)->text(), QString());
     }
 
@@ -330,7 +333,7 @@ private Q_SLOTS:
         HeaderConfig::source_lang = QStringLiteral("EN");
         f->log.clear();
         f->prompts.answerMessage(answer);
-        w().clear_table();
+        w().translation_table->clear_table();
 
         const auto question = f->prompts.messages().first();
         QCOMPARE(question.title, QStringLiteral("Warning"));
@@ -380,10 +383,10 @@ private Q_SLOTS:
             QVERIFY(tb->execute(QStringLiteral("INSERT INTO termbase (source, target) VALUES ('a', 'b')")).ok());
         }
         f->prompts.answerMessage(QMessageBox::Yes);
-        w().clear_table();
+        w().translation_table->clear_table();
         QCOMPARE(DatabaseManager::open(TERMBASE_DB)->fetchall(QStringLiteral("SELECT * FROM termbase"))->size(), 0);
         f->prompts.answerMessage(QMessageBox::Yes);
-        w().clear_table();  // twice in a row is fine
+        w().translation_table->clear_table();  // twice in a row is fine
         QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("Tables cleared successfully."));
         QFile::remove(TERMBASE_DB);
     }
@@ -412,7 +415,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::seedTable(w(), rows);
         if (!rows.isEmpty() && message != u"No files loaded.") f->prompts.answerExec(typed.isEmpty() ? reject() : fill(typed));
-        w().edit_header();
+        w().translation_table->edit_header();
         QCOMPARE(w().table->horizontalHeaderItem(0)->text(), labels[0]);
         QCOMPARE(w().table->horizontalHeaderItem(1)->text(), labels[1]);
         QCOMPARE(w().table->horizontalHeaderItem(2)->text(), QStringLiteral("  Similarity"));
@@ -458,14 +461,14 @@ private Q_SLOTS:
             QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         });
-        w().search_text();
+        w().translation_table->search_text();
         QCOMPARE(title, QStringLiteral("Search Results"));
         QVERIFY(parentless);
         QCOMPARE(labels, (QStringList{"Match 1 of 3", "Match 2 of 3", "Match 3 of 3", "Match 1 of 3", "Match 3 of 3"}));
         QCOMPARE(selected, (QList<QPair<int, int>>{{3, 0}, {7, 0}, {5, 1}, {3, 0}, {5, 1}}));
         QVERIFY(w().table->selectedItems().isEmpty());  // Escape cleared the selection
-        QVERIFY(w().search_dialog);
-        QVERIFY(!w().search_dialog->isVisible());
+        QVERIFY(w().translation_table->search_dialog);
+        QVERIFY(!w().translation_table->search_dialog->isVisible());
     }
 
     void searchCases_data() {
@@ -494,7 +497,7 @@ private Q_SLOTS:
             d.close();
             return d.result();
         });
-        w().search_text();
+        w().translation_table->search_text();
         if (hits) {
             QCOMPARE(seen, hits);
             QVERIFY(f->prompts.messages().isEmpty());
@@ -508,10 +511,10 @@ private Q_SLOTS:
     void searchDialogCancelledOrEmpty() {
         test::seedTable(w(), fourRows());
         f->prompts.answerExec(fill({QString()}));  // OK with nothing typed
-        w().search_text();
+        w().translation_table->search_text();
         f->prompts.answerExec(fill({QStringLiteral("one")}));
         f->prompts.answerExec(reject());  // column dialog closed without a choice
-        w().search_text();
+        w().translation_table->search_text();
         QVERIFY(f->prompts.messages().isEmpty());
         QCOMPARE(f->prompts.count(FakePrompts::Kind::Exec), 3);
     }
@@ -525,14 +528,14 @@ private Q_SLOTS:
                 d.close();
                 return d.result();
             });
-            w().search_text();
+            w().translation_table->search_text();
         };
         search();
-        QPointer<SearchDialog> first = w().search_dialog;
+        QPointer<SearchDialog> first = w().translation_table->search_dialog;
         QVERIFY(first);
         search();
         QVERIFY(!first);  // the earlier one is gone, not left behind
-        QVERIFY(w().search_dialog);
+        QVERIFY(w().translation_table->search_dialog);
         // The window closes the dialog it holds on a press on a tool bar, also after it closed.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         w().table->item(0, 0)->setSelected(true);
@@ -590,7 +593,7 @@ private Q_SLOTS:
         f->prompts.answerExec(fill(typed));
         if (column == u"-") f->prompts.answerExec(reject());
         else if (!column.isEmpty()) f->prompts.answerExec(click(column));
-        w().replace_text();
+        w().translation_table->replace_text();
         QCOMPARE(test::gridRows(w()), expected);
         if (message.isEmpty()) QVERIFY(f->prompts.messages().isEmpty());
         else QCOMPARE(f->prompts.lastMessage().text, message);
@@ -611,7 +614,7 @@ private Q_SLOTS:
         test::seedTable(w(), fourRows());
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
         f->prompts.answerExec(column.isEmpty() ? reject() : click(column));
-        w().copy_rows();
+        w().translation_table->copy_rows();
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         if (column.isEmpty()) {
             QVERIFY(f->prompts.messages().isEmpty());
@@ -633,7 +636,7 @@ private Q_SLOTS:
                                      {QStringLiteral("a"), QStringLiteral("3")}})
                         .ok());
         }
-        w().load_termbase_data();
+        w().import_termbase->load_termbase_data();
         QTableWidget* terms = w().termbase->termbase_table;
         QCOMPARE(terms->rowCount(), 2);
         QCOMPARE(terms->item(0, 0)->text(), QStringLiteral("a"));
@@ -642,7 +645,7 @@ private Q_SLOTS:
         QVERIFY(f->log.contains(LogLevel::Info, QStringLiteral("Termbase type before loading terms: Termbase")));
 
         QFile::remove(TERMBASE_DB);  // no termbase table
-        w().load_termbase_data();
+        w().import_termbase->load_termbase_data();
         QCOMPARE(terms->rowCount(), 2);
         QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("Failed to load termbase data."));
         QCOMPARE(f->prompts.lastMessage().icon, QMessageBox::Critical);
@@ -669,9 +672,9 @@ private Q_SLOTS:
 
     void translationPage() {
         QCOMPARE(w().stacked_widget->indexOf(w().translation_page), 2);
-        QCOMPARE(w().translation_page_label->text(), QStringLiteral("Translation Table"));
+        QCOMPARE(w().translation_page->translation_page_label->text(), QStringLiteral("Translation Table"));
         QCOMPARE(w().status_label == nullptr, false);
-        const QList<QToolButton*> buttons = w().table_bar_widget->findChildren<QToolButton*>();
+        const QList<QToolButton*> buttons = w().translation_page->table_bar_widget->findChildren<QToolButton*>();
         const QStringList tips{"Create table", "Reset table contents", "Open source file", "Open source and target files",
                                "Export table data to a file", "Copy all source to target segments", "Edit header",
                                "Copy segments to clipboard", "Search text", "Find and replace", "Import Termbase",
@@ -681,7 +684,7 @@ private Q_SLOTS:
                                "Ctrl+Shift+F", "Ctrl+Shift+G", "Ctrl+Shift+H"};
         QCOMPARE(buttons.size(), 13);
         for (int i = 0; i < 13; ++i) {
-            QToolButton* b = qobject_cast<QToolButton*>(w().table_bar_layout->itemAt(i)->widget());
+            QToolButton* b = qobject_cast<QToolButton*>(w().translation_page->table_bar_layout->itemAt(i)->widget());
             QVERIFY(b);
             QCOMPARE(b->toolTip(), tips[i]);
             QCOMPARE(b->size(), QSize(32, 32));
@@ -691,14 +694,14 @@ private Q_SLOTS:
             QCOMPARE(shortcuts.size(), 1);
             QCOMPARE(shortcuts[0]->key(), QKeySequence(keys[i]));
         }
-        QCOMPARE(w().edit_header_button->statusTip(), QStringLiteral("Edit language codes"));
-        QCOMPARE(w().import_termbase_button->statusTip(),
+        QCOMPARE(w().translation_page->edit_header_button->statusTip(), QStringLiteral("Edit language codes"));
+        QCOMPARE(w().translation_page->import_termbase_button->statusTip(),
                  QStringLiteral("Import Termbase, highlight source terms, and enable autocomplete"));
-        QCOMPARE(w().import_translation_memory_button->statusTip(),
+        QCOMPARE(w().translation_page->import_translation_memory_button->statusTip(),
                  QStringLiteral("Import Translation Memory and pre-translate all segments"));
-        QVERIFY(w().open_source_target_file_button->styleSheet().contains(QStringLiteral(":assets/images/open_source_target_files_.png")));
-        QVERIFY(w().auto_translate_button->styleSheet().contains(QStringLiteral(":assets/images/automatic_translation.png")));
-        QCOMPARE(w().table_bar_widget->height(), 56);
+        QVERIFY(w().translation_page->open_source_target_file_button->styleSheet().contains(QStringLiteral(":assets/images/open_source_target_files_.png")));
+        QVERIFY(w().translation_page->auto_translate_button->styleSheet().contains(QStringLiteral(":assets/images/automatic_translation.png")));
+        QCOMPARE(w().translation_page->table_bar_widget->height(), 56);
     }
 
     void shortcutsActOnlyOnTheTranslationPage() {
@@ -716,11 +719,11 @@ private Q_SLOTS:
         QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Clear Table?"));
         // A click on the button starts the same operation.
         f->prompts.answerMessage(QMessageBox::Cancel);
-        w().create_table_button->click();
+        w().translation_page->create_table_button->click();
         QCOMPARE(f->prompts.calls.size(), 2);
         w().hide();
     }
 };
 
-QTEST_MAIN(TestMainWindowTable)
-#include "tst_main_window_table.moc"
+QTEST_MAIN(TestTranslationTable)
+#include "tst_translation_table.moc"

@@ -1,5 +1,8 @@
 #include "lookup/core/term_map.h"
+#include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
+#include "table/translation_page.h"
+#include "table/translation_table.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/table_mirror.h"
@@ -24,7 +27,7 @@ lookup::TermMap terms(const QStringList& sources) {
 
 }  // namespace
 
-class TestMainWindowTerms : public QObject {
+class TestTranslationTerms : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::MainWindowFixture> f;
@@ -47,7 +50,7 @@ private Q_SLOTS:
         const int full = w().mirror->core().fullRewrites();
         const int rows = w().mirror->core().rowWrites();
 
-        QVERIFY(w().highlight_source_column(terms({QStringLiteral("translation"), QStringLiteral("machine translation")})).ok());
+        QVERIFY(w().translation_table->highlight_source_column(terms({QStringLiteral("translation"), QStringLiteral("machine translation")}).sources()).ok());
 
         QCOMPARE(test::gridRows(w()),
                  (Rows{{B + QStringLiteral("Machine translation") + E + QStringLiteral(" is a ") + B + QStringLiteral("translation") + E +
@@ -63,9 +66,9 @@ private Q_SLOTS:
         QCOMPARE(w().mirror->core().rowWrites() - rows, 0);
 
         // Nothing left to mark: nothing to write.
-        QVERIFY(w().highlight_source_column(terms({QStringLiteral("absent")})).ok());
+        QVERIFY(w().translation_table->highlight_source_column(terms({QStringLiteral("absent")}).sources()).ok());
         QCOMPARE(w().mirror->core().fullRewrites() - full, 1);
-        QCOMPARE(w().highlight_terms(QStringLiteral("a Translation"), terms({QStringLiteral("translation")})),
+        QCOMPARE(w().translation_table->highlight_terms(QStringLiteral("a Translation"), terms({QStringLiteral("translation")}).sources()),
                  QStringLiteral("a ") + B + QStringLiteral("Translation") + E);
     }
 
@@ -74,7 +77,7 @@ private Q_SLOTS:
         test::seedTable(w(), Rows{{QStringLiteral("a term"), QString()}});
         QVERIFY(test::runOnStore(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON data "
                                                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;")));
-        const Status s = w().highlight_source_column(terms({QStringLiteral("term")}));
+        const Status s = w().translation_table->highlight_source_column(terms({QStringLiteral("term")}).sources());
         QVERIFY(!s.ok());
         QCOMPARE(s.errorMessage(), QStringLiteral("injected failure"));
         QCoreApplication::processEvents();
@@ -89,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindowTerms)
-#include "tst_main_window_terms.moc"
+QTEST_MAIN(TestTranslationTerms)
+#include "tst_translation_terms.moc"

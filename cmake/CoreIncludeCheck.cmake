@@ -1,0 +1,55 @@
+# tess_check_core_includes(<target> <sources>): makes <target> depend on a check that fails when
+# one of <sources> includes a Qt Widgets header. The header names are those of the Widgets-side
+# modules' include folders that Core and Gui do not also have.
+function(tess_check_core_includes target sources)
+  set(widget_dirs "")
+  foreach(module Qt6::Widgets Qt6::Charts Qt6::PdfWidgets Qt6::OpenGLWidgets)
+    if(TARGET ${module})
+      get_target_property(dirs ${module} INTERFACE_INCLUDE_DIRECTORIES)
+      list(APPEND widget_dirs ${dirs})
+    endif()
+  endforeach()
+  set(other_dirs "")
+  foreach(module Qt6::Core Qt6::Gui Qt6::Network Qt6::Pdf Qt6::Concurrent)
+    get_target_property(dirs ${module} INTERFACE_INCLUDE_DIRECTORIES)
+    list(APPEND other_dirs ${dirs})
+  endforeach()
+  set(names "")
+  foreach(dir IN LISTS widget_dirs)
+    if(dir MATCHES "Widgets$" OR dir MATCHES "Charts$")
+      file(GLOB found RELATIVE "${dir}" "${dir}/Q*")
+      list(APPEND names ${found})
+    endif()
+  endforeach()
+  set(shared "")
+  foreach(dir IN LISTS other_dirs)
+    if(dir MATCHES "/Qt[A-Za-z]+$" AND IS_DIRECTORY "${dir}")
+      file(GLOB found RELATIVE "${dir}" "${dir}/Q*")
+      list(APPEND shared ${found})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  if(shared)
+    list(REMOVE_ITEM names ${shared})
+  endif()
+  if(NOT names)
+    message(FATAL_ERROR "No Qt Widgets headers found for the core include check")
+  endif()
+  set(headers_list "${CMAKE_BINARY_DIR}/core_check/widget_headers.txt")
+  set(files_list "${CMAKE_BINARY_DIR}/core_check/core_sources.txt")
+  list(JOIN names "\n" names_text)
+  list(JOIN sources "\n" sources_text)
+  # Written only when changed, so a re-run of cmake does not force the check again.
+  file(CONFIGURE OUTPUT "${headers_list}" CONTENT "${names_text}\n")
+  file(CONFIGURE OUTPUT "${files_list}" CONTENT "${sources_text}\n")
+  set(stamp "${CMAKE_BINARY_DIR}/core_check/passed.stamp")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -DFILES_LIST=${files_list} -DHEADERS_LIST=${headers_list} -DSTAMP=${stamp}
+            -P "${CMAKE_SOURCE_DIR}/cmake/check_core_includes.cmake"
+    DEPENDS ${sources} "${files_list}" "${CMAKE_SOURCE_DIR}/cmake/check_core_includes.cmake"
+    COMMENT "Checking that pure code includes no Qt Widgets header"
+    VERBATIM)
+  add_custom_target(${target}_include_check DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_include_check)
+endfunction()

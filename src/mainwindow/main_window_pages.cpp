@@ -1,0 +1,187 @@
+// The pages of the window's page stack, built in page order: home, the translation page with
+// the tools of the other subsystems wired into its tool strip, statistics and the others.
+#include "mainwindow/main_window.h"
+
+#include "aligner/aligner.h"
+#include "app/core/guard.h"
+#include "app/core/logger.h"
+#include "app/core/metadata.h"
+#include "export/export.h"
+#include "grammar/grammar_checker.h"
+#include "importers/open_source_file.h"
+#include "importers/open_source_target_file.h"
+#include "lookup/import_termbase.h"
+#include "lookup/import_tm.h"
+#include "mt/auto_translation.h"
+#include "mt/nmt.h"
+#include "settings_page/settings.h"
+#include "stats/stats_page.h"
+#include "table/translation_page.h"
+#include "table/translation_table.h"
+#include "termbase/termbase.h"
+#include "viewers/pdf_reader.h"
+#include "viewers/preview_pane.h"
+
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tess {
+
+namespace {
+
+void openLink(const QString& address) {
+    // The result is ignored on purpose: a missing browser or mail client is not an error here.
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+}  // namespace
+
+void MainWindow::buildHomePage() {
+    auto* home_page = new QWidget;
+    auto* home_layout = new QVBoxLayout;
+    stacked_widget->addWidget(home_page);
+
+    auto* home_logo = new QLabel;
+    home_logo->setPixmap(QIcon(QStringLiteral(":assets/logos/logo.png")).pixmap(384, 384));
+    home_layout->addWidget(home_logo, 0, Qt::AlignHCenter);
+    home_layout->addItem(new QSpacerItem(0, 50, QSizePolicy::Minimum, QSizePolicy::Fixed));
+
+    auto* links_layout = new QHBoxLayout;
+    links_layout->setContentsMargins(0, 0, 0, 40);
+    const QString style = QStringLiteral(
+        "QPushButton {\n    background-color: #202229;\n    border: none;\n    color: #F5F5F5;\n"
+        "    padding: 5px 10px;\n    text-align: center;\n    font-size: 18px;\n    font-family: \"Segoe UI\";\n}\n"
+        "QPushButton:hover {\n    border: 1px solid #F5F5F5;\n}");
+    struct Link {
+        QPushButton** member;
+        const char* tip;
+        const char* icon;
+        const QString* url;
+    };
+    const Link links[] = {
+        {&website_button, "Website", ":assets/images/website.png", &WEBSITE_URL},
+        {&email_button, "Send Email", ":assets/images/email.png", &SUPPORT_MAIL_URL},
+        {&donate_button, "Donate with PayPal", ":assets/images/donate.png", &DONATION_URL},
+        {&linkedin_button, "LinkedIn", ":assets/images/linkedin.png", &LINKEDIN_URL},
+        {&instagram_button, "Instagram", ":assets/images/instagram.png", &INSTAGRAM_URL},
+        {&youtube_button, "YouTube", ":assets/images/youtube.png", &YOUTUBE_URL},
+    };
+    for (const Link& link : links) {
+        auto* button = new QPushButton;
+        button->setStatusTip(QString::fromLatin1(link.tip));
+        button->setToolTip(QString::fromLatin1(link.tip));
+        button->setStyleSheet(style);
+        button->setIcon(QIcon(QString::fromLatin1(link.icon)));
+        button->setIconSize(QSize(32, 32));
+        button->setFixedSize(50, 50);
+        const QString url = *link.url;
+        connect(button, &QPushButton::clicked, this, guard([url] { openLink(url); }));
+        *link.member = button;
+        links_layout->addWidget(button);
+    }
+    home_layout->addLayout(links_layout);
+    home_page->setLayout(home_layout);
+}
+
+void MainWindow::buildTranslationPage() {
+    open_source_file = new OpenSourceFile(*workspace);
+    open_source_target_file = new OpenSourceTargetFile(*workspace);
+    export_ = new Export(*workspace, table);
+    import_termbase = new ImportTermbase(*workspace);
+    import_translation_memory = new ImportTM(*workspace);
+    auto_translate = new AutoTranslation(*workspace);
+
+    TranslationPage::Tools tools;
+    tools.open_source_file = [this] { open_source_file->open_source_file(); };
+    tools.open_source_target_file = [this] { open_source_target_file->open_source_target_file(); };
+    tools.export_ = [this] { export_->save_as(); };
+    tools.import_termbase = [this] { import_termbase->import_termbase(); };
+    tools.import_translation_memory = [this] { import_translation_memory->import_translation_memory(); };
+    tools.auto_translate = [this] { auto_translate->auto_translate(); };
+    translation_page = new TranslationPage(*workspace, *translation_table, tools);
+    stacked_widget->addWidget(translation_page);
+    status_label = translation_page->status_label;
+}
+
+void MainWindow::buildStatsPage() {
+    stats_page = new StatsPage(*workspace);
+    stacked_widget->addWidget(stats_page);
+    stats = stats_page->stats;
+    status_label = stats_page->status_label;
+}
+
+void MainWindow::buildOtherPages() {
+    // 10: termbase
+    termbase_page = new QWidget;
+    termbase_page_layout = new QGridLayout(termbase_page);
+    stacked_widget->addWidget(termbase_page);
+    termbase_page_layout->addWidget(new QWidget);  // the stand-in page's empty container
+    termbase = new Termbase(*workspace);
+    termbase_page_layout->addWidget(termbase, 0, 0, 1, 3);
+    connect(workspace, &Workspace::termbase_loaded, this,
+            guard([this](const QList<QPair<QString, QString>>& terms) {
+                termbase->load_terms(terms);
+                termbase->apply_table_sizes();
+            }));
+
+    // 11: preview
+    preview_page = new QWidget;
+    preview_page_layout = new QGridLayout(preview_page);
+    stacked_widget->addWidget(preview_page);
+    preview_pane = new PreviewPane(*workspace, this);
+    preview_page_layout->addWidget(preview_pane->preview_widget, 0, 0, 1, 1);
+    connect(table, &QTableWidget::itemSelectionChanged, this, guard([this] { preview_pane->update_preview(); }));
+    logger().info(QStringLiteral("Connected itemChanged signal to update_preview"));
+
+    // 12: aligner
+    aligner_page = new QWidget;
+    aligner_page_layout = new QGridLayout(aligner_page);
+    stacked_widget->addWidget(aligner_page);
+    aligner_page_layout->addWidget(new QWidget);  // the stand-in page's empty container
+    aligner = new Aligner(*workspace);
+    aligner->setStyleSheet(QStringLiteral(
+        "QTableWidget {\n    background-color: #F5F5F5;\n    color: #0C090A;\n    font-size: 13px;\n"
+        "    font-family: \"Segoe UI\";\n    border: 2px solid #00947B;\n    gridline-color: #F5F5F5;\n"
+        "    selection-background-color: #313440;\n}\n"
+        "QTableWidget::item {\n    border: 1px solid #00947B;\n}"));
+    aligner_page_layout->addWidget(aligner, 0, 0, 1, 3);
+
+    // 13: machine translation
+    nmt_page = new QWidget;
+    nmt_page_layout = new QVBoxLayout(nmt_page);
+    stacked_widget->addWidget(nmt_page);
+    nmt_pane = new NMT(*workspace);
+    nmt_page_layout->addWidget(nmt_pane);
+
+    // 14: grammar checker
+    grammar_checker_page = new QWidget;
+    grammar_checker_page_layout = new QVBoxLayout(grammar_checker_page);
+    stacked_widget->addWidget(grammar_checker_page);
+    grammar_checker = new GrammarChecker(*workspace);
+    grammar_checker_page_layout->addWidget(grammar_checker->grammar_checker_widget);
+
+    // 15: PDF reader
+    pdf_reader_page = new QWidget;
+    pdf_reader_page_layout = new QVBoxLayout(pdf_reader_page);
+    stacked_widget->addWidget(pdf_reader_page);
+    pdf_reader = new PDFReader(*workspace);
+    pdf_reader_page_layout->addWidget(pdf_reader);
+
+    // 16: settings
+    settings_page = new QWidget;
+    settings_page_layout = new QVBoxLayout(settings_page);
+    stacked_widget->addWidget(settings_page);
+    settings = new Settings(*workspace, this);
+    settings_page_layout->addWidget(settings);
+}
+
+}  // namespace tess

@@ -1,0 +1,230 @@
+#include "table/translation_table.h"
+
+#include "app/core/guard.h"
+#include "app/core/header_config.h"
+#include "app/core/logger.h"
+#include "app/core/working_store.h"
+#include "app/prompts.h"
+#include "table/cell_delegate.h"
+#include "table/row_header.h"
+#include "table/search_dialog.h"
+#include "table/similarity_bar.h"
+#include "table/table_mirror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace tess {
+
+namespace {
+
+const QString kPlaceholderSource = QStringLiteral(
+    "This is a source segment. You can find sample source files in the `sample_files` directory.");
+const QString kPlaceholderTarget = QStringLiteral(
+    "This is a target segment. You can find sample target files in the `sample_files` directory.");
+
+std::optional<table::GridMirror::Suspension> pauseMirror(TableMirror* mirror) {
+    if (!mirror) return std::nullopt;
+    return mirror->suspend();
+}
+
+}  // namespace
+
+TranslationTable::TranslationTable(Workspace& ws, QObject* parent) : QObject(parent), workspace(ws) {
+    workspace.operations = this;
+}
+
+TranslationTable::~TranslationTable() {
+    if (workspace.operations == this) workspace.operations = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Working store and grid
+
+void TranslationTable::deleteAtStartup(const QString& path) {
+    if (!QFileInfo(path).isFile()) return;
+    QFile file(path);
+    if (file.remove()) logger().info(path + QStringLiteral(" deleted at startup."));
+    else logger().error(QStringLiteral("Error deleting ") + path + QStringLiteral(" at startup: ") + file.errorString());
+}
+
+void TranslationTable::setupWorkingStore() {
+    logger().info(QStringLiteral("Initializing UI"));
+    search_dialog = nullptr;
+    deleteAtStartup(WORKING_DB);
+    deleteAtStartup(TERMBASE_DB);
+    auto opened = sql::Connection::open(WORKING_DB);
+    if (!opened) throw std::runtime_error(opened.errorMessage().toStdString());
+    workspace.conn = std::move(opened).value();
+    if (auto s = store::createWorkingTable(workspace.conn); !s) throw std::runtime_error(s.errorMessage().toStdString());
+
+    QTableWidget* table = new QTableWidget;
+    workspace.table = table;
+    table->setVerticalHeader(new RowHeader(table));
+    selected_source_segment.reset();
+    selected_target_segment.reset();
+    workspace.source_file.clear();
+    workspace.styles.clear();
+    workspace.style_counter = 0;
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(table, &QTableWidget::itemClicked, this, guard([this](QTableWidgetItem* item) { select_segment(item); }));
+    load_table();
+    table_settings();
+
+    // From here on every change of the grid reaches `data`, for the rest of the run.
+    workspace.mirror = new TableMirror(table, &workspace.conn, this);
+    workspace.mirror->core().onWritten = [] { logger().info(QStringLiteral("Database updated")); };
+    workspace.mirror->core().onFailure = [this](const Error& e) { report_store_failure(e.message); };
+    add_placeholders_to_first_row();
+}
+
+void TranslationTable::report_store_failure(const QString& message) {
+    const QString text = QStringLiteral("An error occurred while updating the database: ") + message;
+    logger().error(text);
+    // Shown from the event loop, not from inside the grid change (an editor may be committing);
+    // a burst of failures gives one box.
+    if (store_failure_pending) return;
+    store_failure_pending = true;
+    QTimer::singleShot(0, this, guard([this, text] {
+                           store_failure_pending = false;
+                           prompts::critical(workspace.window, text);
+                       }));
+}
+
+void TranslationTable::load_table(const QString& source_lang, const QString& target_lang, bool clear_table) {
+    QTableWidget* table = workspace.table;
+    logger().info(QStringLiteral("Loading table with clear_table=") + (clear_table ? QStringLiteral("True") : QStringLiteral("False")));
+    logger().info(QStringLiteral("Number of rows in the table before loading: ") + QString::number(table->rowCount()));
+    auto count = store::rowCount(workspace.conn);
+    auto rows = count ? store::readRows(workspace.conn) : Result<QList<sql::Row>>(count.error());
+    if (!rows) {
+        logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + rows.errorMessage());
+        return;
+    }
+    logger().info(QStringLiteral("Number of rows in the database before loading: ") + QString::number(*count));
+    const int n = int(rows->size());
+    {
+        // The rows were all read above; the grid is written once when the rebuild is complete.
+        auto pause = pauseMirror(workspace.mirror);
+        table->setRowCount(n);
+        table->setColumnCount(3);
+        table->setHorizontalHeaderLabels({source_lang, target_lang, QStringLiteral("Similarity")});
+        for (int i = 0; i < n; ++i) {
+            auto* s = new QTableWidgetItem(sql::toText(rows->at(i).at(0)));
+            auto* t = new QTableWidgetItem(sql::toText(rows->at(i).at(1)));
+            s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            table->setItem(i, 0, s);
+            table->setItem(i, 1, t);
+            SimilarityBar::resetInRow(table, i);
+        }
+    }
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QHeaderView* horizontal = table->horizontalHeader();
+    horizontal->setSectionResizeMode(0, QHeaderView::Stretch);
+    horizontal->setSectionResizeMode(1, QHeaderView::Stretch);
+    horizontal->setSectionResizeMode(2, QHeaderView::Fixed);
+    horizontal->resizeSection(2, 100);
+    if (QTableWidgetItem* header = table->horizontalHeaderItem(2)) header->setTextAlignment(Qt::AlignVCenter);
+    adjust_header_alignment(horizontal, 2, 2);
+    horizontal->setStretchLastSection(false);
+    table->viewport()->update();
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Q_EMIT workspace.table_loaded();
+}
+
+void TranslationTable::table_settings() {
+    QTableWidget* table = workspace.table;
+    table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    table->clearSelection();
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QTableWidgetItem* item = table->item(r, 2);
+        if (!item) {
+            item = new QTableWidgetItem;
+            table->setItem(r, 2, item);
+        }
+        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    table->setWordWrap(true);
+    table->setItemDelegateForColumn(0, new CellDelegate(&workspace, workspace.termlist));
+    table->setItemDelegateForColumn(1, new CellDelegate(&workspace, workspace.termlist));
+    table->setItemDelegateForColumn(2, new SimilarityDelegate(&workspace));
+    table->setColumnHidden(0, false);
+    table->setColumnHidden(1, false);
+    table->setColumnHidden(2, false);
+}
+
+void TranslationTable::update_database() {
+    if (workspace.mirror) (void)workspace.mirror->rewrite();
+}
+
+void TranslationTable::add_placeholders_to_first_row() {
+    QTableWidget* table = workspace.table;
+    table->setRowCount(1);
+    table->setColumnCount(3);
+    auto* s = new QTableWidgetItem(kPlaceholderSource);
+    auto* t = new QTableWidgetItem(kPlaceholderTarget);
+    table->setItem(0, 0, s);
+    table->setItem(0, 1, t);
+    s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    table->setCellWidget(0, 2, new SimilarityBar(0));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        table->verticalHeader()->setSectionResizeMode(r, QHeaderView::Fixed);
+        table->verticalHeader()->resizeSection(r, 100);
+    }
+}
+
+void TranslationTable::select_segment(QTableWidgetItem* item) {
+    if (!item) return;
+    if (item->column() == 0) selected_source_segment = item->row();
+    else if (item->column() == 1) selected_target_segment = item->row();
+}
+
+void TranslationTable::adjust_header_alignment(QHeaderView* header, int column_index, int offset) {
+    const QVariant value = header->model()->headerData(column_index, Qt::Horizontal, Qt::DisplayRole);
+    const QString text = value.toString();
+    if (!value.isValid() || text.isEmpty()) return;
+    header->model()->setHeaderData(column_index, Qt::Horizontal, QString(offset, QLatin1Char(' ')) + text, Qt::EditRole);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clearing
+
+void TranslationTable::clear_table() {
+    const auto answer = prompts::show({workspace.window, QMessageBox::Warning, QStringLiteral("Warning"),
+                                       QStringLiteral("Are you sure you want to clear the tables?"),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+    if (answer != QMessageBox::Yes) {
+        logger().info(QStringLiteral("Table clear operation canceled by the user"));
+        return;
+    }
+    // The stores first: a failure then leaves the table as it was, in the grid and in the stores.
+    if (Status s = store::emptyStores(WORKING_DB, TERMBASE_DB); !s) {
+        logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + s.errorMessage());
+        return;
+    }
+    {
+        auto pause = pauseMirror(workspace.mirror);
+        workspace.table->setRowCount(0);
+    }
+    workspace.table->setHorizontalHeaderLabels({QStringLiteral("Source"), QStringLiteral("Target")});
+    logger().info(QStringLiteral("Table cleared and headers set to default values"));
+    HeaderConfig::source_lang = QStringLiteral("Source");
+    HeaderConfig::target_lang = QStringLiteral("Target");
+    logger().info(QStringLiteral("Language codes reset to default values"));
+    logger().info(QStringLiteral("Tables 'data' and 'backup' in 'tm.db' cleared"));
+    logger().info(QStringLiteral("Table 'termbase' in 'tb.db' cleared"));
+    prompts::info(workspace.window, QStringLiteral("Tables cleared successfully."));
+}
+
+}  // namespace tess
