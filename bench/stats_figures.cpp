@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     MainWindow* w = makeWindow();
-    w->stats_page->stats->update_stats();  // the charts follow from their first refresh on
+    w->workspace->update_stats();  // the charts follow from their first refresh on
     auto writer = sql::Connection::open(WORKING_DB);
     if (!writer) return 1;
     for (const int rows : {1000, 10000, 100000}) measure(*w, *writer, rows);
