@@ -36,10 +36,12 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-Result<Connection> Connection::open(const QString& path, int busyTimeoutMs) {
+namespace {
+
+Result<sqlite3*> openWithFlags(const QString& path, int flags, int busyTimeoutMs) {
     sqlite3* db = nullptr;
     const QByteArray p = path.toUtf8();
-    const int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         Error e = errorOf(db, rc);
         sqlite3_close_v2(db);
@@ -47,7 +49,21 @@ Result<Connection> Connection::open(const QString& path, int busyTimeoutMs) {
     }
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, busyTimeoutMs);
-    return Connection(db);
+    return db;
+}
+
+}  // namespace
+
+Result<Connection> Connection::open(const QString& path, int busyTimeoutMs) {
+    auto db = openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
+    if (!db) return db.error();
+    return Connection(*db);
+}
+
+Result<Connection> Connection::openReadOnly(const QString& path, int busyTimeoutMs) {
+    auto db = openWithFlags(path, SQLITE_OPEN_READONLY, busyTimeoutMs);
+    if (!db) return db.error();
+    return Connection(*db);
 }
 
 void Connection::close() {

@@ -37,6 +37,9 @@ public:
 
     // Opens (creating if missing, provided the folder exists) a plain file path, never a URI.
     static Result<Connection> open(const QString& path, int busyTimeoutMs = kBusyTimeoutMs);
+    // Opens an existing file for reading only: a missing file is an error, never created. With
+    // a busy time-out of 0 a locked database answers SQLITE_BUSY at once instead of waiting.
+    static Result<Connection> openReadOnly(const QString& path, int busyTimeoutMs = 0);
 
     bool isOpen() const { return m_db != nullptr; }
     void close();

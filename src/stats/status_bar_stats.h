@@ -1,8 +1,8 @@
 #pragma once
-// The status-bar counters. Stand-in counting until the statistics normaliser is built: content
-// segments are non-blank cells, words are whitespace-separated tokens made of letters only.
-
-#include "platform/sqlite.h"
+// The four status-bar counters: content segments and words of the source and target columns.
+// A 100 ms tick asks the shared statistics engine for fresh figures; the engine counts again
+// only when the working database changed, and the labels are re-texted only when the figures
+// did.
 
 #include <QObject>
 #include <optional>
@@ -11,22 +11,23 @@ class QTimer;
 
 namespace tess {
 
+class StatsEngine;
 class Workspace;
 
 struct StatusCounts {
-    int source_content_segments = 0;
-    int target_content_segments = 0;
-    int source_words = 0;
-    int target_words = 0;
+    qint64 source_content_segments = 0;
+    qint64 target_content_segments = 0;
+    qint64 source_words = 0;
+    qint64 target_words = 0;
 };
 
 class StatusBarStats : public QObject {
     Q_OBJECT
 public:
+    // Fills the workspace's four counter labels; a child of the workspace.
     explicit StatusBarStats(Workspace& workspace);
+    // The counts of the latest figures; none before the first count succeeded.
     std::optional<StatusCounts> fetch_stats();
-    // Recounts only when the working database changed since the last count: counting reads every
-    // row, and the timer fires ten times a second for the whole run.
     void update_status_bar();
     // Ends the counting and lets go of the working database, which is about to be deleted.
     void stop();
@@ -35,10 +36,10 @@ public:
     QTimer* timer;
 
 private:
-    std::optional<qint64> data_version();
+    void showCounts();
 
-    sql::Connection m_watch;  // never writes, so its data version moves with every other writer
-    std::optional<qint64> m_counted_version;
+    StatsEngine* m_engine;
+    quint64 m_shownGeneration = 0;
 };
 
 }  // namespace tess

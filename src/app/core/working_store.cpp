@@ -1,5 +1,7 @@
 #include "app/core/working_store.h"
 
+#include <limits>
+
 namespace tess::store {
 
 namespace {
@@ -171,6 +173,42 @@ Result<qint64> dataVersion(sql::Connection& conn) {
     const auto* version = std::get_if<qint64>(&rows->first().first());
     if (!version) return Error{QStringLiteral("No data version.")};
     return *version;
+}
+
+Result<qint64> lastRowid(sql::Connection& conn) {
+    auto rows = conn.query(QStringLiteral("SELECT max(rowid) FROM data"));
+    if (!rows) return rows.error();
+    if (rows->isEmpty() || rows->first().isEmpty()) return qint64(0);
+    const auto* last = std::get_if<qint64>(&rows->first().first());
+    return last ? *last : qint64(0);
+}
+
+Status readRowsInChunks(sql::Connection& conn, int chunkRows, const ChunkRowFn& row,
+                        const std::function<bool()>& goOn, const Error& stopped) {
+    auto prepared = conn.prepare(QStringLiteral("SELECT rowid, source, target FROM data WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+    if (!prepared) return prepared.error();
+    sql::Statement chunk = std::move(prepared).value();
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        if (!goOn()) return stopped;
+        if (auto s = chunk.bindAll({after, qint64(chunkRows)}); !s) return s;
+        int rows = 0;
+        for (;;) {
+            auto more = chunk.step();
+            if (!more) return more.error();
+            if (!*more) break;
+            ++rows;
+            after = std::get<qint64>(chunk.column(0));
+            const sql::Value source = chunk.column(1);
+            const sql::Value target = chunk.column(2);
+            const QString sourceText = sql::toText(source);
+            const QString targetText = sql::toText(target);
+            row(sql::isNull(source) ? nullptr : &sourceText, sql::isNull(target) ? nullptr : &targetText);
+        }
+        // The chunk ran to its end, so its read lock is gone until the next one.
+        (void)chunk.reset();
+        if (rows < chunkRows) return {};
+    }
 }
 
 Status emptyStores(const QString& workingPath, const QString& termbasePath) {

@@ -18,6 +18,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tess {
 
@@ -87,6 +88,18 @@ Status replaceWithEmptyRows(sql::Connection& conn, int count);
 // Change detection: a number that moves whenever another connection committed a change to the
 // database `conn` is open on (SQLite's data_version). Keep one connection open to compare.
 Result<qint64> dataVersion(sql::Connection& conn);
+
+// The highest rowid of `data`, 0 when it is empty: about the row count, found without reading.
+Result<qint64> lastRowid(sql::Connection& conn);
+
+// Reads `data` in rowid order in chunks of `chunkRows` rows, each chunk a short read of its own
+// so that a writer never waits longer than one chunk. Calls row(source, target) for every row
+// (NULL as nullptr); before each chunk asks goOn(), and stops with `stopped` when it says no.
+// Rows committed between two chunks may or may not be seen: compare dataVersion() before and
+// after when one state of the table matters.
+using ChunkRowFn = std::function<void(const QString* source, const QString* target)>;
+Status readRowsInChunks(sql::Connection& conn, int chunkRows, const ChunkRowFn& row,
+                        const std::function<bool()>& goOn, const Error& stopped);
 
 // --- both databases ---------------------------------------------------------------------------
 
