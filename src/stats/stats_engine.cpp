@@ -99,11 +99,12 @@ void StatsEngine::publish(qint64 version, const stats::TableFigures& figures) {
 void StatsEngine::report(const Error& error) {
     // Changed under the count or cancelled: the next tick simply counts again.
     if (stats::WorkingTableReader::isAbandoned(error)) return;
+    // A writer holding the database (an import, a copy) is no fault: skip the tick, log nothing.
+    if (stats::WorkingTableReader::isBusy(error)) return;
     if (m_loggedError != error.message) {
         m_loggedError = error.message;
         logger().error(QStringLiteral("An error occurred: ") + error.message);
     }
-    if (stats::WorkingTableReader::isBusy(error)) return;
     // A connection that failed may hold on to a file that was replaced: open afresh next time.
     // Versions of the new connection say nothing about the old one's count.
     m_reader.close();
