@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    w->load_table();
+    w->workspace->load_table();
     const qint64 rebuilt = clock.elapsed();
     watch.waitForPaint();
     const qint64 shown = clock.elapsed();

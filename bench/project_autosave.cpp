@@ -42,6 +42,9 @@ public:
     prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
     QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
     int exec(QDialog&) override { return 0; }
+    int execProgress(QDialog& dialog) override { return dialog.exec(); }
+    void showProgress(QDialog& dialog) override { dialog.show(); }
+    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 
 SilentPrompts g_prompts;

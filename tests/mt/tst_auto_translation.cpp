@@ -3,11 +3,11 @@
 #include "mt/mt_test_net.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "table/similarity_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QHostAddress>
@@ -68,8 +68,8 @@ struct Run {
         return out;
     }
     int indicator(int row) {
-        auto* bar = qobject_cast<QProgressBar*>(f->table->cellWidget(row, 2));
-        return bar ? bar->value() : -1;
+        const auto bar = similarityIndicator(f->table, row);
+        return bar ? bar->value : -1;
     }
 };
 
@@ -109,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(run.targets(), QStringList({"Hallo", "kept", "Welt &amp; mehr"}));
         QCOMPARE(run.indicator(0), 100);
         QCOMPARE(run.indicator(2), 100);
+        QCOMPARE(similarityIndicator(run.f->table, 0)->color, INDICATOR_FULL_COLOR);
         QCOMPARE(run.f->table->item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
         QCOMPARE(test::mirrorMismatch(run.f.window()), QString());
         QCOMPARE(run.execs, 1);
