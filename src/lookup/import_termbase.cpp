@@ -21,6 +21,10 @@
 namespace tess {
 
 namespace {
+const QString kImportWriter = QStringLiteral("termbase import");
+}  // namespace
+
+namespace {
 
 const QChar kMarkBegin(0x02F9);
 const QChar kMarkEnd(0x02FA);
@@ -78,6 +82,10 @@ void ImportTermbase::import_termbase() {
         prompts::warning(window, QStringLiteral("A termbase is being imported. Please wait until it has finished."));
         return;
     }
+    if (!store::termbaseWriter().isEmpty()) {
+        prompts::warning(window, QStringLiteral("The termbase editor is saving the termbase. Please try again when it has finished."));
+        return;
+    }
     QTableWidget* table = window->table;
     table::commitOpenEditor(table);
     if (!lookup::hasSourceText(table::sourceColumn(table))) {
@@ -102,11 +110,14 @@ void ImportTermbase::import_termbase() {
                 guard([this](const QString& message) { on_import_error(message); }));
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         m_running = true;
+        // Held until the import ends, so the termbase page does not write the database meanwhile.
+        store::claimTermbaseWriter(kImportWriter);
         thread->start();
         if (!thread->isRunning() && !thread->isFinished())
             throw std::runtime_error("the termbase reading thread could not be started");
     } catch (const std::exception& e) {
         m_running = false;
+        store::releaseTermbaseWriter(kImportWriter);
         closeProgress();
         logger().error(QStringLiteral("Unexpected error during import: ") + describe(e));
         prompts::critical(window, QStringLiteral("An unexpected error occurred: ") + describe(e));
@@ -137,6 +148,7 @@ Status ImportTermbase::clean_source_text() {
 
 void ImportTermbase::on_import_error(const QString& error_message) {
     m_running = false;
+    store::releaseTermbaseWriter(kImportWriter);
     closeProgress();
     logger().error(QStringLiteral("Import error: ") + error_message);
     prompts::critical(window, QStringLiteral("An error occurred: ") + error_message);
@@ -153,7 +165,10 @@ void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
     }
     struct Done {
         bool& running;
-        ~Done() { running = false; }
+        ~Done() {
+            running = false;
+            store::releaseTermbaseWriter(kImportWriter);
+        }
     } done{m_running};
     closeProgress();
 

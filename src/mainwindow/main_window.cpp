@@ -490,7 +490,7 @@ void MainWindow::buildOtherPages() {
     termbase_page = new QWidget;
     termbase_page_layout = new QGridLayout(termbase_page);
     stacked_widget->addWidget(termbase_page);
-    termbase = new Termbase(this);
+    termbase = new Termbase(*workspace);
     termbase_page_layout->addWidget(termbase, 0, 0, 1, 3);
 
     // 11: preview
