@@ -5,6 +5,7 @@
 // running termbase import must not be writing at the same time (store::claimTermbaseWriter).
 
 #include "termbase/core/termbase_file.h"
+#include "termbase/term_table.h"
 
 #include <QList>
 #include <QPair>
@@ -17,7 +18,6 @@ class QToolButton;
 
 namespace tess {
 
-class TermBaseSingleClick;
 class Workspace;
 
 class Termbase : public QWidget {
