@@ -23,6 +23,8 @@ namespace tess {
 
 namespace {
 
+const QString kImportWriter = QStringLiteral("termbase import");
+
 
 QString describe(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
@@ -77,6 +79,10 @@ void ImportTermbase::import_termbase() {
         prompts::warning(workspace.window, QStringLiteral("A termbase is being imported. Please wait until it has finished."));
         return;
     }
+    if (!store::termbaseWriter().isEmpty()) {
+        prompts::warning(workspace.window, QStringLiteral("The termbase editor is saving the termbase. Please try again when it has finished."));
+        return;
+    }
     QTableWidget* table = workspace.table;
     table::commitOpenEditor(table);
     if (!lookup::hasSourceText(table::sourceColumn(table))) {
@@ -101,11 +107,14 @@ void ImportTermbase::import_termbase() {
                 guard([this](const QString& message) { on_import_error(message); }));
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         m_running = true;
+        // Held until the import ends, so the termbase page does not write the database meanwhile.
+        store::claimTermbaseWriter(kImportWriter);
         thread->start();
         if (!thread->isRunning() && !thread->isFinished())
             throw std::runtime_error("the termbase reading thread could not be started");
     } catch (const std::exception& e) {
         m_running = false;
+        store::releaseTermbaseWriter(kImportWriter);
         closeProgress();
         logger().error(QStringLiteral("Unexpected error during import: ") + describe(e));
         prompts::critical(workspace.window, QStringLiteral("An unexpected error occurred: ") + describe(e));
@@ -134,6 +143,7 @@ Status ImportTermbase::clean_source_text() {
 
 void ImportTermbase::on_import_error(const QString& error_message) {
     m_running = false;
+    store::releaseTermbaseWriter(kImportWriter);
     closeProgress();
     logger().error(QStringLiteral("Import error: ") + error_message);
     prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + error_message);
@@ -150,7 +160,10 @@ void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
     }
     struct Done {
         bool& running;
-        ~Done() { running = false; }
+        ~Done() {
+            running = false;
+            store::releaseTermbaseWriter(kImportWriter);
+        }
     } done{m_running};
     closeProgress();
 

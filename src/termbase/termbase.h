@@ -1,11 +1,20 @@
 #pragma once
-// Stand-in for the termbase editor page (page 4).
+// The termbase page (page 4): one termbase at a time in a two-column term table whose header
+// labels are its language codes. It opens and creates TBX-Min files, saves the table back, clears
+// it, and edits codes and rows; every open and save also rewrites the termbase database, which a
+// running termbase import must not be writing at the same time (store::claimTermbaseWriter).
+
+#include "termbase/core/termbase_file.h"
+#include "termbase/term_table.h"
 
 #include <QList>
 #include <QPair>
 #include <QWidget>
 
-class QTableWidget;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
 
 namespace tess {
 
@@ -14,13 +23,55 @@ class Workspace;
 class Termbase : public QWidget {
     Q_OBJECT
 public:
-    explicit Termbase(Workspace& workspace);
+    explicit Termbase(Workspace& workspace, QWidget* parent = nullptr);
+
+    // Empties the table and appends one row per pair, in order.
     void load_terms(const QList<QPair<QString, QString>>& terms);
-    void apply_table_sizes();  // fits every row's height to its contents
+    // Fits row heights to their contents (for a very long table, the rows in view).
+    void apply_table_sizes();
+    void show_warning(const QString& message);
+    // Rewrites the termbase database from the pairs, in one transaction.
+    Status save_to_database(const termbase::TermRows& term_dict);
+
+    void create_termbase();
+    void open_termbase();
+    void save_termbase();
+    void clear_all_terms();
+    void edit_language_codes();
+    void add_row();
+    void remove_row();
+    void sort_alphabetically();
 
     Workspace& workspace;
+    QWidget* window;  // parent of message boxes
     QString current_file;
-    QTableWidget* termbase_table;
+
+    QGridLayout* termbase_layout = nullptr;
+    QLabel* termbase_label = nullptr;
+    TermBaseSingleClick* termbase_table = nullptr;
+    QToolButton* create_termbase_button = nullptr;
+    QToolButton* clear_all_terms_button = nullptr;
+    QToolButton* open_termbase_button = nullptr;
+    QToolButton* save_termbase_button = nullptr;
+    QToolButton* edit_language_codes_button = nullptr;
+    QToolButton* add_row_button = nullptr;
+    QToolButton* remove_row_button = nullptr;
+    QToolButton* sort_alphabetically_button = nullptr;
+    QWidget* termbase_bar_widget = nullptr;
+    QHBoxLayout* termbase_bar_layout = nullptr;
+    QLabel* status_label = nullptr;
+
+private:
+    void setupUI();
+    void setupTable();
+    QToolButton* makeButton(const QString& image, const QString& tip, void (Termbase::*slot)());
+    bool hasTextInTable() const;
+    bool refuseWithoutText();
+    // Claims the termbase database for the page; false (after telling the user) when an import has it.
+    bool claimDatabase();
+    void releaseDatabase();
+    void setCodes(const QString& source, const QString& target);
+    void fitVisibleRows();
 };
 
 }  // namespace tess

@@ -260,4 +260,40 @@ Result<TermRows> readTermbase(const QString& dbPath) {
     });
 }
 
+Result<bool> clearTermbase(const QString& dbPath) {
+    auto opened = sql::Connection::open(dbPath);
+    if (!opened) return opened.error();
+    sql::Connection& conn = *opened;
+    bool existed = false;
+    const Status cleared = sql::inTransaction(conn, [&]() -> Status {
+        auto rows = conn.query(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='termbase'"));
+        if (!rows) return rows.error();
+        existed = !rows->isEmpty();
+        return existed ? conn.execute(QStringLiteral("DELETE FROM termbase")) : Status{};
+    });
+    conn.close();
+    if (!cleared) return cleared.error();
+    return existed;
+}
+
+namespace {
+QString& termbaseWriterName() {
+    static QString name;
+    return name;
+}
+}  // namespace
+
+bool claimTermbaseWriter(const QString& holder) {
+    if (!termbaseWriterName().isEmpty()) return false;
+    termbaseWriterName() = holder;
+    return true;
+}
+
+void releaseTermbaseWriter(const QString& holder) {
+    if (termbaseWriterName() == holder) termbaseWriterName().clear();
+}
+
+QString termbaseWriter() { return termbaseWriterName(); }
+
 }  // namespace tess::store

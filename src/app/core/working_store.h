@@ -114,5 +114,15 @@ Status emptyStores(const QString& workingPath, const QString& termbasePath);
 Status replaceTermbase(const QString& dbPath, const TermRows& pairs);
 // Every pair in id order.
 Result<TermRows> readTermbase(const QString& dbPath);
+// Deletes every row of `termbase` in one transaction; the table itself stays. False when the
+// database holds no `termbase` table (the file is created when missing).
+Result<bool> clearTermbase(const QString& dbPath);
+
+// One writer of the termbase database at a time: the termbase page and a termbase import each
+// claim it for as long as they may write, and refuse when the other holds it. GUI thread only.
+// Claiming fails while anyone holds it; `holder` names the current writer for messages.
+bool claimTermbaseWriter(const QString& holder);
+void releaseTermbaseWriter(const QString& holder);
+QString termbaseWriter();  // empty when free
 
 }  // namespace tess::store
