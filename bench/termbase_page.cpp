@@ -35,6 +35,9 @@ public:
     prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {file, {}}; }
     QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
     int exec(QDialog&) override { return 0; }
+    int execProgress(QDialog& dialog) override { return dialog.exec(); }
+    void showProgress(QDialog& dialog) override { dialog.show(); }
+    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 
 // Terms in no particular order, some long enough to wrap.

@@ -4,6 +4,7 @@
 #include "importers/core/docx_reader.h"
 #include "importers/core/import_error.h"
 #include "importers/core/xml_input.h"
+#include "platform/tbx_namespace.h"
 #include "platform/pytext.h"
 #include "platform/utf8_text.h"
 #include "platform/xml_inline_text.h"
@@ -18,7 +19,6 @@ namespace {
 using importers::attributeValue;
 using importers::kXmlNamespace;
 
-const QString kTbxNamespace = QStringLiteral("urn:iso:std:iso:30042:ed-2");
 const QString kTmxPrefix = QStringLiteral("Failed to read TMX file: ");
 const QString kTbxPrefix = QStringLiteral("Failed to read TBX file: ");
 const QString kTbxRefusal =
@@ -156,7 +156,7 @@ void scanTbx(QXmlStreamReader& xml, TbxScan& scan) {
             stack.append(Open::Other);
             continue;
         }
-        const bool ours = xml.namespaceUri() == kTbxNamespace;
+        const bool ours = xml.namespaceUri() == TBX_NAMESPACE;
         const QStringView name = xml.name();
         if (ours && name == u"conceptEntry") {
             openEntries.append(scan.entries.size());
@@ -271,7 +271,7 @@ AlignerReadResult readAlignerTbx(const QString& file_path) {
     TbxScan scan;
     scanTbx(xml, scan);
     if (xml.hasError()) return failed(AlignerReadOutcome::Failed, kTbxPrefix + importers::xmlErrorText(xml), {});
-    if (scan.defaultNamespace != kTbxNamespace)
+    if (scan.defaultNamespace != TBX_NAMESPACE)
         return failed(AlignerReadOutcome::Unsupported, kTbxPrefix + kTbxRefusal, kTbxPrefix + kTbxRefusal);
     AlignerReadResult result;
     result.outcome = AlignerReadOutcome::Read;

@@ -2,9 +2,10 @@
 
 #include "export/core/export_text.h"
 #include "export/core/tmx_writer.h"
+#include "importers/core/xml_input.h"
+#include "platform/tbx_namespace.h"
 #include "platform/pytext.h"
 
-#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <optional>
@@ -25,7 +26,7 @@ using Entry = QList<LangSec>;
 // codes of the whole document.
 class Scanner {
 public:
-    explicit Scanner(const QByteArray& bytes) : m_reader(bytes) {}
+    explicit Scanner(const QByteArray& bytes) : m_reader(bytes) { importers::configureXmlReader(m_reader); }
 
     Status run() {
         while (!m_reader.atEnd()) {
@@ -61,7 +62,7 @@ private:
             std::optional<QString> ns;
             for (const QXmlStreamNamespaceDeclaration& d : m_reader.namespaceDeclarations())
                 if (d.prefix().isEmpty()) ns = d.namespaceUri().toString();
-            if (ns != exporter::kTbxNamespace) return makeError(kUnsupportedText);
+            if (ns != TBX_NAMESPACE) return makeError(kUnsupportedText);
             m_ns = *ns;
         }
         if (!inNs()) return {};
@@ -128,6 +129,8 @@ private:
 }  // namespace
 
 Result<OpenedTermbase> parseTermbase(const QByteArray& document) {
+    // Thousands of attributes on one element would cost the parser seconds: refused up front.
+    if (Status guard = importers::checkXmlInput(document); !guard) return guard.error();
     Scanner scan(document);
     if (Status s = scan.run(); !s) return s.error();
     OpenedTermbase out;
@@ -151,9 +154,10 @@ Result<OpenedTermbase> parseTermbase(const QByteArray& document) {
 }
 
 Result<OpenedTermbase> readTermbaseFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return makeError(file.errorString(), kReadError);
-    return parseTermbase(file.readAll());
+    // Regular files only, within the size the exchange readers accept.
+    auto bytes = importers::readXmlFile(path, QStringLiteral("TBX files"));
+    if (!bytes) return makeError(bytes.errorMessage(), kReadError);
+    return parseTermbase(*bytes);
 }
 
 Result<QByteArray> termbaseBytes(const QString& sourceLabel, const QString& targetLabel,
