@@ -32,9 +32,20 @@ namespace tess {
 
 namespace {
 
+// The box's own text colour would otherwise reach its popup's items too, dark on the dark popup.
+// A disabled box is dimmed so the unchosen group reads as unavailable.
 const QString COMBO_STYLESHEET = QStringLiteral(
     "QComboBox {\n    background-color: #A3AFB2;\n    color: #202229;\n}\n"
-    "QComboBox:hover {\n    background-color: #454853;\n    color: #F5F5F5;\n}");
+    "QComboBox:hover {\n    background-color: #454853;\n    color: #F5F5F5;\n}\n"
+    "QComboBox:disabled {\n    background-color: #2C2F38;\n    color: #6E7380;\n}\n"
+    "QComboBox QAbstractItemView {\n    background-color: #202229;\n    color: #F5F5F5;\n"
+    "    selection-background-color: #006394;\n    selection-color: #F5F5F5;\n}");
+
+// The style's own circle is dark on the dialog's dark background: draw it light-rimmed.
+const QString RADIO_STYLESHEET = QStringLiteral(
+    "QRadioButton::indicator {\n    width: 12px;\n    height: 12px;\n    border-radius: 7px;\n"
+    "    border: 1px solid #A3AFB2;\n    background-color: #202229;\n}\n"
+    "QRadioButton::indicator:checked {\n    border: 1px solid #F5F5F5;\n    background-color: #006394;\n}");
 
 const QString CANCELLED = QStringLiteral("File export was cancelled.");
 
@@ -58,6 +69,7 @@ QString exceptionText(std::exception_ptr error) {
 ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export Table"));
     setMinimumSize(400, 150);
+    setStyleSheet(RADIO_STYLESHEET);
 
     main_layout = new QGridLayout(this);
     main_layout->setContentsMargins(10, 10, 10, 10);

@@ -171,9 +171,7 @@ void MainWindow::initUI() {
 
 void MainWindow::buildTitleToolBar() {
     horizontal_toolbar = new QToolBar(QStringLiteral("Toolbar"));
-    horizontal_toolbar->setStyleSheet(QStringLiteral(
-        "QToolBar {\n    background-color: #313440;\n    color: #F5F5F5;\n    border-width: none;\n"
-        "    border-style: none;\n    border-color: none;\n}"));
+    horizontal_toolbar->setStyleSheet(styles::toolBarSheet(QStringLiteral("#313440")));
     horizontal_toolbar->setIconSize(QSize(16, 16));
     addToolBar(horizontal_toolbar);
     horizontal_toolbar->setMovable(false);
@@ -265,9 +263,7 @@ void MainWindow::buildTitleToolBar() {
 
 void MainWindow::buildNavigationToolBar() {
     vertical_toolbar = new QToolBar(QStringLiteral("Toolbar"));
-    vertical_toolbar->setStyleSheet(QStringLiteral(
-        "QToolBar {\n    background-color: #262935;\n    color: #F5F5F5;\n    border-width: none;\n"
-        "    border-style: none;\n    border-color: none;\n}"));
+    vertical_toolbar->setStyleSheet(styles::toolBarSheet(QStringLiteral("#262935")));
     vertical_toolbar->setIconSize(QSize(24, 24));
     addToolBar(Qt::LeftToolBarArea, vertical_toolbar);
     vertical_toolbar->setMovable(false);

@@ -6,6 +6,7 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -111,6 +112,36 @@ class TestExport : public QObject {
     }
     static QString box(QMessageBox::Icon icon, const QString& title, const QString& text) {
         return QStringLiteral("%1|%2|%3").arg(int(icon)).arg(title, text);
+    }
+
+    static int grayAt(const QImage& image, QPoint p) { return qGray(image.pixel(p)); }
+
+    // The strongest contrast inside `area` against the colour at `background`.
+    static int contrast(const QImage& image, const QRect& area, QPoint background) {
+        const int bg = grayAt(image, background);
+        int best = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, std::abs(qGray(image.pixel(x, y)) - bg));
+        return best;
+    }
+
+    void inspectReadability(ExportDialog& d) {
+        QComboBox* box = d.target_combo;
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        const QImage popup = view->grab().toImage();
+        box->hidePopup();
+        const QRect other = view->visualRect(view->model()->index(1, 0));  // not the current item
+        QVERIFY2(contrast(popup, other, QPoint(other.right() - 2, other.center().y())) > 100, "popup item text readable");
+
+        const QImage enabled = d.target_combo->grab().toImage();
+        const QImage disabled = d.source_target_combo->grab().toImage();
+        const QPoint fill(enabled.width() - 6, enabled.height() / 2);
+        QVERIFY2(std::abs(grayAt(enabled, fill) - grayAt(disabled, fill)) > 40, "enabled and disabled boxes differ");
+
+        const QImage radio = d.source_target_radio->grab().toImage();  // unchecked
+        const QRect indicator(0, 0, 18, radio.height());
+        QVERIFY2(contrast(radio, indicator, QPoint(radio.width() - 1, radio.height() / 2)) > 60, "unchecked radio visible");
     }
 
     void switchGroups(ExportDialog& d) {
@@ -237,6 +268,26 @@ private Q_SLOTS:
         QCOMPARE(f->prompts.calls.first().title, QStringLiteral("Export Table"));
         QCOMPARE(f->prompts.calls.first().parent, static_cast<QWidget*>(&w()));
         QCOMPARE(boxes(), QStringList{box(QMessageBox::Warning, "Warning", "File export was cancelled.")});
+    }
+
+    void dialogIsReadable_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+
+    void dialogIsReadable() {
+        QFETCH(QString, theme);
+        w().applyTheme(theme);
+        seed(Rows{{"Hello", "Olá"}});
+        f->prompts.answerExec([this](QDialog& dialog) {
+            auto& d = static_cast<ExportDialog&>(dialog);
+            inspectReadability(d);
+            d.cancel_button->click();
+            return d.result();
+        });
+        exporter().save_as();
+        QVERIFY(!QTest::currentTestFailed());
     }
 
     void dialogLayoutAndGroups() {

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tess;
@@ -409,6 +410,36 @@ private Q_SLOTS:
         int row, col, rs, cs;
         w.stats_page->chart_layout->getItemPosition(w.stats_page->chart_layout->indexOf(w.stats_page->source_chart_view), &row, &col, &rs, &cs);
         QCOMPARE(QList<int>({row, col, rs, cs}), QList<int>({2, 0, 1, 4}));
+    }
+
+    // The glyphs are white: the fill behind a hovered button must stay dark enough to show them.
+    void hoveredToolBarButtonKeepsGlyph_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("navigation");
+        for (const QString theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+            QTest::newRow(qPrintable(theme + QStringLiteral(" title bar"))) << theme << false;
+            QTest::newRow(qPrintable(theme + QStringLiteral(" navigation bar"))) << theme << true;
+        }
+    }
+
+    void hoveredToolBarButtonKeepsGlyph() {
+        QFETCH(QString, theme);
+        QFETCH(bool, navigation);
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        w.applyTheme(theme);
+        QToolBar* bar = navigation ? w.vertical_toolbar : w.horizontal_toolbar;
+        QAction* action = navigation ? w.stats_page_action : w.about_action;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        QVERIFY(button);
+        w.resize(w.size());
+        w.main_widget->ensurePolished();
+        w.main_layout->activate();
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage hovered = button->grab().toImage();
+        const QRgb fill = hovered.pixel(1, hovered.height() / 2);
+        QVERIFY2(qGray(fill) < 128, qPrintable(QColor(fill).name()));
+        QVERIFY(fill != bar->grab().toImage().pixel(0, 0));
     }
 
     void updateDetailsLogsTheAddress() {

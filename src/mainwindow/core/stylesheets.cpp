@@ -302,6 +302,19 @@ const QString& lightTableSheet() {
     return sheet;
 }
 
+QString toolBarSheet(const QString& background) {
+    // The glyphs are white in both themes: without its own rule a hovered button is filled by the
+    // style with the palette's near-white button colour and its glyph vanishes.
+    return QStringLiteral(
+               "QToolBar {\n    background-color: %1;\n    color: #F5F5F5;\n    border-width: none;\n"
+               "    border-style: none;\n    border-color: none;\n}\n"
+               "QToolButton {\n    background-color: transparent;\n    border: none;\n"
+               "    border-radius: 3px;\n    padding: 2px;\n}\n"
+               "QToolButton:hover {\n    background-color: #454853;\n}\n"
+               "QToolButton:pressed {\n    background-color: #006394;\n}\n")
+        .arg(background);
+}
+
 QString mainWindowSheet(const QString& theme) {
     // Any theme other than "light" (only a hand-edited settings file can hold one) gets the dark
     // table part, as the grid's painting treats every non-light theme as dark.

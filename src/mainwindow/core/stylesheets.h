@@ -10,5 +10,7 @@ const QString& commonSheet();
 const QString& darkTableSheet();
 const QString& lightTableSheet();
 QString mainWindowSheet(const QString& theme);
+// The title and navigation tool bars: dark in both themes.
+QString toolBarSheet(const QString& background);
 
 }  // namespace tess::styles
