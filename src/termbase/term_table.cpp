@@ -1,6 +1,7 @@
 #include "termbase/term_table.h"
 
 #include "app/core/guard.h"
+#include "app/prompts.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -45,7 +46,7 @@ void TermBaseCellDelegate::showContextMenu(const QPoint& pos) {
     menu.addAction(QStringLiteral("Paste"), editor, &QLineEdit::paste);
     menu.addAction(QStringLiteral("Delete"), editor, &QLineEdit::clear);
     menu.addAction(QStringLiteral("Select All"), editor, &QLineEdit::selectAll);
-    menu.exec(editor->mapToGlobal(pos));
+    prompts::current().execMenu(menu, editor->mapToGlobal(pos));
 }
 
 }  // namespace tess

@@ -96,6 +96,25 @@ private Q_SLOTS:
         }
     }
 
+    // The editor's context menu offers the five editing entries, and the chosen one acts on the
+    // cell's text.
+    void contextMenuEditsTheCell() {
+        test::FakePrompts prompts;
+        Page p;
+        p.page.resize(600, 400);
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        QTableWidget* t = p.page.termbase_table;
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 1)).center());
+        auto* editor = t->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        prompts.answerMenu(QStringLiteral("Delete"));
+        emit editor->customContextMenuRequested(QPoint(2, 2));
+        QCOMPARE(prompts.calls.last().kind, test::FakePrompts::Kind::Menu);
+        QCOMPARE(prompts.calls.last().text, QStringLiteral("Cut|Copy|Paste|Delete|Select All"));
+        QCOMPARE(editor->text(), QString());
+    }
+
     void openMirrorsAndBindsFile() {
         test::TempWorkdir dir;
         test::FakePrompts prompts;
