@@ -5,6 +5,7 @@
 //   build/bench/bench_grid_display 100000      (one size per process: the window starts cold)
 
 #include "app/core/database_manager.h"
+#include "grid_segments.h"
 #include "app/resources.h"
 #include "mainwindow/main_window.h"
 #include "table/row_header.h"
@@ -28,25 +29,6 @@ double residentMb() {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
-}
-
-// Every other segment fits on one line, the others wrap in the grid's columns.
-void storeSegments(int n) {
-    auto db = DatabaseManager::open(WORKING_DB);
-    (void)db->execute(QStringLiteral("DELETE FROM data"));
-    QList<sql::Params> rows;
-    rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        if (i % 2)
-            rows.append({QStringLiteral("Segment %1: the <-1->quick<-1-> brown fox.").arg(i),
-                         QStringLiteral("Segment %1: der schnelle braune Fuchs.").arg(i)});
-        else
-            rows.append({QStringLiteral("Source segment %1: the <-1->quick<-1-> brown fox jumps over the lazy dog, "
-                                        "and then it runs into the forest where nobody can follow it any more.").arg(i),
-                         QStringLiteral("Zielsegment %1: der schnelle braune Fuchs springt über den faulen Hund und "
-                                        "läuft dann in den Wald, wo ihm niemand mehr folgen kann.").arg(i)});
-    }
-    (void)db->executemany(QStringLiteral("INSERT INTO data (source, target) VALUES (?, ?)"), rows);
 }
 
 // Runs the event loop until the grid's viewport has been painted once more.
@@ -85,7 +67,7 @@ int main(int argc, char** argv) {
     w->show();
     PaintWatch watch(w->table->viewport());
     watch.waitForPaint();
-    storeSegments(n);
+    bench::storeGridSegments(n);
     const double before = residentMb();
 
     QElapsedTimer clock;

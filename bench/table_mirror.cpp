@@ -6,6 +6,7 @@
 //   build/bench/bench_table_mirror --benchmark_counters_tabular=true
 
 #include "app/core/database_manager.h"
+#include "grid_segments.h"
 #include "app/resources.h"
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
@@ -62,30 +63,10 @@ void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Writes n segments into `data`: every other one short enough for one line, the others long
-// enough to wrap in the grid's columns.
-void store(int n) {
-    auto db = DatabaseManager::open(WORKING_DB);
-    (void)db->execute(QStringLiteral("DELETE FROM data"));
-    QList<sql::Params> rows;
-    rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        if (i % 2)
-            rows.append({QStringLiteral("Segment %1: the <-1->quick<-1-> brown fox.").arg(i),
-                         QStringLiteral("Segment %1: der schnelle braune Fuchs.").arg(i)});
-        else
-            rows.append({QStringLiteral("Source segment %1: the <-1->quick<-1-> brown fox jumps over the lazy dog, "
-                                        "and then it runs into the forest where nobody can follow it any more.").arg(i),
-                         QStringLiteral("Zielsegment %1: der schnelle braune Fuchs springt über den faulen Hund und "
-                                        "läuft dann in den Wald, wo ihm niemand mehr folgen kann.").arg(i)});
-    }
-    (void)db->executemany(QStringLiteral("INSERT INTO data (source, target) VALUES (?, ?)"), rows);
-}
-
 // Fills `data` and rebuilds the grid from it.
 void seed(int n) {
     MainWindow& w = window();
-    store(n);
+    bench::storeGridSegments(n);
     w.workspace->load_table();
     settle();
 }
@@ -115,7 +96,7 @@ void BM_GridRebuildIntoEmptyGrid(benchmark::State& state) {
             auto pause = w.mirror->suspend();
             w.table->setRowCount(0);
         }
-        store(int(state.range(0)));  // the emptied grid emptied the store too
+        bench::storeGridSegments(int(state.range(0)));  // the emptied grid emptied the store too
         settle();
         state.ResumeTiming();
         w.workspace->load_table();
@@ -133,7 +114,7 @@ void BM_FirstDisplayAfterRebuild(benchmark::State& state) {
             auto pause = w.mirror->suspend();
             w.table->setRowCount(0);
         }
-        store(int(state.range(0)));
+        bench::storeGridSegments(int(state.range(0)));
         settle();
         w.workspace->load_table();
         state.ResumeTiming();
