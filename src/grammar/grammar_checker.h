@@ -37,10 +37,6 @@ public:
     explicit GrammarChecker(QWidget* parent, QString settingsFile = QStringLiteral("settings/settings.json"));
     ~GrammarChecker() override;
 
-    // Opens a context menu at a global position; tests replace it to read and pick entries.
-    using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
-    static void setMenuRunner(MenuRunner runner);  // empty: QMenu::exec
-
     QWidget* window;
     QString settings_file;
     QList<grammar::GrammarEdit> errors;

@@ -22,11 +22,6 @@ using grammar::GrammarEdit;
 
 namespace {
 
-GrammarChecker::MenuRunner& menuRunner() {
-    static GrammarChecker::MenuRunner runner;
-    return runner;
-}
-
 const QString kMenuStyle = QStringLiteral(
     "QMenu { background-color: #202229; color: #F5F5F5; font-size: 16px; font-family: \"Segoe UI\"; "
     "border-width: 1px; border-style: solid; border-color: #8BE9FD; }"
@@ -34,8 +29,6 @@ const QString kMenuStyle = QStringLiteral(
     "QMenu::item:selected { background-color: #8BE9FD; color: #202229; }");
 
 }  // namespace
-
-void GrammarChecker::setMenuRunner(MenuRunner runner) { menuRunner() = std::move(runner); }
 
 // ---- switching -------------------------------------------------------------------------------
 
@@ -202,11 +195,7 @@ void GrammarChecker::openContextMenu(const QPoint& pos, QTextCursor word, const 
     QPointer<QMenu> guarded(menu);
     QTimer::singleShot(100, this, guard([this, guarded, pos] {
         if (!guarded) return;
-        const QPoint global = grammar_checker_text_edit->mapToGlobal(pos);
-        if (menuRunner())
-            menuRunner()(*guarded, global);
-        else
-            guarded->exec(global);
+        prompts::current().execMenu(*guarded, grammar_checker_text_edit->mapToGlobal(pos));
         if (guarded) guarded->deleteLater();
     }));
 }

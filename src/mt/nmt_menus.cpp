@@ -1,7 +1,6 @@
 // The machine-translation page's pop-up menus and its export of the result.
 
 #include "app/prompts.h"
-#include "mt/context_menu.h"
 #include "mt/nmt.h"
 #include "platform/atomic_file.h"
 
@@ -28,7 +27,7 @@ void runBoxMenu(QTextEdit* box, const QPoint& pos, const QList<MenuEntry>& entri
     menu.setStyleSheet(kMenuStyle);
     QList<QAction*> actions;
     for (const MenuEntry& e : entries) actions.append(menu.addAction(e.text));
-    QAction* chosen = mt::runMenu(menu, box->mapToGlobal(pos));
+    QAction* chosen = prompts::current().execMenu(menu, box->mapToGlobal(pos));
     const qsizetype at = actions.indexOf(chosen);
     if (at >= 0) entries[at].act();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A grammar page inside a shown window, in a fresh working directory with scripted prompts and a
-// scripted context menu.
+// A grammar page inside a shown window, in a fresh working directory with scripted prompts that
+// also record its context menus.
 
 #include "grammar/grammar_checker.h"
 
@@ -23,6 +23,24 @@ struct MenuEntry {
     bool operator==(const MenuEntry&) const = default;
 };
 
+// Scripted prompts that also keep the last context menu whole: separators and disabled entries
+// matter to the grammar page's menus.
+class MenuRecordingPrompts : public FakePrompts {
+public:
+    QAction* execMenu(QMenu& menu, const QPoint& globalPos) override {
+        ++menusOpened;
+        lastMenu.clear();
+        for (QAction* a : menu.actions())
+            lastMenu.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->isEnabled()});
+        answerMenu(pickEntry);
+        return FakePrompts::execMenu(menu, globalPos);
+    }
+
+    int menusOpened = 0;
+    QList<MenuEntry> lastMenu;
+    QString pickEntry;  // the entry the menu triggers; empty: dismissed
+};
+
 class GrammarPageFixture {
 public:
     explicit GrammarPageFixture(const QByteArray& settingsJson = QByteArray("{\"sapling_api_key\": \"test-key\"}")) {
@@ -33,17 +51,7 @@ public:
         layout->addWidget(page->grammar_checker_widget);
         window->resize(700, 500);
         window->show();
-        GrammarChecker::setMenuRunner([this](QMenu& menu, const QPoint&) {
-            ++menusOpened;
-            lastMenu.clear();
-            for (QAction* a : menu.actions())
-                lastMenu.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->isEnabled()});
-            if (pickEntry.isEmpty()) return;
-            for (QAction* a : menu.actions())
-                if (a->text() == pickEntry) a->trigger();
-        });
     }
-    ~GrammarPageFixture() { GrammarChecker::setMenuRunner({}); }
 
     QTextEdit* edit() const { return page->grammar_checker_text_edit; }
 
@@ -63,12 +71,9 @@ public:
 
     TempWorkdir workdir;
     LogCapture log;
-    FakePrompts prompts;
+    MenuRecordingPrompts prompts;
     std::unique_ptr<QWidget> window;
     GrammarChecker* page = nullptr;
-    int menusOpened = 0;
-    QList<MenuEntry> lastMenu;
-    QString pickEntry;  // the entry the scripted menu triggers; empty: dismissed
 };
 
 }  // namespace tess::test

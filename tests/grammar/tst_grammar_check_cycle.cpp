@@ -157,10 +157,10 @@ private Q_SLOTS:
         f.page->edit()->setPlainText(kFace + QStringLiteral(" He go to school."));
         QTRY_VERIFY_WITH_TIMEOUT(!f->requestInFlight() && f.api.requests().size() == 3, 4000);  // its timed check
         f.api.enqueue(FakeReply::json(200, editsJson("[" + editJson(1, 4, 6, replacement.toUtf8().constData(), "Grammar") + "]")));
-        if (!after.isEmpty()) f.page->pickEntry = replacement;
+        if (!after.isEmpty()) f.page->prompts.pickEntry = replacement;
         f.page->rightClickAt(clickAt);
-        QTRY_COMPARE(f.page->menusOpened, 1);
-        QCOMPARE(f.page->lastMenu, menu);
+        QTRY_COMPARE(f.page->prompts.menusOpened, 1);
+        QCOMPARE(f.page->prompts.lastMenu, menu);
         if (!after.isEmpty()) {
             QCOMPARE(f.page->edit()->toPlainText(), after);
             QVERIFY(f.page->edit()->extraSelections().isEmpty());
@@ -174,9 +174,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f->requestInFlight() && f.api.requests().size() == 3, 4000);
         f.api.enqueue(FakeReply::json(500, "down"));
         f.page->rightClickAt(4);
-        QTRY_COMPARE(f.page->menusOpened, 1);
+        QTRY_COMPARE(f.page->prompts.menusOpened, 1);
         QCOMPARE(f.page->prompts.lastMessage().text, QStringLiteral("Error showing context menu: HTTP 500: down"));
-        QCOMPARE(f.page->lastMenu, GrammarPageFixture::editingEntries());
+        QCOMPARE(f.page->prompts.lastMenu, GrammarPageFixture::editingEntries());
     }
 };
 

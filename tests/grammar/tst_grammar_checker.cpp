@@ -125,25 +125,25 @@ private Q_SLOTS:
         f.edit()->setPlainText(QStringLiteral("He go to school."));
         f.rightClickAt(4);
         QVERIFY(!f.page->requestInFlight());  // no request while checking is off
-        QTRY_COMPARE(f.menusOpened, 1);
-        QCOMPARE(f.lastMenu, GrammarPageFixture::editingEntries());
+        QTRY_COMPARE(f.prompts.menusOpened, 1);
+        QCOMPARE(f.prompts.lastMenu, GrammarPageFixture::editingEntries());
 
         f.edit()->clear();
         f.rightClickAt(0);
-        QTRY_COMPARE(f.menusOpened, 2);
-        QCOMPARE(f.lastMenu, GrammarPageFixture::editingEntries());
+        QTRY_COMPARE(f.prompts.menusOpened, 2);
+        QCOMPARE(f.prompts.lastMenu, GrammarPageFixture::editingEntries());
     }
 
     void menuEditingEntriesAct() {
         GrammarPageFixture f;
         f.edit()->setPlainText(QStringLiteral("one two"));
-        f.pickEntry = QStringLiteral("Select All");
+        f.prompts.pickEntry = QStringLiteral("Select All");
         f.rightClickAt(1);
-        QTRY_COMPARE(f.menusOpened, 1);
+        QTRY_COMPARE(f.prompts.menusOpened, 1);
         QCOMPARE(f.edit()->textCursor().selectedText(), QStringLiteral("one two"));
-        f.pickEntry = QStringLiteral("Delete");
+        f.prompts.pickEntry = QStringLiteral("Delete");
         f.rightClickAt(1);
-        QTRY_COMPARE(f.menusOpened, 2);
+        QTRY_COMPARE(f.prompts.menusOpened, 2);
         QCOMPARE(f.edit()->toPlainText(), QString());
     }
 

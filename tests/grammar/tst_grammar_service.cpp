@@ -61,7 +61,7 @@ private Q_SLOTS:
         typeAndWaitForCheck(f, QStringLiteral("x"), 3);
         f.page->rightClickAt(3);
         QVERIFY(f.api.waitForRequests(5));
-        QTRY_COMPARE(f.page->menusOpened, 1);
+        QTRY_COMPARE(f.page->prompts.menusOpened, 1);
         requests = f.api.requests();
         QCOMPARE(requests.size(), 5);
         for (int i = 2; i < 5; ++i) {

@@ -1,16 +1,13 @@
 #include "mainwindow/main_window.h"
-#include "mt/context_menu.h"
 #include "mt/mt_test_net.h"
 #include "mt/nmt.h"
 #include "mt/nmt_thread.h"
 #include "support/main_window_fixture.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -262,39 +259,30 @@ private Q_SLOTS:
 
     void contextMenus() {
         Page p{QString()};
-        QStringList offered;
-        QString pick;
-        mt::setMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* {
-            offered.clear();
-            QAction* chosen = nullptr;
-            for (QAction* a : menu.actions()) {
-                offered << a->text();
-                if (a->text() == pick) chosen = a;
-            }
-            return chosen;
-        });
+        test::FakePrompts& prompts = p.f->prompts;
+        auto lastMenu = [&] { return prompts.calls.last().text; };
         p.nmt->source_text->setPlainText(QStringLiteral("one two"));
         QTextCursor c = p.nmt->source_text->textCursor();
         c.setPosition(0);
         c.setPosition(3, QTextCursor::KeepAnchor);
         p.nmt->source_text->setTextCursor(c);
-        pick = QStringLiteral("Copy");
+        prompts.answerMenu(QStringLiteral("Copy"));
         emit p.nmt->source_text->customContextMenuRequested(QPoint(5, 5));
-        QCOMPARE(offered, QStringList({"Cut", "Copy", "Paste", "Delete", "Select All"}));
+        QCOMPARE(lastMenu(), QStringLiteral("Cut|Copy|Paste|Delete|Select All"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one"));
-        pick = QStringLiteral("Delete");
+        prompts.answerMenu(QStringLiteral("Delete"));
         emit p.nmt->source_text->customContextMenuRequested(QPoint(5, 5));
         QCOMPARE(p.nmt->source_text->toPlainText(), QString());
 
         p.nmt->result_text->setPlainText(QStringLiteral("result"));
-        pick = QStringLiteral("Select All");
+        prompts.answerMenu(QStringLiteral("Select All"));
         emit p.nmt->result_text->customContextMenuRequested(QPoint(5, 5));
-        QCOMPARE(offered, QStringList({"Copy", "Select All"}));
-        pick = QStringLiteral("Copy");
+        QCOMPARE(lastMenu(), QStringLiteral("Copy|Select All"));
+        prompts.answerMenu(QStringLiteral("Copy"));
         emit p.nmt->result_text->customContextMenuRequested(QPoint(5, 5));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("result"));
         QVERIFY(p.nmt->result_text->isReadOnly());
-        mt::setMenuRunner({});
+        QCOMPARE(prompts.count(test::FakePrompts::Kind::Menu), 4);
     }
 
     void exportTranslation() {
