@@ -13,7 +13,7 @@ PACKAGES=(
   # run
   qt6-qpa-plugins libqt6pdfwidgets6 libqt6svg6 fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-cjk
   # tests and their real consumers
-  xvfb xauth iproute2 util-linux libxml2-utils poppler-utils zip unzip python3
+  xvfb xauth iproute2 util-linux libxml2-utils poppler-utils qpdf zip unzip python3
   libreoffice-writer-nogui libreoffice-calc-nogui
 )
 
