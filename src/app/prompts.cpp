@@ -1,14 +1,65 @@
 #include "app/prompts.h"
 
+#include "app/core/guard.h"
+
+#include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
+#include <QScreen>
+#include <QUrl>
 
 namespace tess::prompts {
 
 namespace {
 Prompts* g_installed = nullptr;
+
+// Widens each column of Qt's own file dialog to its title, and the dialog by what its detail view
+// then overflows (within the screen).
+void fitColumnsToTitles(QWidget& dialog) {
+    int overflow = 0;
+    for (QHeaderView* header : dialog.findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal) continue;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i) && header->sectionSize(i) < header->sectionSizeHint(i))
+                header->resizeSection(i, header->sectionSizeHint(i));
+        overflow = std::max(overflow, header->length() - header->width());
+    }
+    if (overflow <= 0) return;
+    int width = dialog.width() + overflow;
+    if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+    dialog.resize(std::max(width, dialog.width()), dialog.height());
 }
+
+// Qt's own file dialog sizes its columns for the application font before the window's style
+// sheet reaches the header, so titles came out cut ("Date Modifi"). Once shown, the sheet applies.
+class ColumnFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            runGuarded([watched] { fitColumnsToTitles(*static_cast<QWidget*>(watched)); });
+        return false;
+    }
+};
+
+// What QFileDialog's static functions do, with the columns fitted; a native dialog, where the
+// platform has one, is left as it is. The first chosen local path; empty when cancelled.
+FileAnswer runFileDialog(const FileQuestion& q, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
+    QFileDialog dialog(q.parent, q.caption, q.directory, q.filter);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    ColumnFitter fitter;
+    dialog.installEventFilter(&fitter);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return {dialog.selectedUrls().value(0).toLocalFile(), dialog.selectedNameFilter()};
+}
+}  // namespace
 
 Prompts& current() {
     static WidgetPrompts real;
@@ -64,19 +115,15 @@ std::optional<int> WidgetPrompts::getInt(const IntQuestion& q) {
 }
 
 FileAnswer WidgetPrompts::getOpenFileName(const FileQuestion& q) {
-    FileAnswer a;
-    a.path = QFileDialog::getOpenFileName(q.parent, q.caption, q.directory, q.filter, &a.selectedFilter);
-    return a;
+    return runFileDialog(q, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
 }
 
 FileAnswer WidgetPrompts::getSaveFileName(const FileQuestion& q) {
-    FileAnswer a;
-    a.path = QFileDialog::getSaveFileName(q.parent, q.caption, q.directory, q.filter, &a.selectedFilter);
-    return a;
+    return runFileDialog(q, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
 QString WidgetPrompts::getExistingDirectory(const FileQuestion& q) {
-    return QFileDialog::getExistingDirectory(q.parent, q.caption, q.directory);
+    return runFileDialog({q.parent, q.caption, q.directory, QString()}, QFileDialog::AcceptOpen, QFileDialog::Directory).path;
 }
 
 int WidgetPrompts::exec(QDialog& dialog) { return dialog.exec(); }

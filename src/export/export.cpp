@@ -32,14 +32,17 @@ namespace tess {
 
 namespace {
 
-// The box's own text colour would otherwise reach its popup's items too, dark on the dark popup.
-// A disabled box is dimmed so the unchosen group reads as unavailable.
+// The box's own text colour would otherwise reach its popup's items too, dark on the dark popup:
+// the style draws them as menu entries of the box, so they take the box's `::item` rules, not the
+// view's. A disabled box is dimmed so the unchosen group reads as unavailable.
 const QString COMBO_STYLESHEET = QStringLiteral(
     "QComboBox {\n    background-color: #A3AFB2;\n    color: #202229;\n}\n"
     "QComboBox:hover {\n    background-color: #454853;\n    color: #F5F5F5;\n}\n"
     "QComboBox:disabled {\n    background-color: #2C2F38;\n    color: #6E7380;\n}\n"
     "QComboBox QAbstractItemView {\n    background-color: #202229;\n    color: #F5F5F5;\n"
-    "    selection-background-color: #006394;\n    selection-color: #F5F5F5;\n}");
+    "    selection-background-color: #006394;\n    selection-color: #F5F5F5;\n}\n"
+    "QComboBox::item {\n    color: #F5F5F5;\n}\n"
+    "QComboBox::item:selected {\n    background-color: #006394;\n    color: #F5F5F5;\n}");
 
 // The style's own circle is dark on the dialog's dark background: draw it light-rimmed.
 const QString RADIO_STYLESHEET = QStringLiteral(

@@ -126,13 +126,19 @@ class TestExport : public QObject {
     }
 
     void inspectReadability(ExportDialog& d) {
+        d.show();  // as exec() would: a hidden dialog's popup is not the one the user sees
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
         QComboBox* box = d.target_combo;
         box->showPopup();
         QAbstractItemView* view = box->view();
-        const QImage popup = view->grab().toImage();
+        // Item rectangles are in the viewport's coordinates, and may reach past its edge.
+        const QImage popup = view->viewport()->grab().toImage();
         box->hidePopup();
-        const QRect other = view->visualRect(view->model()->index(1, 0));  // not the current item
-        QVERIFY2(contrast(popup, other, QPoint(other.right() - 2, other.center().y())) > 100, "popup item text readable");
+        for (int row = 1; row < view->model()->rowCount(); ++row) {  // not the current item
+            const QRect item = view->visualRect(view->model()->index(row, 0)) & popup.rect();
+            QVERIFY2(contrast(popup, item, QPoint(item.right() - 2, item.center().y())) > 100,
+                     qPrintable(QStringLiteral("popup item %1 readable").arg(row)));
+        }
 
         const QImage enabled = d.target_combo->grab().toImage();
         const QImage disabled = d.source_target_combo->grab().toImage();

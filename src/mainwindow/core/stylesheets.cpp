@@ -302,6 +302,26 @@ const QString& lightTableSheet() {
     return sheet;
 }
 
+const QString& fileDialogSheet() {
+    // Qt's own file dialog (Linux without a desktop integration) inherits the window's sheet: its
+    // views took the table part's dark background but kept the palette's black text, and its
+    // header took the grid's 16 px titles. The selectors outrank the general rules wherever
+    // they stand, so the table part after them cannot undo them.
+    static const QString sheet = QStringLiteral(
+    "QFileDialog QAbstractItemView {\n"
+    "    background-color: #202229;\n"
+    "    color: #F5F5F5;\n"
+    "    selection-background-color: #006394;\n"
+    "    selection-color: #F5F5F5;\n"
+    "}\n"
+    "QFileDialog QHeaderView::section {\n"
+    "    font-size: 13px;\n"
+    "    padding-top: 5px;\n"
+    "    padding-bottom: 5px;\n"
+    "}\n");
+    return sheet;
+}
+
 QString toolBarSheet(const QString& background) {
     // The glyphs are white in both themes: without its own rule a hovered button is filled by the
     // style with the palette's near-white button colour and its glyph vanishes.
@@ -318,7 +338,8 @@ QString toolBarSheet(const QString& background) {
 QString mainWindowSheet(const QString& theme) {
     // Any theme other than "light" (only a hand-edited settings file can hold one) gets the dark
     // table part, as the grid's painting treats every non-light theme as dark.
-    return commonSheet() + (theme == QStringLiteral("light") ? lightTableSheet() : darkTableSheet());
+    return commonSheet() + fileDialogSheet() +
+           (theme == QStringLiteral("light") ? lightTableSheet() : darkTableSheet());
 }
 
 }  // namespace tess::styles

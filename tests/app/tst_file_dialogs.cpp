@@ -1,0 +1,162 @@
+// Qt's own file dialog, opened through the prompts layer under the main window's style sheet of
+// each theme, as on Linux without a desktop integration: names readable, column titles whole.
+
+#include "app/prompts.h"
+#include "mainwindow/core/stylesheets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHash>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <cmath>
+
+using namespace tess;
+
+namespace {
+
+const QString FILE_NAME = QStringLiteral("memory.tmx");
+const QString FOLDER_NAME = QStringLiteral("drafts");
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrastRatio(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast inside `area` against its most common colour, the cell's background:
+// the glyphs' cores carry the full text colour.
+double textContrast(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) & RGB_MASK];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) std::tie(background, most) = std::pair(it.key(), it.value());
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrastRatio(it.key(), background));
+    return best;
+}
+
+// Where the view's style puts an item's text, the icon left out.
+QRect textRect(const QTreeView& view, const QModelIndex& index) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(&view);
+    opt.rect = view.visualRect(index);
+    opt.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    opt.text = index.data().toString();
+    opt.font = view.font();
+    opt.fontMetrics = view.fontMetrics();
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.decorationPosition = QStyleOptionViewItem::Left;
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    opt.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    return view.style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, &view);
+}
+
+struct Seen {
+    QHash<QString, double> contrast;  // by item name
+    QStringList cutTitles;            // "title: width < needed"
+};
+
+// Runs while the dialog is modal: waits until the folder is listed, measures, closes the dialog.
+void inspect(Seen* seen) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    const auto close = qScopeGuard([dialog] { dialog->reject(); });
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY2(tree, "Qt's own widget dialog");
+    QAbstractItemModel* model = tree->model();
+    QTRY_COMPARE(model->rowCount(tree->rootIndex()), 2);
+
+    const QImage shot = tree->viewport()->grab().toImage();
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = model->index(row, 0, tree->rootIndex());
+        seen->contrast.insert(index.data().toString(), textContrast(shot, textRect(*tree, index)));
+    }
+
+    // The width the style asks for a title: the sheet's section font and padding, the sort arrow.
+    const QHeaderView* header = tree->header();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const QString title = model->headerData(i, Qt::Horizontal).toString();
+        const int needed = std::max(header->sectionSizeHint(i), header->fontMetrics().horizontalAdvance(title));
+        if (header->sectionSize(i) < needed)
+            seen->cutTitles << QStringLiteral("%1: %2 < %3").arg(title).arg(header->sectionSize(i)).arg(needed);
+    }
+}
+
+}  // namespace
+
+class TestFileDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        // The dialog remembers its columns in the user's Qt settings: keep the test's apart.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+
+    // A remembered column layout from an earlier run must not decide the outcome.
+    void init() { QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog")); }
+
+    void readableInBothThemes_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("save");
+        for (const char* theme : {"dark", "light"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 open").arg(theme))) << QString::fromLatin1(theme) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 save").arg(theme))) << QString::fromLatin1(theme) << true;
+        }
+    }
+
+    void readableInBothThemes() {
+        QFETCH(QString, theme);
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(FOLDER_NAME));
+        QFile file(dir.filePath(FILE_NAME));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QMainWindow window;
+        window.setStyleSheet(styles::mainWindowSheet(theme));
+        window.show();
+        Seen seen;
+        QTimer::singleShot(0, &window, [&seen] { inspect(&seen); });
+        prompts::WidgetPrompts real;
+        const prompts::FileQuestion q{&window, QStringLiteral("Open"), dir.path(), QStringLiteral("TMX Files (*.tmx)")};
+        const prompts::FileAnswer answer = save ? real.getSaveFileName(q) : real.getOpenFileName(q);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(answer.path.isEmpty());  // closed without a choice
+
+        QStringList faults = seen.cutTitles;
+        for (const QString& name : {FILE_NAME, FOLDER_NAME})
+            if (seen.contrast.value(name) < 4.5)  // missing: 0
+                faults << QStringLiteral("%1 at contrast %2").arg(name).arg(seen.contrast.value(name), 0, 'f', 2);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(TestFileDialogs)
+#include "tst_file_dialogs.moc"
