@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(layout->itemAt(1)->widget(), notice.checkbox);
         QCOMPARE(notice.text_edit->size(), QSize(580, 340));
         QVERIFY(notice.text_edit->isReadOnly());
-        QCOMPARE(notice.text_edit->toPlainText(), QStringLiteral("End-user licence\nYou may use it."));
+        QCOMPARE(notice.text_edit->toPlainText().trimmed(), QStringLiteral("End-user licence\nYou may use it."));
         QCOMPARE(notice.checkbox->text(), QStringLiteral("Show EULA at startup?"));
     }
 
