@@ -27,9 +27,9 @@ std::optional<QString> readCpuModel() {
 #else
     QFile file(QStringLiteral("/proc/cpuinfo"));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // /proc files report no size: read line by line up to the first processor's model.
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(4096);
+    // /proc files report a size of 0, so atEnd() is true at once: read until a line comes back
+    // empty, up to the first processor's model.
+    for (QByteArray line = file.readLine(4096); !line.isEmpty(); line = file.readLine(4096)) {
         if (line.startsWith("model name") && line.contains(':'))
             return nonEmpty(QString::fromUtf8(line.mid(line.indexOf(':') + 1)));
     }

@@ -83,6 +83,14 @@ private Q_SLOTS:
         QVERIFY(r.totalRamBytes.has_value() && *r.totalRamBytes > 0);
         QVERIFY(r.osName.has_value());
         QVERIFY(r.cpuArchitecture.has_value());
+        // The processor's model as the system describes it (a file without a size of its own).
+        QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+        if (!cpuinfo.open(QIODevice::ReadOnly)) QSKIP("no /proc/cpuinfo here");
+        const QByteArray info = cpuinfo.readAll();
+        const qsizetype at = info.indexOf("model name");
+        if (at < 0) QSKIP("this processor reports no model name");
+        const QByteArray line = info.mid(at, info.indexOf('\n', at) - at);
+        QCOMPARE(r.cpuModel, std::optional<QString>(QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed()));
     }
 };
 
