@@ -188,7 +188,7 @@ void MainWindow::buildTitleToolBar() {
     version_label->setStyleSheet(QStringLiteral(
         "QLabel {\n    color: #8BE9FD;\n    font-size: 11px;\n    font-family: \"Consolas\";\n    margin-top: 2px;\n}"));
 
-    about = new About(APP_NAME, APP_VERSION, APP_RELEASE_DATE, APP_DEVELOPER, APP_LOCATION, APP_LICENSE, APP_WEBSITE);
+    about = new About(AboutTexts::application());
     about_action = makeAction(this, ":assets/images/about.png", QStringLiteral("&About"), QStringLiteral("Ctrl+I"),
                               QStringLiteral("About"));
     connect(about_action, &QAction::triggered, this, guard([this] { about->show(); }));

@@ -2,55 +2,107 @@
 
 #include "app/core/guard.h"
 #include "app/core/logger.h"
-#include "app/core/settings_record.h"
 #include "app/prompts.h"
-#include "platform/markdown.h"
+#include "viewers/core/license_setting.h"
+#include "viewers/core/markdown_document.h"
+#include "viewers/info_dialogs.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QIcon>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
 
 namespace tess {
 
-LicenseInfo::LicenseInfo() {
+namespace {
+
+// Only the boxes the notice parents are styled; the notice, its text and its switch keep the
+// platform look.
+const char* const kNoticeSheet =
+    "QMessageBox {\n"
+    "    background-color: #202229;\n"
+    "    color: #F5F5F5;\n"
+    "    font-family: \"Segoe UI\";\n"
+    "    font-size: 13px;\n"
+    "}\n"
+    "QLabel {\n"
+    "    color: #F5F5F5;\n"
+    "    font-family: \"Segoe UI\";\n"
+    "    font-size: 13px;\n"
+    "}\n"
+    "QPushButton {\n"
+    "    background-color: #454853;\n"
+    "    color: #F5F5F5;\n"
+    "    font-family: \"Segoe UI\";\n"
+    "    font-size: 13px;\n"
+    "    border-radius: 5px;\n"
+    "    padding: 7px 15px;\n"
+    "}\n"
+    "QPushButton:hover {\n"
+    "    background-color: #A3AFB2;\n"
+    "    color: #454853;\n"
+    "}";
+
+}  // namespace
+
+LicenseInfo::LicenseInfo() : QDialog(nullptr) {
     logger().info(QStringLiteral("LicenseInfo: Initializing license dialog"));
+    setFixedSize(600, 400);
     setWindowTitle(QStringLiteral("License Agreement"));
     setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
-    setFixedSize(600, 400);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
+    setStyleSheet(QString::fromLatin1(kNoticeSheet));
+
+    auto html = viewers::readMarkdownDocument(viewers::EULA_DOCUMENT);
+    if (!html) {
+        reportFailure(html.error(), viewers::documentErrorOf(html.error()) == viewers::DocumentError::Missing);
+        return;
+    }
     auto* layout = new QVBoxLayout(this);
-    text_edit = new QTextEdit;
-    text_edit->setReadOnly(true);
+    text_edit = makeDocumentBox(*html, 580, 340);
     layout->addWidget(text_edit);
-    show_license_checkbox = new QCheckBox(QStringLiteral("Show EULA at startup?"));
-    layout->addWidget(show_license_checkbox);
 
-    const auto record = settings::load_settings();
-    auto it = record.find("show_license");
-    show_license_checkbox->setChecked(it == record.end() || settings::truthy(*it));
-    connect(show_license_checkbox, &QCheckBox::toggled, this, guard([this](bool on) { write_show_license(on); }));
-
-    QFile file(QStringLiteral("docs/licenses/EULA.md"));
-    if (!file.exists()) {
-        prompts::warning(this, QStringLiteral("EULA.md is missing. Please ensure it is present in the application directory."));
+    // The stored state is set before the switch is connected, so showing it writes nothing.
+    const auto show = load_license_setting();
+    if (!show) {
+        reportFailure(show.error(), false);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompts::critical(this, QStringLiteral("An error occurred while reading the license file: ") + file.errorString());
-        return;
-    }
-    text_edit->setHtml(markdownToHtml(QString::fromUtf8(file.readAll())));
+    checkbox = new QCheckBox(QStringLiteral("Show EULA at startup?"));
+    checkbox->setChecked(*show);
+    connect(checkbox, &QCheckBox::stateChanged, this, guard([this](int state) { on_checkbox_state_changed(state); }));
+    layout->addWidget(checkbox);
 }
 
-void LicenseInfo::write_show_license(bool show) {
-    // Merge into the record so that other keys, known or not, survive.
-    settings::Json record = settings::load_settings();
-    record["show_license"] = show;
-    if (auto s = settings::writeSettingsFile(record); !s)
-        logger().error(QStringLiteral("Error writing settings file: ") + s.errorMessage());
+void LicenseInfo::reportFailure(const Error& error, bool documentMissing) {
+    if (documentMissing) {
+        prompts::warning(this, QStringLiteral("EULA.md is missing. Please ensure it is present in the application "
+                                              "directory."));
+        logger().warning(QStringLiteral("EULA.md is missing."));
+        return;
+    }
+    prompts::critical(this, QStringLiteral("An error occurred while reading the license file: ") + error.message);
+    logger().error(QStringLiteral("Error occurred: ") + error.message);
+}
+
+Result<settings::Json> LicenseInfo::load_settings() { return viewers::loadNoticeSettings(); }
+
+Result<bool> LicenseInfo::load_license_setting() { return viewers::loadShowLicense(); }
+
+Status LicenseInfo::save_settings(const settings::Json& new_settings) {
+    return viewers::mergeIntoSettings(new_settings);
+}
+
+void LicenseInfo::on_checkbox_state_changed(int state) {
+    settings::Json pair = settings::Json::object();
+    pair["show_license"] = state == Qt::Checked;
+    // A file that could not be written (or read, to merge into) is left as it was; the switch
+    // keeps the user's state, and the failure goes to the log like any unexpected one.
+    if (const Status saved = save_settings(pair); !saved)
+        reportUncaughtException(std::make_exception_ptr(std::runtime_error(saved.errorMessage().toStdString())));
 }
 
 }  // namespace tess

@@ -1,5 +1,9 @@
 #pragma once
-// The licence agreement shown at start-up, with its "Show EULA at startup?" switch.
+// The licence agreement shown at start-up, with its "Show EULA at startup?" switch, whose state is
+// merged into the settings file as `show_license`.
+
+#include "app/core/settings_record.h"
+#include "platform/result.h"
 
 #include <QDialog>
 
@@ -13,11 +17,21 @@ class LicenseInfo : public QDialog {
 public:
     LicenseInfo();
 
-    QTextEdit* text_edit;
-    QCheckBox* show_license_checkbox;
+    // Null when the document could not be shown; the switch also when its state could not be read.
+    QTextEdit* text_edit = nullptr;
+    QCheckBox* checkbox = nullptr;
+
+    // The settings record; empty when the file does not exist.
+    static Result<settings::Json> load_settings();
+    // `show_license` of the record, true when absent.
+    static Result<bool> load_license_setting();
+    // Merges the pairs into the record and replaces the file whole.
+    static Status save_settings(const settings::Json& new_settings);
+
+    void on_checkbox_state_changed(int state);
 
 private:
-    void write_show_license(bool show);
+    void reportFailure(const Error& error, bool documentMissing);
 };
 
 }  // namespace tess

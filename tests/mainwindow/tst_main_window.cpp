@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(f->license_info->windowModality(), Qt::ApplicationModal);
         QCOMPARE(f->license_info->size(), QSize(600, 400));
         // The notice's switch writes show_license and keeps the other keys.
-        f->license_info->show_license_checkbox->setChecked(false);
+        f->license_info->checkbox->setChecked(false);
         const auto record = settings::load_settings();
         QCOMPARE(record["show_license"].get<bool>(), false);
         QVERIFY(record.contains("ui_language"));

@@ -8,7 +8,6 @@ namespace tess {
 inline const QString APP_NAME = QStringLiteral("Tessaroven");
 inline const QString APP_VERSION = QStringLiteral("1.0.3");
 inline const QString APP_RELEASE_DATE = QStringLiteral("2025-04-08");
-inline const QString APP_LICENSE = QStringLiteral("Proprietary");
 inline const QString APP_WEBSITE = QStringLiteral("https://tessaroven.example.org");
 inline const QString APP_CONTACT = QStringLiteral("support@tessaroven.example.org");
 inline const QString APP_LOCATION = QStringLiteral("Lisbon, Portugal");
