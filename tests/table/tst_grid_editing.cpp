@@ -227,9 +227,31 @@ private Q_SLOTS:
         AutoCompleter* editor = openEditor(2, 0);
         QVERIFY(editor);
         QCOMPARE(editor->geometry(), cell);
+        // Text starts where the painted text starts: 5 px margin and 2 px padding inside the cell.
+        QCOMPARE(editor->viewport()->geometry(), QRect(QPoint(0, 0), cell.size()).adjusted(7, 7, -7, -7));
         QCOMPARE(lineRanges(*editor->document()), lineRanges(painted));
         grid()->resizeRowToContents(2);
         QCOMPARE(grid()->rowHeight(2), height);
+    }
+
+    // The editor's own layout answers clicks and line moves: a click on a wrapped line puts the
+    // cursor there, Down goes to the next line, End to the end of the line.
+    void cursorFollowsTheLines() {
+        AutoCompleter* editor = openEditor(2, 0);
+        QVERIFY(editor);
+        const QTextLayout* layout = editor->document()->firstBlock().layout();
+        QVERIFY(layout->lineCount() >= 3);
+        const QTextLine second = layout->lineAt(1);
+        const QPointF lineStart = layout->position() + QPointF(second.cursorToX(second.textStart()) + 1, second.y() + second.height() / 2);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, lineStart.toPoint());
+        QCOMPARE(editor->textCursor().position(), second.textStart());
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(editor->textCursor().position(), layout->lineAt(2).textStart());
+        QTest::keyClick(editor, Qt::Key_End);
+        const QTextLine third = layout->lineAt(2);
+        const int thirdEnd = third.textStart() + third.textLength();
+        QVERIFY2(editor->textCursor().position() >= thirdEnd - 1 && editor->textCursor().position() <= thirdEnd,
+                 qPrintable(QString::number(editor->textCursor().position())));
     }
 
     void tagsStayWhole_data() {
