@@ -2,6 +2,7 @@
 
 #include "app/core/guard.h"
 #include "app/prompts.h"
+#include "table/cell_text_layout.h"
 #include "platform/pytext.h"
 
 #include <QAbstractItemView>
@@ -52,6 +53,8 @@ const QString kMenuSheet = QStringLiteral(
 }  // namespace
 
 AutoCompleter::AutoCompleter(QWidget* parent) : QTextEdit(parent) {
+    // Wrapped as the painted cell is, formatting tags kept whole.
+    CellTextLayout::install(document());
     // A word longer than the line breaks anywhere instead of running out of the cell.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Pasted text arrives as plain text: the cell stores characters, not formatting.
@@ -73,20 +76,41 @@ void AutoCompleter::setCompleter(FuzzyCompleter* completer) {
                           guard([this](const QString& text) { insertCompletion(text); }));
 }
 
+bool AutoCompleter::completionListOpen() const { return m_completer && m_completer->popup()->isVisible(); }
+
+bool AutoCompleter::isCompletionKey(int key) {
+    switch (key) {
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    default: return false;
+    }
+}
+
+QSize AutoCompleter::sizeHint() const { return QSize(QTextEdit::sizeHint().width(), 0); }
+
+bool AutoCompleter::event(QEvent* event) {
+    // The open list hands its keys to the editor first. Tab and Backtab would move the focus on
+    // (tabChangesFocus: the grid commits the cell and opens the next) before the key handling
+    // could leave them to the list, so with the list open they skip straight to it.
+    if (event->type() == QEvent::KeyPress && completionListOpen()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
 void AutoCompleter::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
-    if (m_completer && m_completer->popup()->isVisible()) {
-        switch (event->key()) {
-        case Qt::Key_Enter:
-        case Qt::Key_Return:
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            // Left to the completer: it closes the popup and, for the accepting keys, inserts.
-            event->ignore();
-            return;
-        default: break;
-        }
+    if (completionListOpen() && isCompletionKey(event->key())) {
+        // Left to the completer: it closes the popup and, for the accepting keys, inserts.
+        event->ignore();
+        return;
     }
     if (!m_completer || event->text().isEmpty()) return;
     const QTextCursor cursor = textCursor();

@@ -21,6 +21,13 @@ public:
     // delegate parents it to this editor so that it and its popup end with the editor.
     void setCompleter(FuzzyCompleter* completer);
     FuzzyCompleter* completer() const { return m_completer; }
+    bool completionListOpen() const;
+    // The keys the open term list answers itself: Return, Enter and Tab accept the current
+    // term, Escape and Backtab close the list.
+    static bool isCompletionKey(int key);
+
+    // The grid sizes a row after its cell's text: an open editor asks for no height of its own.
+    QSize sizeHint() const override;
 
     void insertCompletion(const QString& completion);
     void showContextMenu(const QPoint& pos);
@@ -32,6 +39,7 @@ public:
     QString cellText() const;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

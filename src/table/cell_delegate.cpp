@@ -1,11 +1,15 @@
 #include "table/cell_delegate.h"
 
 #include "table/auto_completer.h"
+#include "table/cell_text_layout.h"
 #include "table/fuzzy_completer.h"
 #include "app/workspace.h"
 #include "table/highlighter.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,20 +21,35 @@ namespace tess {
 
 namespace {
 
+constexpr int kMargin = 5;   // cell edge to the filled background
+constexpr int kPadding = 2;  // filled background to the text document
+constexpr int kMaxRemembered = 250000;
+
+// The editor is the cell's rectangle; its margin, border and padding put its text exactly where
+// the painted text stands, in the same font, so that nothing moves or re-wraps when editing starts.
 QString editorSheet(const char* background, const char* text, const char* border) {
+    constexpr int editorMargin = 2;
+    constexpr int editorBorder = 1;
+    const QFont font = CellDelegate::cellFont();
     return QStringLiteral(
                "QTextEdit {\n"
                "    background-color: %1;\n"
                "    color: %2;\n"
-               "    font-size: 16px;\n"
-               "    font-family: \"Segoe UI\";\n"
-               "    border-width: 1px;\n"
+               "    font-size: %4pt;\n"
+               "    font-family: \"%5\";\n"
+               "    border-width: %6px;\n"
                "    border-style: solid;\n"
                "    border-color: %3;\n"
-               "    margin: 2px;\n"
+               "    margin: %7px;\n"
+               "    padding: %8px;\n"
                "    selection-background-color: none;\n"
                "}")
-        .arg(QLatin1String(background), QLatin1String(text), QLatin1String(border));
+        .arg(QLatin1String(background), QLatin1String(text), QLatin1String(border))
+        .arg(font.pointSize())
+        .arg(font.family())
+        .arg(editorBorder)
+        .arg(editorMargin)
+        .arg(kMargin + kPadding - editorMargin - editorBorder);
 }
 
 QString tableSheet(const char* background, const char* text) {
@@ -42,10 +61,6 @@ QString tableSheet(const char* background, const char* text) {
                "}")
         .arg(QLatin1String(background), QLatin1String(text));
 }
-
-constexpr int kMargin = 5;   // cell edge to the filled background
-constexpr int kPadding = 2;  // filled background to the text document
-constexpr int kMaxRemembered = 250000;
 
 }  // namespace
 
@@ -83,8 +98,11 @@ void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     editor->setGeometry(option.rect);
 }
 
-void CellDelegate::prepareDocument(QTextDocument& doc, const QString& text, bool coloured) const {
-    static const QFont font(QStringLiteral("Segoe UI"), 13);
+QFont CellDelegate::cellFont() { return QFont(QStringLiteral("Segoe UI"), 13); }
+
+CellTextLayout* CellDelegate::prepareDocument(QTextDocument& doc, const QString& text, bool coloured) const {
+    static const QFont font = cellFont();
+    CellTextLayout* layout = CellTextLayout::install(&doc);
     doc.setPlainText(text);
     doc.setDefaultFont(font);
     if (coloured) {
@@ -97,9 +115,11 @@ void CellDelegate::prepareDocument(QTextDocument& doc, const QString& text, bool
         cursor.mergeCharFormat(format);
     }
     QTextOption wrap;
-    // A word without a break point wraps anywhere rather than running out of the cell.
+    // A word without a break point wraps anywhere rather than running out of the cell (the
+    // layout still keeps each formatting tag whole).
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(wrap);
+    return layout;
 }
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -136,12 +156,12 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     } else {
         // Colours change no layout, so the measuring document goes without them.
         QTextDocument doc;
-        prepareDocument(doc, text, false);
+        const CellTextLayout* layout = prepareDocument(doc, text, false);
         doc.setTextWidth(width);
         slot.valid = true;
         slot.width = width;
-        slot.size = size = doc.documentLayout()->documentSize();
-        slot.idealWidth = doc.idealWidth();
+        slot.size = size = layout->documentSize();
+        slot.idealWidth = layout->idealWidth();
         slot.broke = false;
         for (QTextBlock b = doc.begin(); b.isValid() && !slot.broke; b = b.next())
             slot.broke = b.layout() && b.layout()->lineCount() > 1;
@@ -152,5 +172,20 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 }
 
 void CellDelegate::clearSizeCache() const { m_sizes.clear(); }
+
+bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+    // While the term list is open its keys are its own: a key that reached the editor itself goes
+    // to the list, as the window system sends it there, instead of committing the cell (Tab),
+    // dropping the edit (Escape) or reaching the grid unused (Return).
+    if (event->type() == QEvent::KeyPress) {
+        auto* editor = qobject_cast<AutoCompleter*>(object);
+        if (editor && editor->completionListOpen() && AutoCompleter::isCompletionKey(static_cast<QKeyEvent*>(event)->key())) {
+            QCoreApplication::sendEvent(editor->completer()->popup(), event);
+            event->accept();  // handled: not passed on to the grid
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
 
 }  // namespace tess

@@ -14,6 +14,7 @@ class QTextDocument;
 
 namespace tess {
 
+class CellTextLayout;
 class Highlighter;
 class Workspace;
 
@@ -29,6 +30,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The font cells are painted, measured and edited in.
+    static QFont cellFont();
+    // The document a cell is painted and measured through: its text, font and wrapping, and with
+    // `coloured` the theme's colours. The returned layout belongs to `doc`.
+    CellTextLayout* prepareDocument(QTextDocument& doc, const QString& text, bool coloured) const;
+
     Workspace* window;  // the theme comes from here
     lookup::TermPairs terms;
     const QString light_editor_stylesheet;
@@ -43,10 +50,11 @@ public:
     int layoutsComputed() const { return m_layouts; }
     void clearSizeCache() const;
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     bool isLight() const;
-    // The cell document: its text, font and wrapping; with `coloured` also the theme's colours.
-    void prepareDocument(QTextDocument& doc, const QString& text, bool coloured) const;
 
     // What layouts of one text taught: its size at a width, its ideal width and whether any line
     // had to break. A text that broke no line is as high at every width from its ideal width up.

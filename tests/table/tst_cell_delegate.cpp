@@ -2,6 +2,7 @@
 #include "mainwindow/main_window.h"
 #include "support/main_window_fixture.h"
 #include "table/cell_delegate.h"
+#include "table/cell_text_layout.h"
 #include "table/highlighter.h"
 
 #include <QAbstractItemView>
@@ -57,6 +58,7 @@ int countNear(const QImage& img, const QRect& area, const QColor& c, int toleran
 // The size hint computed the slow way, straight from a fresh document.
 QSize freshHint(const QString& text, int cellWidth) {
     QTextDocument doc;
+    CellTextLayout::install(&doc);
     doc.setPlainText(text);
     doc.setDefaultFont(QFont(QStringLiteral("Segoe UI"), 13));
     QTextOption o;
@@ -108,7 +110,9 @@ private Q_SLOTS:
         QVERIFY(e);
         QVERIFY(e->styleSheet().contains(QStringLiteral("background-color: ") + background));
         QVERIFY(e->styleSheet().contains(QStringLiteral("border-color: ") + border));
-        QVERIFY(e->styleSheet().contains(QStringLiteral("font-size: 16px")));
+        e->ensurePolished();  // the style sheet's font
+        QCOMPARE(e->font().pointSizeF(), CellDelegate::cellFont().pointSizeF());
+        QCOMPARE(e->font().family(), CellDelegate::cellFont().family());
         QVERIFY(d->highlighter);
         QCOMPARE(d->highlighter->document(), e->document());
         QCOMPARE(d->highlighter->theme, theme);

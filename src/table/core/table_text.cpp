@@ -3,6 +3,7 @@
 #include "platform/pytext.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace tess::table {
 
@@ -32,6 +33,30 @@ QString removeFormattingTags(const QString& text) {
     QString out = text;
     out.remove(tagPattern());
     return out;
+}
+
+namespace {
+
+const TextSpan* tagAround(const QList<TextSpan>& tags, qsizetype pos) {
+    for (const TextSpan& t : tags) {
+        if (t.start >= pos) break;
+        if (pos < t.end()) return &t;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+qsizetype lineEndOutsideTags(QStringView text, const QList<TextSpan>& tags, qsizetype lineStart, qsizetype lineEnd) {
+    const TextSpan* cut = tagAround(tags, lineEnd);
+    if (!cut) return lineEnd;
+    if (cut->start <= lineStart) return cut->end();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    breaks.setPosition(cut->start);
+    for (qsizetype p = breaks.isAtBoundary() ? cut->start : breaks.toPreviousBoundary(); p > lineStart;
+         p = breaks.toPreviousBoundary())
+        if (!tagAround(tags, p)) return p;
+    return cut->start;
 }
 
 QString removeTermMarks(const QString& text) {

@@ -24,6 +24,13 @@ QList<TextSpan> formattingTags(QStringView text);
 bool containsFormattingTag(QStringView text);
 QString removeFormattingTags(const QString& text);
 
+// Where a wrapped line of `text` that would end at `lineEnd` ends without cutting a tag in two:
+// `lineEnd` itself unless it falls inside a tag; then the last line-break opportunity after
+// `lineStart` and no later than the tag's start that lies outside every tag (so the word that
+// holds the tag moves down whole), else the tag's start itself, or, for a tag that begins the
+// line (wider than the line), the tag's end. `tags` are formattingTags(text).
+qsizetype lineEndOutsideTags(QStringView text, const QList<TextSpan>& tags, qsizetype lineStart, qsizetype lineEnd);
+
 // Removes every term mark, paired or not.
 QString removeTermMarks(const QString& text);
 // Unwraps mark pairs: scanning from the left, a begin mark followed on the same line by an end

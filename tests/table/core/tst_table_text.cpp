@@ -113,6 +113,37 @@ private Q_SLOTS:
         QCOMPARE(containsFormattingTag(text), hasTag);
     }
 
+    void lineEnds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lineStart");
+        QTest::addColumn<int>("lineEnd");
+        QTest::addColumn<int>("expected");
+        const QString t = QStringLiteral("ab <-12->cd<-3->");  // tags at 3..9 and 11..16
+        QTest::newRow("before a tag") << t << 0 << 3 << 3;
+        QTest::newRow("right after a tag") << t << 0 << 9 << 9;
+        QTest::newRow("between tags") << t << 0 << 10 << 10;
+        QTest::newRow("inside: the tag moves down") << t << 0 << 7 << 3;
+        QTest::newRow("one character in") << t << 0 << 4 << 3;
+        QTest::newRow("inside the second tag: its word moves down") << t << 0 << 15 << 3;
+        QTest::newRow("no break point on the line: at the tag") << t << 9 << 15 << 11;
+        QTest::newRow("tag begins the line: kept whole") << t << 3 << 5 << 9;
+        QTest::newRow("second tag begins the line") << t << 11 << 12 << 16;
+        QTest::newRow("end of the text") << t << 9 << 16 << 16;
+        const QString glued = QStringLiteral("one two<-5->three");  // tag at 7..12
+        QTest::newRow("word glued to a tag moves with it") << glued << 0 << 11 << 4;
+        QTest::newRow("break points inside tags do not count") << QStringLiteral("<-1-><-2->x") << 0 << 8 << 5;
+        const QString wide = QStringLiteral("\U0001D401\U0001D401 \U0001D401<-7->");  // tag at 7..12
+        QTest::newRow("beyond the basic plane") << wide << 0 << 10 << 5;
+    }
+
+    void lineEnds() {
+        QFETCH(QString, text);
+        QFETCH(int, lineStart);
+        QFETCH(int, lineEnd);
+        QFETCH(int, expected);
+        QCOMPARE(lineEndOutsideTags(text, formattingTags(text), lineStart, lineEnd), qsizetype(expected));
+    }
+
     void languageCodes_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("accepted");
