@@ -148,6 +148,11 @@ MainWindow::~MainWindow() {
     // children, so it goes first.
     for (QToolBar* bar : {horizontal_toolbar, vertical_toolbar})
         if (bar) bar->removeEventFilter(this);
+    // The table operations and their mirror of the grid go before the grid, which would otherwise
+    // report its own destruction to the mirror as an edit.
+    delete translation_table;
+    translation_table = nullptr;
+    workspace->mirror = nullptr;
     const QObjectList owned = children();
     const QList<QPointer<QObject>> guarded(owned.begin(), owned.end());
     for (const QPointer<QObject>& child : guarded)
