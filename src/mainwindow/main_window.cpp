@@ -8,8 +8,13 @@
 #include "app/prompts.h"
 #include "app/resources.h"
 #include "aligner/aligner.h"
+#include "export/export.h"
 #include "grammar/grammar_checker.h"
+#include "importers/open_source_file.h"
+#include "importers/open_source_target_file.h"
 #include "lookup/import_termbase.h"
+#include "lookup/import_tm.h"
+#include "mt/auto_translation.h"
 #include "mainwindow/core/connectivity_probe.h"
 #include "mainwindow/core/stylesheets.h"
 #include "mt/nmt.h"
@@ -136,6 +141,22 @@ MainWindow::~MainWindow() {
     delete license_info;
     delete menu;
     delete tray_icon;
+    // The pages and tools among the children hold the workspace, a member that is gone before
+    // QWidget's destructor would delete them: they go now, while it still exists, in the order
+    // QWidget would take. The window's own layout stays to the end, as QMainWindow needs it; one
+    // child may delete another, hence the guarded list. The tool bars' filter looks at the
+    // children, so it goes first.
+    for (QToolBar* bar : {horizontal_toolbar, vertical_toolbar})
+        if (bar) bar->removeEventFilter(this);
+    // The table operations and their mirror of the grid go before the grid, which would otherwise
+    // report its own destruction to the mirror as an edit.
+    delete translation_table;
+    translation_table = nullptr;
+    workspace->mirror = nullptr;
+    const QObjectList owned = children();
+    const QList<QPointer<QObject>> guarded(owned.begin(), owned.end());
+    for (const QPointer<QObject>& child : guarded)
+        if (!qobject_cast<QLayout*>(child.data())) delete child.data();
 }
 
 void MainWindow::initUI() {

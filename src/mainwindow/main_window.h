@@ -235,11 +235,11 @@ public:
     TranslationTable* translation_table = nullptr;
     TranslationPage* translation_page = nullptr;
     QLabel* status_label = nullptr;
-    OpenSourceFile* open_source_file = nullptr;
-    OpenSourceTargetFile* open_source_target_file = nullptr;
-    Export* export_ = nullptr;  // `export` is a C++ keyword
-    ImportTM* import_translation_memory = nullptr;
-    AutoTranslation* auto_translate = nullptr;
+    std::unique_ptr<OpenSourceFile> open_source_file;
+    std::unique_ptr<OpenSourceTargetFile> open_source_target_file;
+    std::unique_ptr<Export> export_;  // `export` is a C++ keyword
+    std::unique_ptr<ImportTM> import_translation_memory;
+    std::unique_ptr<AutoTranslation> auto_translate;
 
     // statistics page
     StatsPage* stats_page = nullptr;

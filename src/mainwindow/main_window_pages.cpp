@@ -93,12 +93,12 @@ void MainWindow::buildHomePage() {
 }
 
 void MainWindow::buildTranslationPage() {
-    open_source_file = new OpenSourceFile(*workspace);
-    open_source_target_file = new OpenSourceTargetFile(*workspace);
-    export_ = new Export(*workspace, table);
-    import_termbase = new ImportTermbase(*workspace);
-    import_translation_memory = new ImportTM(*workspace);
-    auto_translate = new AutoTranslation(*workspace);
+    open_source_file = std::make_unique<OpenSourceFile>(*workspace);
+    open_source_target_file = std::make_unique<OpenSourceTargetFile>(*workspace);
+    export_ = std::make_unique<Export>(*workspace, table);
+    import_termbase = new ImportTermbase(*workspace);  // a child of the workspace
+    import_translation_memory = std::make_unique<ImportTM>(*workspace);
+    auto_translate = std::make_unique<AutoTranslation>(*workspace);
 
     TranslationPage::Tools tools;
     tools.open_source_file = [this] { open_source_file->open_source_file(); };

@@ -42,8 +42,10 @@ void StatsPage::buildStatsPage() {
         "QChartView {\n    background-color: #202229;\n    border: 1px solid #202229;\n    border-radius: 5px;\n}");
     source_chart_view = new QChartView(source_chart);
     source_chart_view->setStyleSheet(view_style);
-    target_chart_view = new QChartView(target_chart);
+    // The view not shown is the page's all the same, hidden, so that it goes with the page.
+    target_chart_view = new QChartView(target_chart, this);
     target_chart_view->setStyleSheet(view_style);
+    target_chart_view->hide();
     current_chart_view = source_chart_view;
 
     stats = new Stats(workspace, source_chart, target_chart, this);
@@ -76,13 +78,15 @@ void StatsPage::toggle_chart(const QString& chart_type) {
         QLayoutItem* item = chart_layout->itemAt(i);
         if (QWidget* w = item ? item->widget() : nullptr) {
             chart_layout->removeWidget(w);
-            w->setParent(nullptr);
+            w->hide();  // out of the layout, but still the page's to delete
         }
     }
     chart_layout->addWidget(stats_label, 0, 0, 1, 1);
     chart_layout->addWidget(source_button, 1, 0, 1, 2);
     chart_layout->addWidget(target_button, 1, 2, 1, 2);
     chart_layout->addWidget(current_chart_view, 2, 0, 1, 4);
+    const QList<QWidget*> laidOut{stats_label, source_button, target_button, current_chart_view};
+    for (QWidget* w : laidOut) w->show();
 }
 
 }  // namespace tess

@@ -32,8 +32,8 @@ TranslationPage::TranslationPage(Workspace& ws, TranslationTable& ops, const Too
     translation_page_label->setContentsMargins(0, 0, 0, 0);
     translation_page_label->setStyleSheet(QStringLiteral("QLabel {\n    color: #8BE9FD;\n}"));
 
-    create_table = new CreateTable(workspace);
-    copy_source_to_target = new CopySourceToTarget(workspace);
+    create_table = std::make_unique<CreateTable>(workspace);
+    copy_source_to_target = std::make_unique<CopySourceToTarget>(workspace);
     buildToolStrip(tools);
 
     translation_table_layout = new QGridLayout;
@@ -49,6 +49,9 @@ TranslationPage::TranslationPage(Workspace& ws, TranslationTable& ops, const Too
     translation_table_layout->addWidget(workspace.table, 2, 0, 1, 1);
     translation_table_layout->addWidget(status_label, 3, 0, 1, 1);
 }
+
+// Out of line: the tools are complete types only here.
+TranslationPage::~TranslationPage() = default;
 
 void TranslationPage::buildToolStrip(const Tools& tools) {
     struct Tool {

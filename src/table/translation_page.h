@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -34,13 +35,14 @@ public:
     };
 
     TranslationPage(Workspace& workspace, TranslationTable& operations, const Tools& tools, QWidget* parent = nullptr);
+    ~TranslationPage() override;
 
     void retranslate_ui();
 
     Workspace& workspace;
     TranslationTable& operations;
-    CreateTable* create_table = nullptr;
-    CopySourceToTarget* copy_source_to_target = nullptr;
+    std::unique_ptr<CreateTable> create_table;
+    std::unique_ptr<CopySourceToTarget> copy_source_to_target;
 
     QGridLayout* translation_page_layout = nullptr;
     QLabel* translation_page_label = nullptr;
