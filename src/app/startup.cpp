@@ -12,7 +12,9 @@
 #include "mainwindow/main_window.h"
 #include "platform/atomic_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
@@ -66,19 +68,32 @@ QString lockFailureReason(const QLockFile& lock) {
                                                       : QStringLiteral("The lock file could not be written.");
 }
 
+// A live run writes its details into the lock file as soon as it has created it.
+constexpr qint64 kLockWritingMs = 5000;
+
+enum class Holder { Alive, Gone, Unknown };
+
 // Qt takes over a lock whose holder has died by writing a file next to it; in a read-only or full
-// folder that fails as well, and the lock then looks held by a run that no longer exists.
-bool holderIsGone(const QLockFile& lock) {
+// folder that fails as well, and the lock then looks held by a run that no longer exists. A lock
+// file without details (a crash or a full disk between creating and writing it) Qt never takes
+// over at all.
+Holder lockHolder(const QLockFile& lock) {
     qint64 pid = 0;
     QString host;
     QString app;
-    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0) return Holder::Unknown;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return Holder::Alive;
 #ifdef Q_OS_UNIX
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-#else
-    return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return Holder::Gone;
 #endif
+    return Holder::Alive;
+}
+
+// A lock file without details that is older than a run needs to write them was left by a run
+// that never finished starting; a younger one may belong to a run starting right now.
+bool abandoned(const QString& lockPath) {
+    const QDateTime written = QFileInfo(lockPath).lastModified();
+    return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) >= kLockWritingMs;
 }
 
 }  // namespace
@@ -103,12 +118,24 @@ Result<std::unique_ptr<QLockFile>> acquireInstanceLock() {
     if (Status s = makeFolder(DATABASES_DIR); !s)
         return cannotStart(QStringLiteral("the folder \"") + DATABASES_DIR + QStringLiteral("\""), QStringLiteral("."),
                            s.errorMessage());
-    auto lock = std::make_unique<QLockFile>(DATABASES_DIR + QStringLiteral("/tessaroven.lock"));
+    const QString lockPath = DATABASES_DIR + QStringLiteral("/tessaroven.lock");
+    auto lock = std::make_unique<QLockFile>(lockPath);
     // A lock left by a crashed run is recognised by its dead process and taken over; a live run's
     // lock never goes stale by age, however long that run lasts.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) return lock;
-    if (lock->error() == QLockFile::LockFailedError && !holderIsGone(*lock)) return Error{alreadyRunning()};
+    if (lock->error() == QLockFile::LockFailedError) {
+        const Holder holder = lockHolder(*lock);
+        if (holder == Holder::Alive) return Error{alreadyRunning()};
+        if (holder == Holder::Unknown) {
+            if (!abandoned(lockPath)) return Error{alreadyRunning()};
+            if (QFile::remove(lockPath)) {
+                if (lock->tryLock(0)) return lock;
+                // Another run took it in between.
+                if (lock->error() == QLockFile::LockFailedError) return Error{alreadyRunning()};
+            }
+        }
+    }
     return cannotStart(QStringLiteral("the lock file"), DATABASES_DIR, lockFailureReason(*lock));
 }
 

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tess;
@@ -27,8 +26,11 @@ const QString kAlreadyRunning = QStringLiteral(
     "folder.");
 
 // What is wrong with the working folder in each case.
-enum class Fault { ReadOnlyFolder, ReadOnlyDatabases, ReadOnlySettings, LockHeld, Full, StaleLockInFullFolder,
-                   NearlyFull, DatabaseIsFolder };
+enum class Fault { ReadOnlyFolder, ReadOnlyDatabases, ReadOnlySettings, LockHeld, LockBeingWritten, Full,
+                   StaleLockInFullFolder, UnfinishedLockInReadOnlyFolder, NearlyFull, DatabaseIsFolder };
+
+// What an earlier run left in a usable folder.
+enum class Leftover { None, CrashedRun, UnfinishedLock };
 
 // Root writes into any folder: a read-only folder is tried with an ordinary user's rights, on
 // folders that user owns, as a user's own working folder would be.
@@ -67,6 +69,13 @@ void writeStaleLock(const QString& path) {
     QFile lock(path);
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(pid) + "\ntrue\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+// A lock file without details, as a run leaves it that ended between creating and writing it.
+void writeEmptyLock(const QString& path, int ageSeconds) {
+    QFile lock(path);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
 }
 
 }  // namespace
@@ -128,18 +137,21 @@ private Q_SLOTS:
     // The working database is only tried: the main window deletes what an earlier run left and
     // creates its own.
     void usableFolderIsOpened_data() {
-        QTest::addColumn<bool>("leftovers");
-        QTest::newRow("fresh folder") << false;
-        QTest::newRow("leftovers of a crashed run") << true;
+        QTest::addColumn<Leftover>("leftover");
+        QTest::newRow("fresh folder") << Leftover::None;
+        QTest::newRow("leftovers of a crashed run") << Leftover::CrashedRun;
+        QTest::newRow("lock left without details") << Leftover::UnfinishedLock;
     }
 
     void usableFolderIsOpened() {
-        QFETCH(bool, leftovers);
-        test::TempWorkdir wd(leftovers);
+        QFETCH(Leftover, leftover);
+        const bool leftovers = leftover == Leftover::CrashedRun;
+        test::TempWorkdir wd(leftover != Leftover::None);
         if (leftovers) {
             wd.writeFile(WORKING_DB, "left");
             writeStaleLock(QStringLiteral("databases/tessaroven.lock"));
         }
+        if (leftover == Leftover::UnfinishedLock) writeEmptyLock(QStringLiteral("databases/tessaroven.lock"), 60);
         test::FakePrompts prompts;
         auto folder = openWorkingFolder();
         QVERIFY(folder);
@@ -163,8 +175,11 @@ private Q_SLOTS:
         QTest::newRow("read-only databases folder") << Fault::ReadOnlyDatabases << "databases" << qt_error_string(EACCES);
         QTest::newRow("read-only settings folder") << Fault::ReadOnlySettings << "settings" << qt_error_string(EACCES);
         QTest::newRow("lock held by another run") << Fault::LockHeld << QString() << QString();
+        QTest::newRow("lock being written by a starting run") << Fault::LockBeingWritten << QString() << QString();
         QTest::newRow("full folder") << Fault::Full << "databases" << qt_error_string(EFBIG);
         QTest::newRow("stale lock in a full folder") << Fault::StaleLockInFullFolder << "databases" << qt_error_string(EFBIG);
+        QTest::newRow("lock without details in a read-only folder")
+            << Fault::UnfinishedLockInReadOnlyFolder << "databases" << qt_error_string(EACCES);
         QTest::newRow("nearly full folder") << Fault::NearlyFull << "databases" << qt_error_string(EFBIG);
         QTest::newRow("working database is a folder") << Fault::DatabaseIsFolder << "databases" << qt_error_string(EISDIR);
     }
@@ -179,11 +194,14 @@ private Q_SLOTS:
         QLockFile other(lockPath);
         if (fault == Fault::LockHeld) QVERIFY(other.tryLock(0));
         if (fault == Fault::StaleLockInFullFolder) writeStaleLock(lockPath);
+        if (fault == Fault::LockBeingWritten) writeEmptyLock(lockPath, 0);
+        if (fault == Fault::UnfinishedLockInReadOnlyFolder) writeEmptyLock(lockPath, 60);
         if (fault == Fault::DatabaseIsFolder) QVERIFY(QDir().mkpath(WORKING_DB));
-        const QString readOnly = fault == Fault::ReadOnlyFolder      ? QStringLiteral(".")
-                                 : fault == Fault::ReadOnlyDatabases ? QStringLiteral("databases")
-                                 : fault == Fault::ReadOnlySettings  ? QStringLiteral("settings")
-                                                                     : QString();
+        QString readOnly;
+        if (fault == Fault::ReadOnlyFolder) readOnly = QStringLiteral(".");
+        if (fault == Fault::ReadOnlyDatabases || fault == Fault::UnfinishedLockInReadOnlyFolder)
+            readOnly = QStringLiteral("databases");
+        if (fault == Fault::ReadOnlySettings) readOnly = QStringLiteral("settings");
         rlim_t limit = RLIM_INFINITY;
         if (fault == Fault::Full || fault == Fault::StaleLockInFullFolder) limit = 0;
         if (fault == Fault::NearlyFull) limit = 1024;  // the lock and settings fit, a database does not
@@ -191,12 +209,13 @@ private Q_SLOTS:
         test::FakePrompts prompts;
         std::optional<WorkingFolder> opened;
         {
-            if (!readOnly.isEmpty()) QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+            if (!readOnly.isEmpty()) QVERIFY(QFile::setPermissions(readOnly, readable));
             const QStringList owned = readOnly.isEmpty() ? QStringList() : QDir().entryList(QDir::Dirs | QDir::NoDotDot);
             const OrdinaryUser user(owned);
             const test::FileSizeLimit cap(limit);
             if (user.ok() && cap.active()) opened = openWorkingFolder();
-            if (!readOnly.isEmpty()) QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            if (!readOnly.isEmpty()) QFile::setPermissions(readOnly, readable | QFileDevice::WriteOwner);
             if (!user.ok()) QSKIP("cannot run with an ordinary user's rights");
             QVERIFY(cap.active());
         }
@@ -208,16 +227,19 @@ private Q_SLOTS:
         QCOMPARE(box.title, QStringLiteral("Error"));
         if (folder.isEmpty()) {
             QCOMPARE(box.text, kAlreadyRunning);
-            QVERIFY(other.isLocked());
+            QVERIFY(QFile::exists(lockPath));
             return;
         }
-        const QString shown = QDir::toNativeSeparators(folder == QLatin1String(".") ? root : root + QLatin1Char('/') + folder);
+        const QString shown =
+            QDir::toNativeSeparators(folder == QLatin1String(".") ? root : root + QLatin1Char('/') + folder);
         QVERIFY2(box.text.contains(QLatin1Char('"') + shown + QLatin1Char('"')), qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("Reason: ") + reason), qPrintable(box.text));
         QVERIFY(!box.text.contains(QStringLiteral("already running")));
         // Nothing is left behind: no lock, no half-made database, no file of the checks.
         const QStringList left = QDir(QStringLiteral("databases")).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, fault == Fault::StaleLockInFullFolder ? QStringList{QStringLiteral("tessaroven.lock")} : QStringList());
+        const QStringList stale{QStringLiteral("tessaroven.lock")};  // an earlier run's, which could not be removed
+        const bool lockLeft = fault == Fault::StaleLockInFullFolder || fault == Fault::UnfinishedLockInReadOnlyFolder;
+        QCOMPARE(left, lockLeft ? stale : QStringList());
     }
 
     void splashScreen() {
