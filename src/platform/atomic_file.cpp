@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -45,6 +46,12 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes,
     errno = 0;
     if (!file.commit()) return Error{failureReason(file, errno)};
     return {};
+}
+
+Status tryWriteFile(const QString& path, qint64 size) {
+    const Status written = writeFileAtomically(path, QByteArray(size, '\0'));
+    if (written) QFile::remove(path);
+    return written;
 }
 
 }  // namespace tess

@@ -13,4 +13,9 @@ namespace tess {
 Status writeFileAtomically(const QString& path, const QByteArray& bytes,
                            std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Writes a file of `size` bytes at `path` the same way and removes it again: whether its folder
+// takes such a file now, and the system's reason when it does not. Callers whose own tools keep
+// no reason (a lock file, a database) ask this to learn it.
+Status tryWriteFile(const QString& path, qint64 size);
+
 }  // namespace tess

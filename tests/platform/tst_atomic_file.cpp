@@ -8,7 +8,7 @@
 #include <cerrno>
 
 using namespace tess;
-using namespace tess::test;
+using tess::test::FileSizeLimit;
 
 namespace {
 

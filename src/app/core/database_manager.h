@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace tess {
 
@@ -18,6 +19,11 @@ class DatabaseManager {
 public:
     // Opens `conn` at once: a missing file is created (its folder must exist).
     static Result<DatabaseManager> open(const QString& db_name);
+    // Creates `db_name` when missing and runs `prepare` on it (say, a table definition): proof
+    // that a database can be made there before anything relies on it. A failure carries the
+    // system's own reason where it gave one ("Read-only file system", "Is a directory", "No space
+    // left on device"), else the database's message.
+    static Status create(const QString& db_name, const std::function<Status(sql::Connection&)>& prepare);
 
     DatabaseManager(DatabaseManager&&) noexcept = default;
     DatabaseManager& operator=(DatabaseManager&&) noexcept = default;

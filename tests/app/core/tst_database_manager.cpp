@@ -1,8 +1,11 @@
 #include "app/core/database_manager.h"
+#include "support/core/file_size_limit.h"
 #include "support/core/temp_workdir.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <cerrno>
 
 using namespace tess;
 
@@ -94,6 +97,46 @@ private Q_SLOTS:
         db.close();
         QVERIFY(db.execute(QStringLiteral("INSERT INTO data VALUES ('x', 'y')")).ok());
         QCOMPARE(db.fetchall(QStringLiteral("SELECT * FROM data"))->size(), 1);
+    }
+
+    // A database that cannot be made says why in the system's words when the system is the cause.
+    void createNamesTheReason_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("limit");        // file size limit in bytes; -1: none
+        QTest::addColumn<int>("maxPages");     // the database's own page limit; 0: none
+        QTest::addColumn<QString>("reason");   // empty: created
+        QTest::newRow("created") << WORKING_DB << -1 << 0 << QString();
+        QTest::newRow("folder in the way") << QStringLiteral("databases") << -1 << 0 << qt_error_string(EISDIR);
+        QTest::newRow("missing folder") << QStringLiteral("nowhere/tm.db") << -1 << 0 << qt_error_string(ENOENT);
+        QTest::newRow("no room on the device") << WORKING_DB << 1024 << 0 << qt_error_string(EFBIG);
+        QTest::newRow("database's own limit") << WORKING_DB << -1 << 1 << QStringLiteral("database or disk is full");
+    }
+
+    void createNamesTheReason() {
+        QFETCH(QString, path);
+        QFETCH(int, limit);
+        QFETCH(int, maxPages);
+        QFETCH(QString, reason);
+        test::TempWorkdir wd;
+        const auto prepare = [maxPages](sql::Connection& c) {
+            if (maxPages > 0) (void)c.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(maxPages));
+            return store::createWorkingTable(c);
+        };
+        Status created;
+        {
+            const test::FileSizeLimit cap(limit < 0 ? RLIM_INFINITY : rlim_t(limit));
+            QVERIFY(cap.active());
+            created = DatabaseManager::create(path, prepare);
+        }
+        if (reason.isEmpty()) {
+            QVERIFY2(created.ok(), qPrintable(created.errorMessage()));
+            QCOMPARE(*DatabaseManager::open(path)->get_row_count(), 0);
+            return;
+        }
+        QVERIFY(!created.ok());
+        QCOMPARE(created.errorMessage(), reason);
+        // Nothing of the checks is left next to the database.
+        QVERIFY(!QFile::exists(path + QStringLiteral("-write-check")));
     }
 
     void lockWaitsThenFails() {

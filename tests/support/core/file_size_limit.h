@@ -1,7 +1,7 @@
 #pragma once
-// Lowers the file size limit of this process for one scope: a write past it fails as a full
-// disk does (a short write, then an error), but with EFBIG instead of ENOSPC. Tests run as root,
-// so permissions cannot make a write fail; this can.
+// A full disk without a full disk: lowers this process's file size limit for one scope, so a
+// write past it fails as on a full device (a short write, then an error), with EFBIG ("File too
+// large") instead of ENOSPC. The limit counts per file, so small files still fit under it.
 
 #include <csignal>
 #include <sys/resource.h>
@@ -23,6 +23,7 @@ public:
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
     bool active() const { return m_active; }
 
 private:
