@@ -10,8 +10,6 @@
 
 #include "export/core/pdf_writer.h"
 
-#include "platform/xml_writer.h"
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -121,6 +119,44 @@ int endWithoutTrailingSpace(const char* text, const PangoLayoutLine* line) {
     return int(end - text);
 }
 
+// The glyphs of one run with the text each cluster stands for: `runText` holds the run's first
+// `length` bytes, and each cluster's text runs to the next cluster's start; the first one also
+// takes any leading characters that have no glyph of their own.
+void showClusters(cairo_t* cr, const char* runText, int length, const std::vector<PlacedGlyph>& placed, bool rightToLeft) {
+    std::vector<int> starts;
+    for (const PlacedGlyph& p : placed) starts.push_back(p.byte);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const auto clusterBytes = [&](int start) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), start);
+        return std::pair{start == starts.front() ? 0 : start, next == starts.end() ? length : *next};
+    };
+    // Right-to-left text is shown one cluster at a time, left to right as it stands on the page,
+    // which is how text extractors expect to meet it; so is a run whose clusters are not in text
+    // order, which one call cannot describe.
+    const bool oneByOne = rightToLeft || !std::is_sorted(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.byte < b.byte;
+    });
+    std::vector<cairo_glyph_t> batch;
+    std::vector<cairo_text_cluster_t> clusters;
+    for (size_t i = 0; i < placed.size();) {
+        const int start = placed[i].byte;
+        int count = 0;
+        for (; i < placed.size() && placed[i].byte == start; ++i, ++count) batch.push_back(placed[i].glyph);
+        const auto [from, to] = clusterBytes(start);
+        clusters.push_back(cairo_text_cluster_t{to - from, count});
+        if (oneByOne) {
+            cairo_show_text_glyphs(cr, runText + from, to - from, batch.data(), int(batch.size()), clusters.data(), 1,
+                                   cairo_text_cluster_flags_t(0));
+            batch.clear();
+            clusters.clear();
+        }
+    }
+    if (!oneByOne)
+        cairo_show_text_glyphs(cr, runText, length, batch.data(), int(batch.size()), clusters.data(),
+                               int(clusters.size()), cairo_text_cluster_flags_t(0));
+}
+
 // One run of one face on the line, glyphs in visual order, from `x` on the baseline `y`; nothing
 // from byte `lineEnd` of the text on is drawn. A character no face has prints as the face's
 // missing-glyph box and is collected in `missing`. Returns where the run ends.
@@ -146,40 +182,8 @@ double drawRun(cairo_t* cr, const char* text, int lineEnd, const PangoGlyphItem*
     }
     if (placed.empty() || !item->analysis.font) return x;
 
-    // Each cluster's text runs to the next cluster's start in the text; the first one also takes
-    // any leading characters that have no glyph of their own.
-    std::vector<int> starts;
-    for (const PlacedGlyph& p : placed) starts.push_back(p.byte);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    const auto clusterBytes = [&](int start) {
-        const auto next = std::upper_bound(starts.begin(), starts.end(), start);
-        return std::pair{start == starts.front() ? 0 : start, next == starts.end() ? length : *next};
-    };
-
     cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font)));
-    const char* runText = text + item->offset;
-    // Right-to-left text is shown one cluster at a time, left to right as it stands on the page,
-    // which is how text extractors expect to meet it.
-    const bool rightToLeft = item->analysis.level % 2 == 1;
-    std::vector<cairo_glyph_t> batch;
-    std::vector<cairo_text_cluster_t> clusters;
-    for (size_t i = 0; i < placed.size();) {
-        const int start = placed[i].byte;
-        int count = 0;
-        for (; i < placed.size() && placed[i].byte == start; ++i, ++count) batch.push_back(placed[i].glyph);
-        const auto [from, to] = clusterBytes(start);
-        clusters.push_back(cairo_text_cluster_t{to - from, count});
-        if (rightToLeft) {
-            cairo_show_text_glyphs(cr, runText + from, to - from, batch.data(), int(batch.size()), clusters.data(), 1,
-                                   cairo_text_cluster_flags_t(0));
-            batch.clear();
-            clusters.clear();
-        }
-    }
-    if (!rightToLeft)
-        cairo_show_text_glyphs(cr, runText, length, batch.data(), int(batch.size()), clusters.data(),
-                               int(clusters.size()), cairo_text_cluster_flags_t(0));
+    showClusters(cr, text + item->offset, length, placed, item->analysis.level % 2 == 1);
     return x;
 }
 
