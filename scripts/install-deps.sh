@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-pdf-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
   qt6-l10n-tools qt6-tools-dev-tools
   libsqlite3-dev libzip-dev nlohmann-json3-dev libxlsxwriter-dev libmd4c-dev libmd4c-html0-dev libqpdf-dev libpoppler-cpp-dev
+  libpango1.0-dev libcairo2-dev
   libbenchmark-dev
   # run
   qt6-qpa-plugins libqt6pdfwidgets6 libqt6svg6 fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-cjk

@@ -219,12 +219,14 @@ void Export::save_as() {
     current_format = format;
 
     Status outcome;
+    outcome_note.clear();
     try {
         outcome = save_current_file();
     } catch (...) {
         outcome = Error{exceptionText(std::current_exception())};
     }
-    if (outcome) prompts::info(workspace.window, QStringLiteral("File has been saved successfully: ") + current_file);
+    if (outcome)
+        prompts::info(workspace.window, QStringLiteral("File has been saved successfully: ") + current_file + outcome_note);
     else if (outcome.error().code == exporter::kNothingToExportCode) prompts::warning(workspace.window, outcome.errorMessage());
     else prompts::critical(workspace.window, QStringLiteral("Failed to save the file: ") + outcome.errorMessage());
 }
@@ -327,7 +329,10 @@ Status Export::_save_as_pdf(const QString& fileName) {
     info.title = ask(QStringLiteral("Enter Title:"));
     info.author = ask(QStringLiteral("Enter Author:"));
     info.subject = ask(QStringLiteral("Enter Subject:"));
-    return exporter::savePdf(fileName, *rows, info);
+    auto saved = exporter::savePdf(fileName, *rows, info);
+    if (!saved) return saved.error();
+    outcome_note = exporter::unprintableNote(*saved);
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -95,6 +95,9 @@ public:
     QTableWidget* table;
     QString current_file;    // empty until an export reaches the writer
     QString current_format;  // likewise
+    // Said after the success line of the last export: the PDF writer's characters that printed as
+    // boxes; empty otherwise.
+    QString outcome_note;
 
 private:
     // A cell still being edited holds text the grid (and so the working database) has not seen.

@@ -514,6 +514,27 @@ private Q_SLOTS:
         QCOMPARE(written["/Creator"], QStringLiteral("Tessaroven"));
     }
 
+    // Characters that no installed face has print as boxes; the saved file is reported with them.
+    void pdfNamesUnprintableCharacters() {
+        seed(Rows{{"Hello", QStringLiteral("Greek \u0378 gap")}, {"Hi", QStringLiteral("\U0001F44D\U0001F3FD \u0378")}});
+        f->prompts.answerExec(choose(false, QStringLiteral("PDF")));
+        f->prompts.answerSaveFile(QStringLiteral("out/boxes.pdf"));
+        for (int i = 0; i < 3; ++i) f->prompts.answerText(QString());
+        exporter().save_as();
+
+        const auto& outcome = f->prompts.lastMessage();
+        QCOMPARE(outcome.icon, QMessageBox::Information);
+        QCOMPARE(outcome.text, QStringLiteral("File has been saved successfully: out/boxes.pdf\n\nNo installed font can print "
+                                              "these characters; they show as boxes: U+0378, U+1F3FD."));
+        QVERIFY(f->workdir.readFile(QStringLiteral("out/boxes.pdf")).startsWith("%PDF-"));
+
+        // The next export starts without the note.
+        f->prompts.answerExec(choose(false, QStringLiteral("TXT")));
+        f->prompts.answerSaveFile(QStringLiteral("out/plain.txt"));
+        exporter().save_as();
+        QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("File has been saved successfully: out/plain.txt"));
+    }
+
     void styleMapFileWrittenAndReadBack() {
         const exporter::StyleMap styles{{1, BOLD}, {2, ITALIC_FONT}};
         w().styles = styles;
@@ -630,7 +651,6 @@ private Q_SLOTS:
         QTest::newRow("JSON, broken character") << "JSON" << QString("half ") + QChar(0xD800) << Texts{} << "U+D800";
         QTest::newRow("CSV, broken character") << "CSV" << QString("half ") + QChar(0xD800) << Texts{} << "U+D800";
         QTest::newRow("XLSX, text too long for a cell") << "XLSX" << QString(32768, 'a') << Texts{} << "32768";
-        QTest::newRow("PDF, unassigned character") << "PDF" << QStringLiteral("Greek \u0378 gap") << Texts{} << "U+0378";
     }
 
     void failureKeepsExistingFile() {

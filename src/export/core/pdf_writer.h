@@ -4,7 +4,8 @@
 // copies them into a new document that carries exactly the wanted information entries, and only
 // then is the destination replaced.
 //
-// Laying out needs the graphical application object (fonts); without one the export fails.
+// The text layer of the pages gives back the printed text, in every script, when a viewer copies
+// or searches it.
 
 #include "export/core/export_text.h"
 
@@ -39,21 +40,34 @@ QString pdfPromptAnswer(bool accepted, const QString& typed);
 // Formatting tags removed first, then term marks unwrapped; the text is printed literally.
 QString cleanPdfText(const QString& target);
 
+struct PdfLayout {
+    QByteArray bytes;
+    // Characters that no installed face can draw, each once, in the order met: they print as the
+    // missing-glyph box.
+    QList<char32_t> unprintable;
+};
+
 // Stage one: the cleaned texts laid out on pages. Latin text is set in a face with Helvetica's
 // metrics (Liberation Sans); characters it lacks come from DejaVu Sans or another installed
-// face. A character that no installed face can draw fails the layout, naming it, rather than
-// printing as an empty box.
-Result<QByteArray> layoutPdfPages(const QStringList& cleanedTexts);
+// outline face. Only text that is not Unicode (a lone surrogate half) fails the layout.
+Result<PdfLayout> layoutPdfPages(const QStringList& cleanedTexts);
 
 // Stage two: a new document holding every page of `laidOut` in order, with an information
 // dictionary of exactly /Title, /Author, /Subject, /Creator and /Producer.
 Result<QByteArray> finishPdf(const QByteArray& laidOut, const PdfInfo& info);
 
-// Both stages over the rows' targets as they stand in the table.
+// Both stages over the rows' targets as they stand in the table: the finished document, with the
+// characters that print as boxes.
+Result<PdfLayout> pdfDocument(const QList<ExportRow>& rows, const PdfInfo& info);
 Result<QByteArray> pdfBytes(const QList<ExportRow>& rows, const PdfInfo& info);
 
-// pdfBytes, then the file at `fileName` replaced whole (a failure leaves it as it was), then
-// "PDF file saved: <path>" logged. An empty path writes nothing, as for every export.
-Status savePdf(const QString& fileName, const QList<ExportRow>& rows, const PdfInfo& info);
+// pdfDocument, then the file at `fileName` replaced whole (a failure leaves it as it was), then
+// "PDF file saved: <path>" logged. An empty path writes nothing, as for every export. The value
+// is the list of characters printed as boxes.
+Result<QList<char32_t>> savePdf(const QString& fileName, const QList<ExportRow>& rows, const PdfInfo& info);
+
+// What the outcome box adds after a saved export: nothing when every character printed, else a
+// paragraph naming the characters that show as boxes.
+QString unprintableNote(const QList<char32_t>& unprintable);
 
 }  // namespace tess::exporter

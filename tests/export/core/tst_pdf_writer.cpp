@@ -9,7 +9,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -72,6 +71,27 @@ QString pageText(const QByteArray& pdf, int page) {
     return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                                                      QString::number(page), QStringLiteral("-raw"), path,
                                                                      QStringLiteral("-")}));
+}
+
+// Poppler marks right-to-left words with embedding controls; spacing and those marks aside, a line
+// must come back as printed.
+QString withoutSpacing(const QString& line) {
+    QString out;
+    for (const QChar c : line)
+        if (!c.isSpace() && !(c.unicode() >= 0x202A && c.unicode() <= 0x202E)) out += c;
+    return out;
+}
+
+// Dark pixels in the band of the first line of page 1 (baseline 82 points down), rendered in grey
+// at two pixels to the point.
+int inkInFirstLine(const QByteArray& pdf) {
+    QStringList args{"-gray", "-r", "144", "-f", "1", "-l", "1", "-x", "60", "-y", "140", "-W", "1000", "-H", "32"};
+    const QByteArray pgm = runTool(QStringLiteral("pdftoppm"), args << writeTemp(pdf));
+    // A short header ("P5", the size, 255) and then one byte a pixel.
+    const QByteArray pixels = pgm.right(1000 * 32);
+    int dark = 0;
+    for (const char p : pixels) dark += uchar(p) < 160;
+    return dark;
 }
 
 struct Opened {
@@ -186,7 +206,7 @@ private Q_SLOTS:
         auto pdf = pdfBytes(rowsOf(targets), PdfInfo{});
         QVERIFY(pdf.ok());
         QCOMPARE(pageCount(*pdf), 4);
-        QCOMPARE(pageCount(*laidOut), 4);
+        QCOMPARE(pageCount(laidOut->bytes), 4);
 
         const QList<Page> pages = pagesOf(*pdf);
         QCOMPARE(pages.size(), 4);
@@ -210,7 +230,7 @@ private Q_SLOTS:
             QVERIFY2(qAbs(page.words.first().yMin - pages.first().words.first().yMin) < 0.01, "page top");
         }
         QCOMPARE(next, 100);
-        for (int p = 1; p <= 4; ++p) QCOMPARE(pageText(*pdf, p), pageText(*laidOut, p));  // same pages, same order
+        for (int p = 1; p <= 4; ++p) QCOMPARE(pageText(*pdf, p), pageText(laidOut->bytes, p));  // same pages, same order
     }
 
     void wrappingAndLeading() {
@@ -294,36 +314,98 @@ private Q_SLOTS:
         test::TempWorkdir wd;
         auto pdf = pdfBytes(rowsOf({text}), PdfInfo{});
         QVERIFY2(pdf.ok(), qPrintable(pdf.errorMessage()));
-        // Text extraction of shaped scripts is lossy (ideographs come back as look-alike radicals,
-        // vowel signs go missing), so the embedded face is what is checked.
+        // The face is what is checked here; the text layer has a test of its own.
         if (!QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty()) {
             const QByteArray fonts = runTool(QStringLiteral("pdffonts"), {writeTemp(*pdf)});
             QVERIFY2(fonts.contains("Noto"), fonts.constData());
         }
     }
 
-    void unprintableCharacterFails_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("named");
-        QTest::newRow("unassigned code point") << QStringLiteral("Greek \u0378 gap") << "U+0378";
-        QTest::newRow("lone surrogate") << QStringLiteral("broken ") + QChar(0xD800) << "U+D800";
-        bool chineseFace = false;
-        for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese))
-            chineseFace = chineseFace || !family.isEmpty();
-        if (!chineseFace) QTest::newRow("Chinese without a Chinese face") << QStringLiteral("\u4E2D\u6587") << "U+4E2D";
-    }
-
-    void unprintableCharacterFails() {
-        QFETCH(QString, text);
-        QFETCH(QString, named);
+    void textThatIsNotUnicodeFails() {
         test::TempWorkdir wd;
         test::LogCapture log;
         wd.writeFile(QStringLiteral("out.pdf"), "earlier");
-        const Status s = savePdf(QStringLiteral("out.pdf"), rowsOf({QStringLiteral("fine"), text}), PdfInfo{});
+        const auto s = savePdf(QStringLiteral("out.pdf"), rowsOf({QStringLiteral("fine"), QStringLiteral("broken ") + QChar(0xD800)}), PdfInfo{});
         QVERIFY(!s.ok());
-        QVERIFY2(s.errorMessage().contains(named), qPrintable(s.errorMessage()));
+        QVERIFY2(s.errorMessage().contains(QStringLiteral("U+D800")), qPrintable(s.errorMessage()));
         QCOMPARE(wd.readFile(QStringLiteral("out.pdf")), QByteArray("earlier"));
         QVERIFY(log.messages().isEmpty());
+    }
+
+    // Copying or searching in a viewer must give back the text: every line comes back from the
+    // text layer, apart from white space.
+    void textLayerGivesTheTextBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin with ligature pairs") << QStringLiteral("Office affinity: fluffy waffles, na\u00EFve caf\u00E9");
+        QTest::newRow("Greek") << QStringLiteral("\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u03BA\u03B5\u03AF\u03BC\u03B5\u03BD\u03BF");
+        QTest::newRow("Cyrillic") << QStringLiteral("\u0420\u0443\u0441\u0441\u043A\u0438\u0439 \u0442\u0435\u043A\u0441\u0442");
+        // 文 shares its glyph with the Kangxi radical U+2F42, and the radical is printed too.
+        QTest::newRow("Chinese") << QStringLiteral("\u7E41\u9AD4\u4E2D\u6587\u6E2C\u8A66 \u6587 \u2F42");
+        QTest::newRow("Japanese") << QStringLiteral("\u65E5\u672C\u8A9E\u306E\u6587\u3067\u3059");
+        QTest::newRow("Korean") << QStringLiteral("\uD55C\uAD6D\uC5B4 \uBB38\uC7A5");
+        QTest::newRow("Arabic") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645");
+        QTest::newRow("Hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+        QTest::newRow("Devanagari conjuncts") << QStringLiteral("\u0939\u093F\u0928\u094D\u0926\u0940 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");
+        QTest::newRow("Thai") << QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E19\u0E49\u0E33");
+        QTest::newRow("emoji beyond the BMP") << QStringLiteral("smile \U0001F600 thumbs \U0001F44D");
+        QTest::newRow("mathematical letters beyond the BMP") << QStringLiteral("\U0001D400\U0001D401 \U0001D7D8");
+        QTest::newRow("right to left inside Latin") << QStringLiteral("see \u05E2\u05D1\u05E8\u05D9\u05EA and \u0627\u0644\u0639\u0631\u0628\u064A\u0629 here");
+    }
+
+    void textLayerGivesTheTextBack() {
+        QFETCH(QString, text);
+        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        test::TempWorkdir wd;
+        auto pdf = pdfDocument(rowsOf({QStringLiteral("first"), text, QStringLiteral("last")}), PdfInfo{});
+        QVERIFY2(pdf.ok(), qPrintable(pdf.errorMessage()));
+        QCOMPARE(pdf->unprintable, QList<char32_t>{});
+        const QStringList extracted = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {writeTemp(pdf->bytes), QStringLiteral("-")}))
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList got;
+        for (const QString& line : extracted)
+            if (const QString l = withoutSpacing(line); !l.isEmpty() && l != u'\f') got << l;
+        QCOMPARE(got, (QStringList{QStringLiteral("first"), withoutSpacing(text), QStringLiteral("last")}));
+    }
+
+    // A character that no installed outline face has still prints, as a box, and is reported;
+    // the rest of the document is unaffected.
+    void unprintableCharactersPrintAsBoxes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("unassigned code point") << QStringLiteral("\u0378") << QStringList{"U+0378"};
+        QTest::newRow("private use beyond the BMP") << QStringLiteral("\U000F0000\U000F0001\U000F0000") << QStringList{"U+F0000", "U+F0001"};
+        QTest::newRow("skin tone") << QStringLiteral("\U0001F44D\U0001F3FD") << QStringList{"U+1F3FD"};
+        QTest::newRow("family sequence") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467")
+                                         << QStringList{"U+1F468", "U+1F469", "U+1F467"};
+    }
+
+    void unprintableCharactersPrintAsBoxes() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, named);
+        test::TempWorkdir wd;
+        test::LogCapture log;
+        auto saved = savePdf(QStringLiteral("out.pdf"), rowsOf({text, QStringLiteral("after")}), PdfInfo{});
+        QVERIFY2(saved.ok(), qPrintable(saved.errorMessage()));
+        QStringList names;
+        for (char32_t c : *saved) names << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        QCOMPARE(names, named);
+        QCOMPARE(log.messages(), QStringList{"PDF file saved: out.pdf"});
+        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        const QByteArray written = wd.readFile(QStringLiteral("out.pdf"));
+        QCOMPARE(pagesOf(written).value(0).words.last().text, QStringLiteral("after"));
+        // Something is drawn where the characters stand: the first line is not blank.
+        const int ink = inkInFirstLine(written);
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    }
+
+    void unprintableNoteNamesTheCharacters() {
+        QCOMPARE(unprintableNote({}), QString());
+        QCOMPARE(unprintableNote({0x378, 0x1F3FD}),
+                 QStringLiteral("\n\nNo installed font can print these characters; they show as boxes: U+0378, U+1F3FD."));
+        QList<char32_t> many;
+        for (char32_t c = 0xF0000; c < 0xF0000 + 25; ++c) many << c;
+        const QString note = unprintableNote(many);
+        QVERIFY2(note.endsWith(QStringLiteral("U+F0013, and 5 more.")), qPrintable(note));
     }
 
     void textPrintedLiterally() {
