@@ -3,7 +3,7 @@
 // TXT and as DOCX, each step timed. The export runs on the GUI thread, so the sum is how long the
 // window waits. Pass a path to convert another PDF instead.
 //
-//   QT_QPA_PLATFORM=offscreen bench_pdf_export [file.pdf]
+//   QT_QPA_PLATFORM=offscreen bench_pdf_conversion [file.pdf]
 
 #include "viewers/core/pdf_conversion.h"
 
