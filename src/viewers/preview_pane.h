@@ -1,8 +1,24 @@
 #pragma once
-// Stand-in for the preview pane (page 5): the page shows preview_widget.
+// The preview pane on the preview page: the grid's target column as formatted text, one
+// paragraph a row, kept current by a 1000 ms auto-refresh (on from construction, switched by the
+// toggle button) and by every change of the grid's selection.
+//
+// A refresh costs next to nothing unless the target column or the style map changed since the
+// last build: the grid's model bumps a generation counter on every change that can reach column
+// 1. A build reads a snapshot of the column and fills a new document a slice at a time (a few
+// milliseconds each, the event loop running between slices), then swaps it in with the view
+// scrolled where it was. The text box keeps showing the previous preview until then.
+
+#include "platform/style_map.h"
 
 #include <QObject>
+#include <QPointer>
+#include <memory>
 
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTextDocument;
 class QTextEdit;
 class QTimer;
 class QWidget;
@@ -10,16 +26,58 @@ class QWidget;
 namespace tess {
 
 class Workspace;
+namespace viewers {
+class PreviewBuilder;
+}
 
 class PreviewPane : public QObject {
     Q_OBJECT
 public:
+    // Builds the widgets and starts the auto-refresh. The pane owns preview_widget until a page
+    // takes it into a layout.
     explicit PreviewPane(Workspace& workspace, QObject* parent = nullptr);
+    ~PreviewPane() override;
+
+    void setupUI();
+    void start_auto_refresh();
+    void stop_auto_refresh();
+    void toggle_auto_refresh();
+    // Starts a rebuild when the target column or the style map changed since the last one and
+    // none is running; otherwise returns at once.
     void update_preview();
 
+    // The longest stretch one slice of a build may take before the event loop runs again.
+    void setSliceBudget(int ms) { m_sliceBudgetMs = ms; }
+    bool isBuilding() const { return m_builder != nullptr; }
+
     Workspace& workspace;
-    QWidget* preview_widget;
-    QTextEdit* preview_text;
+    QPointer<QWidget> preview_widget;
+    QGridLayout* preview_layout = nullptr;
+    QLabel* preview_label = nullptr;
+    QPushButton* toggle_button = nullptr;
+    QTextEdit* preview_text = nullptr;
+    QLabel* status_label = nullptr;
+    QTimer* timer = nullptr;
+
+Q_SIGNALS:
+    // A new preview has been put in place.
+    void preview_updated();
+
+private:
+    void watchTable();
+    bool upToDate();
+    void startBuild();
+    void buildSlice();
+    void finishBuild();
+    void abandonBuild();
+
+    quint64 m_generation = 1;       // bumped by every change that can reach the target column
+    quint64 m_builtGeneration = 0;  // the generation the shown (or building) preview was taken at
+    StyleMap m_builtStyles;         // the style map the last build read
+    std::unique_ptr<QTextDocument> m_document;  // the document being built
+    std::unique_ptr<viewers::PreviewBuilder> m_builder;
+    QTimer* m_sliceTimer = nullptr;
+    int m_sliceBudgetMs = 12;
 };
 
 }  // namespace tess
