@@ -8,9 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <exception>
@@ -48,7 +46,7 @@ PreviewPane::PreviewPane(Workspace& w, QObject* parent) : QObject(parent), works
 }
 
 PreviewPane::~PreviewPane() {
-    m_builder.reset();
+    m_updater.reset();
     // Until a page takes it, the widget has no other owner.
     if (preview_widget && !preview_widget->parent()) delete preview_widget.data();
 }
@@ -68,6 +66,8 @@ void PreviewPane::setupUI() {
         "    border-style: solid;\n    border-color: #454853;\n    border-radius: 5px;\n    padding: 5px;\n}"));
     preview_text->setReadOnly(true);
     preview_text->setContextMenuPolicy(Qt::NoContextMenu);
+    preview_text->document()->setUndoRedoEnabled(false);
+    m_updater = std::make_unique<viewers::PreviewUpdater>(preview_text->document());
 
     toggle_button = new QPushButton(QStringLiteral("Stop Auto-Refresh"));
     connect(toggle_button, &QPushButton::clicked, this, guard([this] { toggle_auto_refresh(); }));
@@ -133,9 +133,11 @@ bool PreviewPane::upToDate() {
     return true;
 }
 
+bool PreviewPane::isBuilding() const { return m_updater->busy(); }
+
 void PreviewPane::update_preview() {
     // A running build finishes first; a change made meanwhile is picked up by the next refresh.
-    if (m_builder || upToDate()) return;
+    if (m_updater->busy() || upToDate()) return;
     if (!logFailure([this] { startBuild(); })) abandonBuild();
 }
 
@@ -151,49 +153,22 @@ void PreviewPane::startBuild() {
     snapshot.styles = workspace.styles;
     m_builtGeneration = m_generation;
     m_builtStyles = workspace.styles;
-
-    preview_text->ensurePolished();
-    const QTextDocument* shown = preview_text->document();
-    m_document = std::make_unique<QTextDocument>();
-    m_document->setUndoRedoEnabled(false);
-    m_document->setDefaultFont(preview_text->font());
-    m_document->setDocumentMargin(shown->documentMargin());
-    m_document->setDefaultTextOption(shown->defaultTextOption());
-    m_builder = std::make_unique<viewers::PreviewBuilder>(m_document.get(), std::move(snapshot));
+    m_updater->start(std::move(snapshot));
     buildSlice();
 }
 
 void PreviewPane::buildSlice() {
-    if (!m_builder) return;
+    if (!m_updater->busy()) return;
     bool done = false;
-    if (!logFailure([&] { done = m_builder->step(m_sliceBudgetMs); })) return abandonBuild();
+    if (!logFailure([&] { done = m_updater->step(m_sliceBudgetMs); })) return abandonBuild();
     if (!done) return m_sliceTimer->start();
-    if (!logFailure([this] { finishBuild(); })) abandonBuild();
-}
-
-// The text box keeps what it showed; the next refresh tries again.
-void PreviewPane::abandonBuild() {
-    m_builder.reset();
-    m_document.reset();
-    m_builtGeneration = 0;
-}
-
-// Puts the new document in place with the view where the reader left it.
-void PreviewPane::finishBuild() {
-    QScrollBar* vertical = preview_text->verticalScrollBar();
-    QScrollBar* horizontal = preview_text->horizontalScrollBar();
-    const int top = vertical->value();
-    const int left = horizontal->value();
-    // The text box deletes a document it made itself when another replaces it; ours we delete.
-    const QPointer<QTextDocument> old = preview_text->document();
-    m_builder.reset();  // its cursor lets go of the document first
-    QTextDocument* document = m_document.release();
-    document->setParent(preview_text);
-    preview_text->setDocument(document);
-    if (old && old->parent() == preview_text) old->deleteLater();
-    vertical->setValue(top);
-    horizontal->setValue(left);
     Q_EMIT preview_updated();
+}
+
+// What the text box shows is no longer known: the next refresh writes it whole.
+void PreviewPane::abandonBuild() {
+    m_updater->forget();
+    m_builtGeneration = 0;
 }
 
 }  // namespace tess

@@ -4,10 +4,11 @@
 // toggle button) and by every change of the grid's selection.
 //
 // A refresh costs next to nothing unless the target column or the style map changed since the
-// last build: the grid's model bumps a generation counter on every change that can reach column
-// 1. A build reads a snapshot of the column and fills a new document a slice at a time (a few
-// milliseconds each, the event loop running between slices), then swaps it in with the view
-// scrolled where it was. The text box keeps showing the previous preview until then.
+// last one: the grid's model bumps a generation counter on every change that can reach column 1.
+// A rebuild reads a snapshot of the column and rewrites only the paragraphs of rows that differ
+// from what the text box shows, a slice at a time (a few milliseconds each, the event loop
+// running between slices), so the text box lays out only what changed and keeps its scroll
+// position.
 
 #include "platform/style_map.h"
 
@@ -18,7 +19,6 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QTextDocument;
 class QTextEdit;
 class QTimer;
 class QWidget;
@@ -27,7 +27,7 @@ namespace tess {
 
 class Workspace;
 namespace viewers {
-class PreviewBuilder;
+class PreviewUpdater;
 }
 
 class PreviewPane : public QObject {
@@ -48,7 +48,7 @@ public:
 
     // The longest stretch one slice of a build may take before the event loop runs again.
     void setSliceBudget(int ms) { m_sliceBudgetMs = ms; }
-    bool isBuilding() const { return m_builder != nullptr; }
+    bool isBuilding() const;
 
     Workspace& workspace;
     QPointer<QWidget> preview_widget;
@@ -68,14 +68,12 @@ private:
     bool upToDate();
     void startBuild();
     void buildSlice();
-    void finishBuild();
     void abandonBuild();
 
     quint64 m_generation = 1;       // bumped by every change that can reach the target column
-    quint64 m_builtGeneration = 0;  // the generation the shown (or building) preview was taken at
+    quint64 m_builtGeneration = 0;  // the generation the shown (or coming) preview was taken at
     StyleMap m_builtStyles;         // the style map the last build read
-    std::unique_ptr<QTextDocument> m_document;  // the document being built
-    std::unique_ptr<viewers::PreviewBuilder> m_builder;
+    std::unique_ptr<viewers::PreviewUpdater> m_updater;  // keeps preview_text's document
     QTimer* m_sliceTimer = nullptr;
     int m_sliceBudgetMs = 12;
 };

@@ -195,8 +195,8 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), kept);
     }
 
-    // A large column is built a slice at a time: the old preview stays until the new one is
-    // complete, and edits made meanwhile reach the preview with the next refresh.
+    // A large column is rewritten a slice at a time from a snapshot: edits made meanwhile reach
+    // the preview with the next refresh.
     void buildsInSlicesFromASnapshot() {
         MainWindowFixture f;
         MainWindow& w = f.window();
@@ -204,18 +204,16 @@ private Q_SLOTS:
         PreviewPane& pane = *w.preview_pane;
         seedTable(w, numberedRows(3, QStringLiteral("old")));
         refresh(pane);
-        const QString before = shown(pane);
         pane.setSliceBudget(0);
-        seedTable(w, numberedRows(40, QStringLiteral("new")));
+        seedTable(w, numberedRows(400, QStringLiteral("new")));
 
         pane.update_preview();
         QVERIFY(pane.isBuilding());
-        QCOMPARE(shown(pane), before);
         w.table->setRowCount(2);
         w.table->item(0, 1)->setText(QStringLiteral("edited meanwhile"));
         QVERIFY(settle(pane));
         QVERIFY(shown(pane).startsWith(QStringLiteral("Row 0 new\nRow 1 new\n")));
-        QCOMPARE(shown(pane).count(u'\n'), 40);
+        QCOMPARE(shown(pane).count(u'\n'), 400);
 
         QVERIFY(refresh(pane));
         QCOMPARE(shown(pane), QStringLiteral("edited meanwhile\nRow 1 new\n"));

@@ -12,19 +12,20 @@
 //   "a <-1->b<-2-> c"   ->  "a " plain, "b" with style 1, " c" plain
 //   "x <-1->y\nz<-1->"  ->  one plain piece, both tags visible; the line feed starts a paragraph
 //
-// The document is built in steps so that a large column can be built a slice at a time between
-// other work; each step works from a snapshot and never reads the grid.
+// The document is kept, not rebuilt: an update compares the new rows with the ones it shows and
+// rewrites only the rows between the unchanged ones at both ends (all of them when the style map
+// changed), a slice at a time, so that a text box showing it lays out only what changed and the
+// reader's place in it stays where it was. Each step works from a snapshot and never reads the grid.
 
 #include "platform/style_map.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QTextCharFormat>
-#include <QTextCursor>
 #include <optional>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace tess::viewers {
@@ -39,34 +40,64 @@ struct PreviewPiece {
 // The pieces of one cell's text, in order; empty pieces are left out.
 QList<PreviewPiece> previewPieces(const QString& cellText);
 
-// What one build reads: the target text of every row (none: the row's cell has no item) and the
-// style map as it was when the build started.
+// What one update reads: the target text of every row (none: the row's cell has no item) and the
+// style map as it was when the update started.
+using PreviewRows = QList<std::optional<QString>>;
 struct PreviewSnapshot {
-    QList<std::optional<QString>> rows;
+    PreviewRows rows;
     StyleMap styles;
 };
 
-class PreviewBuilder {
+class PreviewUpdater {
 public:
-    // Empties `document` and builds into it; the builder must not outlive it.
-    PreviewBuilder(QTextDocument* document, PreviewSnapshot snapshot);
+    // Keeps `document`, which must outlive it, and empties it: an empty preview is one empty
+    // paragraph.
+    explicit PreviewUpdater(QTextDocument* document);
 
-    // Adds rows until every row is in or `budgetMs` has run out, one row at least; true when the
-    // document is complete. A negative budget builds everything in one step.
+    // Starts bringing the document to `snapshot`. An update that is still running is finished
+    // first, in one step.
+    void start(PreviewSnapshot snapshot);
+    // Rewrites rows until the update is complete or `budgetMs` has run out, one row at least; true
+    // when the document shows the snapshot. A negative budget completes the update in one step.
     bool step(qint64 budgetMs);
-    bool done() const { return m_next >= m_snapshot.rows.size(); }
+    bool busy() const { return m_busy; }
+    // After a failure: the document's content is no longer known, so the next update empties it
+    // and writes every row.
+    void forget();
 
 private:
-    void addRow(const std::optional<QString>& text);
+    qsizetype removeOldRows(QTextCursor& cursor, qsizetype count);
+    qsizetype writeRows(QTextCursor& cursor, qsizetype count);
+    void sizeNextStep(double& rowsPerStep, double spentMs, double budgetMs, bool full);
+    void addRow(QTextCursor& cursor, const std::optional<QString>& text);
     QTextCharFormat formatOf(const PreviewPiece& piece);
+    void finish();
 
-    PreviewSnapshot m_snapshot;
-    QTextCursor m_cursor;
-    qsizetype m_next = 0;
-    QHash<int, QTextCharFormat> m_formats;  // per style number, read once a build
+    QTextDocument* m_document;
+    // What the document shows once no update runs: the rows and the document characters each
+    // takes (its paragraph break included), and the style map they were drawn with.
+    PreviewRows m_rows;
+    QList<int> m_lengths;
+    StyleMap m_styles;
+    bool m_known = true;
+
+    // The running update: old rows [m_oldFrom, m_oldTo) are still to go (m_oldChars characters,
+    // from document position m_position on), new rows [m_newNext, m_newEnd) still to come, at
+    // m_position; the unchanged tail starts at old row m_oldTail.
+    bool m_busy = false;
+    PreviewSnapshot m_target;
+    qsizetype m_oldFrom = 0, m_oldTo = 0, m_oldTail = 0;
+    qsizetype m_newNext = 0, m_newEnd = 0;
+    int m_position = 0;
+    int m_oldChars = 0;
+    QList<int> m_newLengths;
+    double m_removalsPerStep = 64;
+    double m_writesPerStep = 64;
+    double m_fastestStepMs = 0;
+    QHash<int, QTextCharFormat> m_formats;  // per style number, read once an update
 };
 
-// Builds the whole preview at once.
+// Writes the whole preview of `snapshot` into `document` at once.
 void buildPreview(QTextDocument* document, PreviewSnapshot snapshot);
 
 }  // namespace tess::viewers

@@ -2,6 +2,8 @@
 #include "viewers/core/run_format.h"
 #include "support/core/rich_text_render.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -145,17 +147,89 @@ private Q_SLOTS:
         QCOMPARE(test::renderRichText(doc), expected);
     }
 
-    // Slices add rows in order, and a zero budget still makes progress.
-    void buildsInSteps() {
-        Rows rows;
-        for (int i = 0; i < 5; ++i) rows << QStringLiteral("row %1").arg(i);
+    // An update rewrites only the rows between the unchanged ones at both ends, a slice at a
+    // time, and leaves the document as a fresh build of the new rows would be.
+    void updates_data() {
+        QTest::addColumn<Rows>("before");
+        QTest::addColumn<Rows>("after");
+        QTest::addColumn<bool>("restyled");
+        QTest::addColumn<int>("firstTouched");  // the first paragraph written or removed; -1: none
+        const Rows abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        const auto row = [](const char* name, Rows before, Rows after, bool restyled, int first) {
+            QTest::newRow(name) << before << after << restyled << first;
+        };
+        row("nothing changed", abc, abc, false, -1);
+        row("middle edited", abc, {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}, false, 1);
+        row("last edited", abc, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("<-1->C<-1->")}, false, 2);
+        row("row inserted", abc, {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("c")},
+            false, 1);
+        row("row appended", abc, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
+            false, 3);
+        row("first removed", abc, {QStringLiteral("b"), QStringLiteral("c")}, false, 0);
+        row("repeated rows removed", {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("a")},
+            {QStringLiteral("a")}, false, 1);
+        row("item taken", abc, {QStringLiteral("a"), std::nullopt, QStringLiteral("c")}, false, 1);
+        row("empty text given an item", {std::nullopt}, {QString()}, false, 0);
+        row("emptied", abc, {}, false, 0);
+        row("filled", {}, abc, false, 0);
+        row("line feeds", {QStringLiteral("a\nb"), QStringLiteral("c")}, {QStringLiteral("a\nb"), QStringLiteral("c\r\nd")},
+            false, 2);
+        row("styles changed", {QStringLiteral("<-1->a<-1->"), QStringLiteral("b")},
+            {QStringLiteral("<-1->a<-1->"), QStringLiteral("b")}, true, 0);
+    }
+    void updates() {
+        QFETCH(Rows, before);
+        QFETCH(Rows, after);
+        QFETCH(bool, restyled);
+        QFETCH(int, firstTouched);
+        const StyleMap bold{{1, rPr("<w:b/>")}};
+        const StyleMap italic{{1, rPr("<w:i/>")}};
         QTextDocument doc;
-        doc.setPlainText(QStringLiteral("old"));
-        PreviewBuilder builder(&doc, {rows, {}});
-        int steps = 0;
-        while (!builder.step(0)) ++steps;
-        QCOMPARE(steps, 4);
-        QCOMPARE(test::renderRichText(doc), QStringLiteral("row 0\nrow 1\nrow 2\nrow 3\nrow 4\n"));
+        doc.documentLayout();  // changes are announced only to a document with a layout
+        PreviewUpdater updater(&doc);
+        updater.start({before, bold});
+        updater.step(-1);
+        int first = -1;
+        connect(&doc, &QTextDocument::contentsChange, this, [&](int from, int, int) {
+            first = first < 0 ? from : std::min(first, from);
+        });
+
+        updater.start({after, restyled ? italic : bold});
+        while (!updater.step(0)) QVERIFY(updater.busy());
+        QVERIFY(!updater.busy());
+        QTextDocument fresh;
+        buildPreview(&fresh, {after, restyled ? italic : bold});
+        QCOMPARE(test::renderRichText(doc), test::renderRichText(fresh));
+        QCOMPARE(first, firstTouched < 0 ? -1 : fresh.findBlockByNumber(firstTouched).position());
+    }
+
+    // With no time to spare, a large update takes several steps and still ends complete.
+    void takesStepsWithoutBudget() {
+        QTextDocument doc;
+        PreviewUpdater updater(&doc);
+        Rows rows;
+        QString expected;
+        for (int i = 0; i < 2000; ++i) {
+            rows << QStringLiteral("row %1").arg(i);
+            expected += QStringLiteral("row %1\n").arg(i);
+        }
+        updater.start({rows, {}});
+        QVERIFY(!updater.step(0));
+        while (!updater.step(0)) QVERIFY(updater.busy());
+        QCOMPARE(test::renderRichText(doc), expected);
+    }
+
+    // A failed update leaves unknown content behind: the next one starts from an empty document.
+    void forgetsAfterAFailure() {
+        QTextDocument doc;
+        PreviewUpdater updater(&doc);
+        updater.start({{QStringLiteral("a"), QStringLiteral("b")}, {}});
+        updater.step(0);
+        updater.forget();
+        doc.setPlainText(QStringLiteral("left over"));
+        updater.start({{QStringLiteral("a"), QStringLiteral("b")}, {}});
+        updater.step(-1);
+        QCOMPARE(test::renderRichText(doc), QStringLiteral("a\nb\n"));
     }
 };
 
