@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -153,6 +154,7 @@ void PreviewPane::startBuild() {
     snapshot.styles = workspace.styles;
     m_builtGeneration = m_generation;
     m_builtStyles = workspace.styles;
+    m_scrollTop = preview_text->verticalScrollBar()->value();
     m_updater->start(std::move(snapshot));
     buildSlice();
 }
@@ -162,6 +164,8 @@ void PreviewPane::buildSlice() {
     bool done = false;
     if (!logFailure([&] { done = m_updater->step(m_sliceBudgetMs); })) return abandonBuild();
     if (!done) return m_sliceTimer->start();
+    // A rewrite of many rows empties the text box for a moment; the reader's place comes back.
+    preview_text->verticalScrollBar()->setValue(m_scrollTop);
     Q_EMIT preview_updated();
 }
 

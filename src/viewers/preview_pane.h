@@ -76,6 +76,7 @@ private:
     std::unique_ptr<viewers::PreviewUpdater> m_updater;  // keeps preview_text's document
     QTimer* m_sliceTimer = nullptr;
     int m_sliceBudgetMs = 12;
+    int m_scrollTop = 0;  // where the reader was when the running rebuild started
 };
 
 }  // namespace tess

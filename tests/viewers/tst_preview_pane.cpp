@@ -46,7 +46,8 @@ QString shown(const PreviewPane& pane) { return renderRichText(*pane.preview_tex
 
 QList<TextRow> numberedRows(int n, const QString& words) {
     QList<TextRow> rows;
-    for (int i = 0; i < n; ++i) rows.append({QStringLiteral("s%1").arg(i), QStringLiteral("Row %1 %2").arg(i).arg(words)});
+    for (int i = 0; i < n; ++i)
+        rows.append({QStringLiteral("s%1").arg(i), QStringLiteral("Row %1 %2").arg(i).arg(words)});
     return rows;
 }
 
@@ -130,6 +131,7 @@ private Q_SLOTS:
         QTest::newRow("equal style map") << "equal styles" << false << same;
         QTest::newRow("target edited") << "target" << true << QStringLiteral("uno\n*two*\n");
         QTest::newRow("target item removed") << "take" << true << QStringLiteral("\n*two*\n");
+        QTest::newRow("target item replaced") << "set" << true << QStringLiteral("new\n*two*\n");
         QTest::newRow("row inserted") << "insert" << true << QStringLiteral("\none\n*two*\n");
         QTest::newRow("row removed") << "remove" << true << QStringLiteral("*two*\n");
         QTest::newRow("style changed") << "style" << true << QStringLiteral("one\n/two/\n");
@@ -161,6 +163,7 @@ private Q_SLOTS:
         else if (change == u"equal styles") w.workspace->styles = StyleMap{{1, rPr(QStringLiteral("<w:b/>"))}};
         else if (change == u"target") t->item(0, 1)->setText(QStringLiteral("uno"));
         else if (change == u"take") delete t->takeItem(0, 1);
+        else if (change == u"set") t->setItem(0, 1, new QTableWidgetItem(QStringLiteral("new")));
         else if (change == u"insert") t->insertRow(0);
         else if (change == u"remove") t->removeRow(0);
         else if (change == u"style") w.workspace->styles.insert(1, rPr(QStringLiteral("<w:i/>")));
@@ -171,12 +174,18 @@ private Q_SLOTS:
         QVERIFY(!refresh(pane));
     }
 
+    void keepsTheScrollPosition_data() {
+        QTest::addColumn<bool>("restyle");
+        QTest::newRow("one row edited") << false;
+        QTest::newRow("every row rewritten") << true;
+    }
     void keepsTheScrollPosition() {
+        QFETCH(bool, restyle);
         MainWindowFixture f;
         MainWindow& w = f.window();
         holdTimers(w);
         PreviewPane& pane = *w.preview_pane;
-        seedTable(w, numberedRows(300, QStringLiteral("with enough words to make the preview much taller than its box")));
+        seedTable(w, numberedRows(300, QStringLiteral("with words enough to make the preview taller than its box")));
         w.show();
         w.preview_page_action->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -188,6 +197,8 @@ private Q_SLOTS:
         QVERIFY(kept > 0);
 
         w.table->item(150, 1)->setText(QStringLiteral("Edited row"));
+        if (restyle) w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
+        pane.setSliceBudget(restyle ? 0 : 12);
         QVERIFY(refresh(pane));
         QVERIFY(shown(pane).contains(QStringLiteral("\nEdited row\n")));
         QCOMPARE(bar->value(), kept);

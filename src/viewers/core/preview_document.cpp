@@ -31,13 +31,13 @@ bool lineFeedBetween(QStringView text, qsizetype from, qsizetype to) {
 
 }  // namespace
 
-QList<PreviewPiece> previewPieces(const QString& cellText) {
+QList<PreviewFragment> previewFragments(const QString& cellText) {
     const QString text = table::unwrapTermMarks(cellText);
     const QList<table::TextSpan> tags = table::formattingTags(text);
-    QList<PreviewPiece> pieces;
+    QList<PreviewFragment> fragments;
     qsizetype plainFrom = 0;
     const auto addPlain = [&](qsizetype to) {
-        if (to > plainFrom) pieces.append({text.mid(plainFrom, to - plainFrom), false, std::nullopt});
+        if (to > plainFrom) fragments.append({text.mid(plainFrom, to - plainFrom), false, std::nullopt});
     };
     for (qsizetype i = 0; i + 1 < tags.size();) {
         const table::TextSpan open = tags.at(i);
@@ -47,13 +47,13 @@ QList<PreviewPiece> previewPieces(const QString& cellText) {
             continue;
         }
         addPlain(open.start);
-        pieces.append({text.mid(open.end(), close.start - open.end()), true,
+        fragments.append({text.mid(open.end(), close.start - open.end()), true,
                        tagNumber(QStringView(text).mid(open.start, open.length))});
         plainFrom = close.end();
         i += 2;
     }
     addPlain(text.size());
-    return pieces;
+    return fragments;
 }
 
 PreviewUpdater::PreviewUpdater(QTextDocument* document) : m_document(document) { m_document->clear(); }
@@ -178,23 +178,24 @@ qsizetype PreviewUpdater::writeRows(QTextCursor& cursor, qsizetype count) {
 
 void PreviewUpdater::addRow(QTextCursor& cursor, const std::optional<QString>& text) {
     if (text) {
-        for (const PreviewPiece& piece : previewPieces(*text)) cursor.insertText(piece.text, formatOf(piece));
+        for (const PreviewFragment& fragment : previewFragments(*text))
+            cursor.insertText(fragment.text, formatOf(fragment));
     }
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
 }
 
-QTextCharFormat PreviewUpdater::formatOf(const PreviewPiece& piece) {
-    if (!piece.tagged || !piece.style) return {};
-    const auto known = m_formats.constFind(*piece.style);
+QTextCharFormat PreviewUpdater::formatOf(const PreviewFragment& fragment) {
+    if (!fragment.tagged || !fragment.style) return {};
+    const auto known = m_formats.constFind(*fragment.style);
     if (known != m_formats.constEnd()) return *known;
-    const auto stored = m_target.styles.constFind(*piece.style);
+    const auto stored = m_target.styles.constFind(*fragment.style);
     QTextCharFormat format;
     if (stored != m_target.styles.constEnd()) {
         // Properties the preview cannot read leave the run in the default look.
         const Result<RunFormat> read = readRunFormat(stored.value());
         if (read) format = charFormat(*read);
     }
-    m_formats.insert(*piece.style, format);
+    m_formats.insert(*fragment.style, format);
     return format;
 }
 

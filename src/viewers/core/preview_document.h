@@ -4,13 +4,13 @@
 // properties say.
 //
 // A cell's text is read in two steps. Term marks are unwrapped first ("˹term˺" -> "term", pairs
-// on one line only). Then the text is cut into tagged spans and plain pieces: scanning from the
+// on one line only). Then the text is cut into tagged spans and plain fragments: scanning from the
 // left, a formatting tag ("<-N->") pairs with the next tag on its line, and the scan goes on
-// after that pair; a tag without a partner on its line stays visible in a plain piece. A span
+// after that pair; a tag without a partner on its line stays visible in a plain fragment. A span
 // takes the style of its first tag's number and shows the characters between its tags.
 //
 //   "a <-1->b<-2-> c"   ->  "a " plain, "b" with style 1, " c" plain
-//   "x <-1->y\nz<-1->"  ->  one plain piece, both tags visible; the line feed starts a paragraph
+//   "x <-1->y\nz<-1->"  ->  one plain fragment, both tags visible; the line feed starts a paragraph
 //
 // The document is kept, not rebuilt: an update compares the new rows with the ones it shows and
 // rewrites only the rows between the unchanged ones at both ends (all of them when the style map
@@ -30,15 +30,15 @@ class QTextDocument;
 
 namespace tess::viewers {
 
-struct PreviewPiece {
+struct PreviewFragment {
     QString text;
     bool tagged = false;       // a tagged span, shown without its tags
-    std::optional<int> style;  // its first tag's number; none for a plain piece or a number past int
-    bool operator==(const PreviewPiece&) const = default;
+    std::optional<int> style;  // its first tag's number; none for a plain fragment or a number past int
+    bool operator==(const PreviewFragment&) const = default;
 };
 
-// The pieces of one cell's text, in order; empty pieces are left out.
-QList<PreviewPiece> previewPieces(const QString& cellText);
+// The fragments of one cell's text, in order; empty fragments are left out.
+QList<PreviewFragment> previewFragments(const QString& cellText);
 
 // What one update reads: the target text of every row (none: the row's cell has no item) and the
 // style map as it was when the update started.
@@ -70,7 +70,7 @@ private:
     qsizetype writeRows(QTextCursor& cursor, qsizetype count);
     void sizeNextStep(double& rowsPerStep, double spentMs, double budgetMs, bool full);
     void addRow(QTextCursor& cursor, const std::optional<QString>& text);
-    QTextCharFormat formatOf(const PreviewPiece& piece);
+    QTextCharFormat formatOf(const PreviewFragment& fragment);
     void finish();
 
     QTextDocument* m_document;

@@ -16,10 +16,10 @@ const QString kDecl = QStringLiteral("xmlns:w=\"http://schemas.openxmlformats.or
 
 QString rPr(const QString& children) { return QStringLiteral("<w:rPr %1>%2</w:rPr>").arg(kDecl, children); }
 
-// Plain pieces as they are, tagged spans as {N:text} ({?:text} without a usable number).
-QString describe(const QList<PreviewPiece>& pieces) {
+// Plain fragments as they are, tagged spans as {N:text} ({?:text} without a usable number).
+QString describe(const QList<PreviewFragment>& fragments) {
     QStringList out;
-    for (const PreviewPiece& p : pieces) {
+    for (const PreviewFragment& p : fragments) {
         if (!p.tagged) out << p.text;
         else out << QStringLiteral("{%1:%2}").arg(p.style ? QString::number(*p.style) : QStringLiteral("?"), p.text);
     }
@@ -35,7 +35,7 @@ Q_DECLARE_METATYPE(Rows)
 class TestPreviewDocument : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void pieces_data() {
+    void fragments_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << QStringLiteral("Just words") << QStringLiteral("Just words");
@@ -58,10 +58,10 @@ private Q_SLOTS:
         QTest::newRow("number past int") << QStringLiteral("<-99999999999->a<-1->") << QStringLiteral("{?:a}");
         QTest::newRow("not a tag") << QStringLiteral("<--> <-x-> a->b") << QStringLiteral("<--> <-x-> a->b");
     }
-    void pieces() {
+    void fragments() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(describe(previewPieces(text)), expected);
+        QCOMPARE(describe(previewFragments(text)), expected);
     }
 
     void runFormat_data() {
@@ -121,7 +121,8 @@ private Q_SLOTS:
         };
         row("no rows", {}, QString());
         row("plain rows in order", {QStringLiteral("one"), QStringLiteral("two")}, QStringLiteral("one\ntwo\n"));
-        row("row without an item", {QStringLiteral("a"), std::nullopt, QStringLiteral("c")}, QStringLiteral("a\n\nc\n"));
+        row("row without an item", {QStringLiteral("a"), std::nullopt, QStringLiteral("c")},
+            QStringLiteral("a\n\nc\n"));
         row("bold italic span", {QStringLiteral("Plain <-1->strong<-1-> plain")},
             QStringLiteral("Plain */strong/* plain\n"));
         row("unknown style", {QStringLiteral("a <-77->b<-77-> c")}, QStringLiteral("a b c\n"));
@@ -172,7 +173,8 @@ private Q_SLOTS:
         row("empty text given an item", {std::nullopt}, {QString()}, false, 0);
         row("emptied", abc, {}, false, 0);
         row("filled", {}, abc, false, 0);
-        row("line feeds", {QStringLiteral("a\nb"), QStringLiteral("c")}, {QStringLiteral("a\nb"), QStringLiteral("c\r\nd")},
+        row("line feeds", {QStringLiteral("a\nb"), QStringLiteral("c")},
+            {QStringLiteral("a\nb"), QStringLiteral("c\r\nd")},
             false, 2);
         row("styles changed", {QStringLiteral("<-1->a<-1->"), QStringLiteral("b")},
             {QStringLiteral("<-1->a<-1->"), QStringLiteral("b")}, true, 0);
