@@ -1,24 +1,178 @@
 #include "viewers/preview_pane.h"
 
+#include "app/core/guard.h"
+#include "app/core/logger.h"
 #include "app/workspace.h"
+#include "viewers/core/preview_document.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
+#include <exception>
 
 namespace tess {
 
-PreviewPane::PreviewPane(Workspace& w, QObject* parent) : QObject(parent), workspace(w) {
-    preview_widget = new QWidget;
-    auto* layout = new QGridLayout(preview_widget);
-    auto* title = new QLabel(QStringLiteral("Preview"));
-    title->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; font-size: 18px; }"));
-    layout->addWidget(title, 0, 0);
-    preview_text = new QTextEdit;
-    preview_text->setReadOnly(true);
-    layout->addWidget(preview_text, 1, 0);
+namespace {
+
+constexpr int kTargetColumn = 1;
+
+// Runs one step of a rebuild; a failure is logged only (timer-driven work shows no box).
+template <typename Fn>
+bool logFailure(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        logger().error(QStringLiteral("Error updating preview: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        logger().error(QStringLiteral("Error updating preview: unknown error"));
+    }
+    return false;
 }
 
-void PreviewPane::update_preview() {}
+}  // namespace
+
+PreviewPane::PreviewPane(Workspace& w, QObject* parent) : QObject(parent), workspace(w) {
+    m_sliceTimer = new QTimer(this);
+    m_sliceTimer->setSingleShot(true);
+    m_sliceTimer->setInterval(0);
+    connect(m_sliceTimer, &QTimer::timeout, this, guard([this] { buildSlice(); }));
+    setupUI();
+    watchTable();
+    start_auto_refresh();
+}
+
+PreviewPane::~PreviewPane() {
+    m_updater.reset();
+    // Until a page takes it, the widget has no other owner.
+    if (preview_widget && !preview_widget->parent()) delete preview_widget.data();
+}
+
+void PreviewPane::setupUI() {
+    preview_widget = new QWidget;
+    preview_layout = new QGridLayout(preview_widget);
+    preview_layout->setSpacing(10);
+
+    preview_label = new QLabel(QStringLiteral("Preview Pane"));
+    preview_label->setContentsMargins(0, 0, 0, 6);
+    preview_label->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; }"));
+
+    preview_text = new QTextEdit;
+    preview_text->setStyleSheet(QStringLiteral(
+        "QTextEdit {\n    font-size: 16px;\n    font-family: \"Segoe UI\";\n    border-width: 1px;\n"
+        "    border-style: solid;\n    border-color: #454853;\n    border-radius: 5px;\n    padding: 5px;\n}"));
+    preview_text->setReadOnly(true);
+    preview_text->setContextMenuPolicy(Qt::NoContextMenu);
+    preview_text->document()->setUndoRedoEnabled(false);
+    m_updater = std::make_unique<viewers::PreviewUpdater>(preview_text->document());
+
+    toggle_button = new QPushButton(QStringLiteral("Stop Auto-Refresh"));
+    connect(toggle_button, &QPushButton::clicked, this, guard([this] { toggle_auto_refresh(); }));
+
+    status_label = new QLabel(QString());
+
+    preview_layout->addWidget(preview_label, 0, 0, 1, 1);
+    preview_layout->addWidget(toggle_button, 1, 0, 1, 1);
+    preview_layout->addWidget(preview_text, 2, 0, 1, 1);
+    preview_layout->addWidget(status_label, 3, 0, 1, 1);
+    logger().info(QStringLiteral("PreviewPane initialized"));
+}
+
+void PreviewPane::start_auto_refresh() {
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, guard([this] { update_preview(); }));
+    }
+    timer->start(1000);
+}
+
+void PreviewPane::stop_auto_refresh() {
+    if (timer) timer->stop();
+}
+
+void PreviewPane::toggle_auto_refresh() {
+    if (timer && timer->isActive()) {
+        stop_auto_refresh();
+        toggle_button->setText(QStringLiteral("Start Auto-Refresh"));
+    } else {
+        start_auto_refresh();
+        toggle_button->setText(QStringLiteral("Stop Auto-Refresh"));
+    }
+}
+
+// Every change that can reach the target column's text bumps the generation; the refresh
+// compares numbers instead of reading the column.
+void PreviewPane::watchTable() {
+    if (!workspace.table) return;
+    QAbstractItemModel* model = workspace.table->model();
+    const auto bump = [this] { ++m_generation; };
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                const bool column = from.column() <= kTargetColumn && kTargetColumn <= to.column();
+                const bool text = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
+                if (column && text) ++m_generation;
+            });
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                              &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model, signal, this, bump);
+    connect(model, &QAbstractItemModel::rowsMoved, this, bump);
+    connect(model, &QAbstractItemModel::columnsMoved, this, bump);
+    connect(model, &QAbstractItemModel::modelReset, this, bump);
+    connect(model, &QAbstractItemModel::layoutChanged, this, bump);
+}
+
+bool PreviewPane::upToDate() {
+    if (m_builtGeneration != m_generation) return false;
+    if (workspace.styles.isSharedWith(m_builtStyles)) return true;
+    // An equal map under another identity: share it, so the next look is cheap again.
+    if (workspace.styles != m_builtStyles) return false;
+    m_builtStyles = workspace.styles;
+    return true;
+}
+
+bool PreviewPane::isBuilding() const { return m_updater->busy(); }
+
+void PreviewPane::update_preview() {
+    // A running build finishes first; a change made meanwhile is picked up by the next refresh.
+    if (m_updater->busy() || upToDate()) return;
+    if (!logFailure([this] { startBuild(); })) abandonBuild();
+}
+
+void PreviewPane::startBuild() {
+    viewers::PreviewSnapshot snapshot;
+    QTableWidget* table = workspace.table;
+    const int rows = table ? table->rowCount() : 0;
+    snapshot.rows.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem* item = table->item(row, kTargetColumn);
+        snapshot.rows.append(item ? std::optional<QString>(item->text()) : std::nullopt);
+    }
+    snapshot.styles = workspace.styles;
+    m_builtGeneration = m_generation;
+    m_builtStyles = workspace.styles;
+    m_scrollTop = preview_text->verticalScrollBar()->value();
+    m_updater->start(std::move(snapshot));
+    buildSlice();
+}
+
+void PreviewPane::buildSlice() {
+    if (!m_updater->busy()) return;
+    bool done = false;
+    if (!logFailure([&] { done = m_updater->step(m_sliceBudgetMs); })) return abandonBuild();
+    if (!done) return m_sliceTimer->start();
+    // A rewrite of many rows empties the text box for a moment; the reader's place comes back.
+    preview_text->verticalScrollBar()->setValue(m_scrollTop);
+    Q_EMIT preview_updated();
+}
+
+// What the text box shows is no longer known: the next refresh writes it whole.
+void PreviewPane::abandonBuild() {
+    m_updater->forget();
+    m_builtGeneration = 0;
+}
 
 }  // namespace tess

@@ -1,8 +1,24 @@
 #pragma once
-// Stand-in for the preview pane (page 5): the page shows preview_widget.
+// The preview pane on the preview page: the grid's target column as formatted text, one
+// paragraph a row, kept current by a 1000 ms auto-refresh (on from construction, switched by the
+// toggle button) and by every change of the grid's selection.
+//
+// A refresh costs next to nothing unless the target column or the style map changed since the
+// last one: the grid's model bumps a generation counter on every change that can reach column 1.
+// A rebuild reads a snapshot of the column and rewrites only the paragraphs of rows that differ
+// from what the text box shows, a slice at a time (a few milliseconds each, the event loop
+// running between slices), so the text box lays out only what changed and keeps its scroll
+// position.
+
+#include "platform/style_map.h"
 
 #include <QObject>
+#include <QPointer>
+#include <memory>
 
+class QGridLayout;
+class QLabel;
+class QPushButton;
 class QTextEdit;
 class QTimer;
 class QWidget;
@@ -10,16 +26,57 @@ class QWidget;
 namespace tess {
 
 class Workspace;
+namespace viewers {
+class PreviewUpdater;
+}
 
 class PreviewPane : public QObject {
     Q_OBJECT
 public:
+    // Builds the widgets and starts the auto-refresh. The pane owns preview_widget until a page
+    // takes it into a layout.
     explicit PreviewPane(Workspace& workspace, QObject* parent = nullptr);
+    ~PreviewPane() override;
+
+    void setupUI();
+    void start_auto_refresh();
+    void stop_auto_refresh();
+    void toggle_auto_refresh();
+    // Starts a rebuild when the target column or the style map changed since the last one and
+    // none is running; otherwise returns at once.
     void update_preview();
 
+    // The longest stretch one slice of a build may take before the event loop runs again.
+    void setSliceBudget(int ms) { m_sliceBudgetMs = ms; }
+    bool isBuilding() const;
+
     Workspace& workspace;
-    QWidget* preview_widget;
-    QTextEdit* preview_text;
+    QPointer<QWidget> preview_widget;
+    QGridLayout* preview_layout = nullptr;
+    QLabel* preview_label = nullptr;
+    QPushButton* toggle_button = nullptr;
+    QTextEdit* preview_text = nullptr;
+    QLabel* status_label = nullptr;
+    QTimer* timer = nullptr;
+
+Q_SIGNALS:
+    // A new preview has been put in place.
+    void preview_updated();
+
+private:
+    void watchTable();
+    bool upToDate();
+    void startBuild();
+    void buildSlice();
+    void abandonBuild();
+
+    quint64 m_generation = 1;       // bumped by every change that can reach the target column
+    quint64 m_builtGeneration = 0;  // the generation the shown (or coming) preview was taken at
+    StyleMap m_builtStyles;         // the style map the last build read
+    std::unique_ptr<viewers::PreviewUpdater> m_updater;  // keeps preview_text's document
+    QTimer* m_sliceTimer = nullptr;
+    int m_sliceBudgetMs = 12;
+    int m_scrollTop = 0;  // where the reader was when the running rebuild started
 };
 
 }  // namespace tess
