@@ -4,7 +4,21 @@
 
 #include "app/core/database_manager.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace tess::bench {
+
+// The files a main window reads at start-up, in the current directory, with the licence notice
+// switched off so nothing modal opens.
+inline void prepareWindowFiles() {
+    for (const char* d : {"settings", "databases", "docs/licenses"}) QDir().mkpath(QString::fromLatin1(d));
+    for (const char* name : {"settings/settings.json", "docs/SHORTCUTS.md", "docs/licenses/EULA.md"}) {
+        QFile file(QString::fromLatin1(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(name[0] == 's' ? "{\"show_license\": false}" : "# -\n");
+    }
+}
 
 inline void storeGridSegments(int n) {
     auto db = DatabaseManager::open(WORKING_DB);

@@ -110,12 +110,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    for (const char* d : {"settings", "databases", "docs/licenses"}) QDir().mkpath(QString::fromLatin1(d));
-    for (const char* name : {"settings/settings.json", "docs/SHORTCUTS.md", "docs/licenses/EULA.md"}) {
-        QFile file(QString::fromLatin1(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(name[0] == 's' ? "{\"show_license\": false}" : "# -\n");
-    }
+    bench::prepareWindowFiles();
     registerResources();
     auto* w = new MainWindow(&app, QStringLiteral("English"));
     // Only the preview works: the other timers of the window (statistics, counters, autosave) stand
