@@ -1,7 +1,7 @@
 #include "termbase/core/termbase_file.h"
+#include "support/core/schema_check.h"
 #include "support/core/temp_workdir.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace tess;
@@ -21,21 +21,6 @@ QByteArray doc(const QByteArray& entries, const QByteArray& root = "<tbx xmlns=\
 }
 
 QByteArray entry(const QByteArray& secs) { return "<conceptEntry id=\"c\">" + secs + "</conceptEntry>"; }
-
-// xmllint's complaints about a TBX file against the TBX core schema; empty when it validates.
-// The schemas sit in a "shared" folder beside the checkout or a few levels above it.
-QString tbxSchemaErrors(const QString& file) {
-    QString schema;
-    QDir dir(QStringLiteral(TESS_SOURCE_DIR));
-    for (int up = 0; up < 4 && schema.isEmpty(); ++up, dir.cdUp())
-        if (QFile::exists(dir.filePath(QStringLiteral("shared/schemas/tbx/TBXcoreStructV03.rng"))))
-            schema = dir.filePath(QStringLiteral("shared/schemas/tbx/TBXcoreStructV03.rng"));
-    if (schema.isEmpty()) return QStringLiteral("TBX core schema not found");
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), schema, file});
-    if (!p.waitForFinished(60000)) return QStringLiteral("xmllint did not finish");
-    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
-}
 
 }  // namespace
 
@@ -148,15 +133,16 @@ private Q_SLOTS:
         const auto bytes = termbaseBytes(QStringLiteral("en"), QStringLiteral("de"), entries);
         QVERIFY(bytes.ok());
         dir.writeFile(QStringLiteral("t.tbx"), *bytes);
-        QCOMPARE(tbxSchemaErrors(dir.filePath(QStringLiteral("t.tbx"))), QString());
         const auto opened = readTermbaseFile(QStringLiteral("t.tbx"));
         if (entries.isEmpty()) {
             // An empty termbase is well-formed and supported; it just has nothing to list.
             QCOMPARE(opened.errorMessage(), kNoTermsText);
-            return;
+        } else {
+            QVERIFY(opened.ok());
+            QCOMPARE(opened->terms, mergeBySource(entries));
         }
-        QVERIFY(opened.ok());
-        QCOMPARE(opened->terms, mergeBySource(entries));
+        if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+        QCOMPARE(test::schemaErrors(dir.filePath(QStringLiteral("t.tbx")), test::Schema::TbxCore), QString());
     }
 };
 
