@@ -6,7 +6,6 @@
 
 #include <QThread>
 #include <exception>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -24,37 +23,17 @@ bool runGuarded(Fn&& fn) noexcept {
     }
 }
 
-namespace detail {
-
-template <typename Fn, typename Tuple, std::size_t... I>
-constexpr bool invocablePrefix(std::index_sequence<I...>) {
-    return std::is_invocable_v<Fn&, std::tuple_element_t<I, Tuple>...>;
-}
-
-// Calls fn with the longest leading run of the arguments it accepts: Qt hands a functor every
-// signal argument (and a private tag), while the slot may want fewer.
-template <std::size_t N, typename Fn, typename Tuple>
-void callWithPrefix(Fn& fn, Tuple& args) {
-    if constexpr (invocablePrefix<Fn, Tuple>(std::make_index_sequence<N>{})) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            fn(std::get<I>(args)...);
-        }(std::make_index_sequence<N>{});
-    } else {
-        static_assert(N > 0, "the slot cannot be called with the signal's arguments");
-        if constexpr (N > 0) callWithPrefix<N - 1>(fn, args);
-    }
-}
-
-}  // namespace detail
-
 // Wraps a callable for connect(): connect(obj, &Obj::sig, ctx, guard([=] { ... })).
+// The wrapper accepts exactly the argument lists the callable accepts, so Qt hands it the same
+// leading run of signal arguments it would hand the bare callable. A wrapper taking any
+// arguments would also be handed a private signal's tag, which a queued connection passes as a
+// null pointer.
 template <typename Fn>
 auto guard(Fn fn) {
-    return [fn = std::move(fn)](auto&&... args) mutable noexcept {
-        runGuarded([&] {
-            auto tuple = std::forward_as_tuple(std::forward<decltype(args)>(args)...);
-            detail::callWithPrefix<sizeof...(args)>(fn, tuple);
-        });
+    return [fn = std::move(fn)]<typename... Args>(Args&&... args) mutable noexcept
+        requires std::is_invocable_v<Fn&, Args&&...>
+    {
+        runGuarded([&] { fn(std::forward<Args>(args)...); });
     };
 }
 

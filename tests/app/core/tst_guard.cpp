@@ -13,6 +13,16 @@ Q_SIGNALS:
     void value(int v, const QString& s);
 };
 
+// Like QThread::finished or QTimer::timeout: a signal only the class itself may emit.
+class PrivateEmitter : public QObject {
+    Q_OBJECT
+public:
+    using Tag = QPrivateSignal;
+    void fire() { Q_EMIT done(QPrivateSignal()); }
+Q_SIGNALS:
+    void done(QPrivateSignal);
+};
+
 class Thrower : public WorkerThread {
     Q_OBJECT
 protected:
@@ -42,6 +52,19 @@ private Q_SLOTS:
         Q_EMIT e.value(10, QStringLiteral("x"));
         QCOMPARE(seen, 11);
         QCOMPARE(text, QStringLiteral("x10"));
+    }
+
+    void queuedPrivateSignalReachesTheSlotWithoutItsTag() {
+        // A queued connection hands a functor a null pointer for the private tag; a wrapper that
+        // accepted the tag would bind a reference to it (undefined behaviour, caught by UBSan).
+        using Wrapped = decltype(guard([] {}));
+        QVERIFY(std::is_invocable_v<Wrapped&>);
+        QVERIFY((!std::is_invocable_v<Wrapped&, PrivateEmitter::Tag>));
+        PrivateEmitter e;
+        int seen = 0;
+        connect(&e, &PrivateEmitter::done, this, guard([&] { ++seen; }), Qt::QueuedConnection);
+        e.fire();
+        QTRY_COMPARE(seen, 1);
     }
 
     void workerExceptionEndsTheThreadNormally() {
