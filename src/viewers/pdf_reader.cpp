@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,6 +36,13 @@ QString loadErrorText(QPdfDocument::Error error) {
 }  // namespace
 
 PDFReader::PDFReader(Workspace& w, QWidget* parent) : QWidget(parent), workspace(w) { setupUI(); }
+
+PDFReader::~PDFReader() {
+    // Qt 6.4's view renders on a thread of its own that it stops but never deletes; switching
+    // its renderer to single-threaded deletes that thread while the view still exists.
+    if (auto* renderer = pdfView ? pdfView->findChild<QPdfPageRenderer*>() : nullptr)
+        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+}
 
 void PDFReader::setupUI() {
     pdf_reader_layout = new QGridLayout(this);

@@ -22,6 +22,7 @@ class PDFReader : public QWidget {
     Q_OBJECT
 public:
     explicit PDFReader(Workspace& workspace, QWidget* parent = nullptr);
+    ~PDFReader() override;
 
     void setupUI();
     void open_file_dialog();

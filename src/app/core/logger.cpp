@@ -146,12 +146,14 @@ LoggerHandle& rootLogger() {
 
 LoggerHandle& getLogger(const QString& name) {
     static QMutex lock;
-    static QHash<QString, LoggerHandle*> loggers;
+    // Named loggers live for the whole process. The registry is held through a pointer that is
+    // never freed, so they stay reachable to the end: a leak checker sees them as held, not lost.
+    static auto* const loggers = new QHash<QString, LoggerHandle*>;
     QMutexLocker l(&lock);
-    auto it = loggers.find(name);
-    if (it != loggers.end()) return **it;
-    auto* created = new LoggerHandle(name, &rootLogger());  // lives for the whole process
-    loggers.insert(name, created);
+    auto it = loggers->find(name);
+    if (it != loggers->end()) return **it;
+    auto* created = new LoggerHandle(name, &rootLogger());
+    loggers->insert(name, created);
     return *created;
 }
 
