@@ -165,6 +165,23 @@ std::optional<WorkingFolder> openWorkingFolder() {
     return folder;
 }
 
+std::unique_ptr<MainWindow> openMainWindow(QApplication* app, const QString& language) {
+    const auto refuse = [](const QString& reason) {
+        const QString message =
+            APP_NAME + QStringLiteral(" cannot start: the main window could not be opened.\n\nReason: ") + reason;
+        logger().error(message);
+        prompts::critical(nullptr, message);
+        return std::unique_ptr<MainWindow>();
+    };
+    try {
+        return std::make_unique<MainWindow>(app, language);
+    } catch (const std::exception& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return refuse(QStringLiteral("unknown error"));
+    }
+}
+
 QString translationResource(const QString& language, bool firstLaunch) {
     return firstLaunch ? QStringLiteral(":locales/en_US.qm") : QStringLiteral(":locales/") + language + QStringLiteral(".qm");
 }
@@ -192,13 +209,14 @@ int runMain(int argc, char** argv) {
         SplashScreen splash;
         splash.show();
         QCoreApplication::processEvents();
-        MainWindow window(&app, language);
+        const std::unique_ptr<MainWindow> window = openMainWindow(&app, language);
         splash.close();
-        window.end_process = [&folder](int code) {
+        if (!window) return 1;
+        window->end_process = [&folder](int code) {
             folder->lock->unlock();
             std::_Exit(code);
         };
-        return window.system_tray();
+        return window->system_tray();
     } catch (...) {
         reportUncaughtException(std::current_exception());
         return 1;

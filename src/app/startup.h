@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 
+class QApplication;
 class QLockFile;
 
 namespace tess {
+
+class MainWindow;
 
 // The whole run; returns the process exit status when the event loop ends.
 int runMain(int argc, char** argv);
@@ -37,6 +40,10 @@ struct WorkingFolder {
 // When any of it fails, says why in a box and returns nothing: the run must end, and nothing is
 // left locked.
 std::optional<WorkingFolder> openWorkingFolder();
+
+// Builds the main window. Should that fail all the same (the disk filled up after the working
+// folder was checked, say), it says why in a box and returns nothing: the run must end.
+std::unique_ptr<MainWindow> openMainWindow(QApplication* app, const QString& language);
 
 // Resource name of an interface translation for a language (none ships).
 QString translationResource(const QString& language, bool firstLaunch);

@@ -3,9 +3,11 @@
 #include "app/resources.h"
 #include "app/core/settings_record.h"
 #include "app/core/working_store.h"
+#include "mainwindow/main_window.h"
 #include "support/core/file_size_limit.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
+#include "support/main_window_fixture.h"
 
 #include <QLabel>
 #include <QLockFile>
@@ -240,6 +242,23 @@ private Q_SLOTS:
         const QStringList stale{QStringLiteral("tessaroven.lock")};  // an earlier run's, which could not be removed
         const bool lockLeft = fault == Fault::StaleLockInFullFolder || fault == Fault::UnfinishedLockInReadOnlyFolder;
         QCOMPARE(left, lockLeft ? stale : QStringList());
+    }
+
+    void windowThatCannotBeOpenedIsExplained() {
+        // The folder passed its checks, then the working database could not be made after all.
+        test::TempWorkdir wd;
+        wd.installAppData();
+        test::useLoopbackNetwork();
+        QVERIFY(QDir().mkpath(WORKING_DB));
+        test::FakePrompts prompts;
+        const std::unique_ptr<MainWindow> window = openMainWindow(qApp, QStringLiteral("English"));
+        QVERIFY(!window);
+        QCOMPARE(prompts.messages().size(), 1);
+        const auto box = prompts.lastMessage();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Tessaroven cannot start: the main window could not be opened.\n\n"
+                                                    "Reason: ")),
+                 qPrintable(box.text));
     }
 
     void splashScreen() {
