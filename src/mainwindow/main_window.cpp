@@ -54,6 +54,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <utility>
 
 namespace tess {
 
@@ -106,7 +107,17 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
     current_project_db_path.clear();
     end_process = [](int code) { std::_Exit(code); };
     workspace->frame = this;
+    try {
+        build();
+    } catch (...) {
+        // The destructor does not run for a window that was never finished, but its children must
+        // still go before the workspace they hold.
+        deleteChildren();
+        throw;
+    }
+}
 
+void MainWindow::build() {
     initUI();
 
     status_bar_stats = new StatusBarStats(*workspace);
@@ -131,16 +142,18 @@ MainWindow::MainWindow(QApplication* application, const QString& locale) : QMain
     timer->start(1000);
 }
 
-MainWindow::~MainWindow() {
+MainWindow::~MainWindow() { deleteChildren(); }
+
+void MainWindow::deleteChildren() {
     workspace->frame = nullptr;
     // Top-level dialogs without a parent are the window's to delete.
-    delete about;
-    delete system_info;
-    delete license_agreement;
-    delete shortcuts;
-    delete license_info;
-    delete menu;
-    delete tray_icon;
+    delete std::exchange(about, nullptr);
+    delete std::exchange(system_info, nullptr);
+    delete std::exchange(license_agreement, nullptr);
+    delete std::exchange(shortcuts, nullptr);
+    delete std::exchange(license_info, nullptr);
+    delete std::exchange(menu, nullptr);
+    delete std::exchange(tray_icon, nullptr);
     // The pages and tools among the children hold the workspace, a member that is gone before
     // QWidget's destructor would delete them: they go now, while it still exists, in the order
     // QWidget would take. The window's own layout stays to the end, as QMainWindow needs it; one

@@ -297,6 +297,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void build();  // the constructor's work past the members
+    // Deletes what the window owns while the workspace its pages hold still exists.
+    void deleteChildren();
     void buildTitleToolBar();
     void buildNavigationToolBar();
     void buildStatusBar();
