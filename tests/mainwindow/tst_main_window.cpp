@@ -416,7 +416,7 @@ private Q_SLOTS:
     void hoveredToolBarButtonKeepsGlyph_data() {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("navigation");
-        for (const QString theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
             QTest::newRow(qPrintable(theme + QStringLiteral(" title bar"))) << theme << false;
             QTest::newRow(qPrintable(theme + QStringLiteral(" navigation bar"))) << theme << true;
         }
