@@ -10,16 +10,9 @@ export TESS_BUILD_DIR="${TESS_BUILD_DIR:-$here/build-asan}"
 # No optimisation and line tables only: a much quicker build, and the reports still name lines.
 "$here/scripts/build.sh" -DTESS_SANITIZE=ON -DTESS_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG"
 
-export QT_QPA_PLATFORM=offscreen
 # Leaks inside system libraries (fonts, graphics drivers, Qt's own caches) are listed in the
 # suppression file; the program's own code is never suppressed.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest_cmd=(ctest --test-dir "$TESS_BUILD_DIR" --output-on-failure -j"$(nproc)" "$@")
-if unshare -n true 2>/dev/null; then
-  exec unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${ctest_cmd[@]}"
-else
-  echo "unshare -n is refused here: running the tests without an isolated network namespace." >&2
-  exec "${ctest_cmd[@]}"
-fi
+exec "$here/scripts/ctest-isolated.sh" "$TESS_BUILD_DIR" "$@"

@@ -7,11 +7,4 @@ build="${TESS_BUILD_DIR:-$here/build}"
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
 
-export QT_QPA_PLATFORM=offscreen
-ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@")
-if unshare -n true 2>/dev/null; then
-  exec unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${ctest_cmd[@]}"
-else
-  echo "unshare -n is refused here: running the tests without an isolated network namespace." >&2
-  exec "${ctest_cmd[@]}"
-fi
+exec "$here/scripts/ctest-isolated.sh" "$build" "$@"
