@@ -1,0 +1,37 @@
+#pragma once
+// The one way the program reads JSON it did not just build itself: settings files, project details
+// and service replies. nlohmann's parser recurses once per nesting level (300,000 levels overflow
+// the stack when the value is later dumped or destroyed), its ordered objects look members up in
+// linear time (150,000 members cost tens of seconds), and an unclosed run of "[" costs tens of
+// bytes of memory per input byte. A linear scan checks size, depth and members per object before
+// the parser sees a byte; every file the program writes itself is far inside these limits.
+
+#include "platform/result.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace tess::json {
+
+using Json = nlohmann::ordered_json;
+
+struct Limits {
+    qint64 maxBytes = 1024 * 1024;
+    int maxDepth = 64;           // nested objects and arrays, the outermost counting as 1
+    qint64 maxMembers = 10000;   // members of any one object
+};
+
+// An error naming the first limit the bytes exceed; ok when they stay within all three. Strings
+// (escapes included) are stepped over, so brackets and colons inside them never count. The scan
+// does not validate JSON: the parser does that afterwards.
+Status checkLimits(QByteArrayView bytes, const Limits& limits = {});
+
+// checkLimits, then nlohmann's parser; an error for text beyond the limits or not valid JSON.
+Result<Json> parseGuarded(QByteArrayView bytes, const Limits& limits = {});
+
+// Reads a file through parseGuarded. A file larger than the size limit is refused before it is
+// read. The errors name the cause, never the content.
+Result<Json> readGuardedFile(const QString& path, const Limits& limits = {});
+
+}  // namespace tess::json
