@@ -29,7 +29,7 @@ private Q_SLOTS:
             << QByteArray("{\r\n    \"theme\": \"dark\",\r\n    \"window_size\": {\"width\": 1080, \"height\": 680}\r\n}") << QString();
         QTest::newRow("depth 64 of arrays") << nested(64) << QString();
         QTest::newRow("depth 65 of arrays") << nested(65) << "deeper";
-        QTest::newRow("mixed depth 65") << QByteArray("{\"a\":" + nested(64, "[{\"b\":", "}]") + "}") << "deeper";
+        QTest::newRow("objects and arrays mixed beyond 64") << QByteArray("{\"a\":" + nested(64, "[{\"b\":", "}]") + "}") << "deeper";
         QTest::newRow("deep unclosed run") << QByteArray(300000, '[') << "deeper";
         QTest::newRow("brackets inside strings do not count")
             << QByteArray("{\"s\":\"" + QByteArray(5000, '[') + "\",\"t\":\"\\\"" + QByteArray(5000, '{') + "\"}") << QString();
@@ -43,8 +43,9 @@ private Q_SLOTS:
             << QByteArray("{\"a\":" + objectWithMembers(9999) + ",\"b\":1}") << QString();
         QTest::newRow("over one MiB") << QByteArray("\"" + QByteArray(1024 * 1024, 'x') + "\"") << "larger";
         QTest::newRow("invalid JSON") << QByteArray("{\"a\":}") << "not valid";
+        // Were the escaped backslash taken to escape the quote, the string would run on and hide the depth.
         QTest::newRow("escaped backslash ends before the quote")
-            << QByteArray("{\"a\":\"\\\\\",\"b\":" + nested(63) + "}") << QString();
+            << QByteArray("{\"a\":\"\\\\\",\"b\":" + nested(64) + "}") << "deeper";
     }
     void limits() {
         QFETCH(QByteArray, text);
