@@ -165,10 +165,14 @@ void ProjectManagement::import_project() {
     const QString replaced = projects::existingEntryFor(store, *name);
     const bool loaded = !replaced.isEmpty() && m_sync && projects::liesInside(m_sync->dbPath(), replaced);
     if (!replaced.isEmpty() && !confirmReplacement(replaced, loaded)) return;
-    projects::ImportStaging staging(store);
-    if (Status s = staging.unpack(chosen.path, **layout, *name); !s) return fail(s.errorMessage());
-    if (loaded) unloadProject(true);
-    const Status placed = staging.place(QDir(store).absoluteFilePath(*name), replaced);
+    Status placed;
+    {
+        // The staging folder, with the replaced project in it, is gone before the list is built.
+        projects::ImportStaging staging(store);
+        if (Status s = staging.unpack(chosen.path, **layout, *name); !s) return fail(s.errorMessage());
+        if (loaded) unloadProject(true);
+        placed = staging.place(QDir(store).absoluteFilePath(*name), replaced);
+    }
     load_projects();
     if (!placed) return fail(placed.errorMessage());
     prompts::info(this, QStringLiteral("Project imported successfully."));
