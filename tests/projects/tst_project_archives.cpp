@@ -163,6 +163,26 @@ private Q_SLOTS:
         }
     }
 
+    // The first project of a new installation may come from an archive; a refused one leaves
+    // not even the store behind.
+    void importIntoAMissingStore_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("project") << "project" << true;
+        QTest::newRow("member larger than declared") << "oversized" << false;
+    }
+    void importIntoAMissingStore() {
+        QFETCH(QString, kind);
+        QFETCH(bool, imported);
+        QVERIFY(!QFileInfo::exists(store()));
+        const QString archive = f->workdir.filePath("elsewhere/Gamma.zip");
+        makeArchive(kind, archive, f->workdir.filePath("scratch"));
+        f->prompts.answerOpenFile(archive);
+        pm().import_project();
+        QCOMPARE(QFileInfo::exists(store()), imported);
+        if (imported) QCOMPARE(test::listedFolders(pm()), QStringList{"Gamma"});
+    }
+
     // Export archives the last save, not a save that was killed half-way.
     void exportRecoversAnInterruptedSave() {
         const QString alpha = test::makeFilledProject(QStringLiteral("Alpha"), {"old 1", "old 2"});

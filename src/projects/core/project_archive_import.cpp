@@ -49,8 +49,13 @@ QString existingEntryFor(const QString& store, const QString& name) {
     return {};
 }
 
-ImportStaging::ImportStaging(const QString& store) : m_store(store) {
+ImportStaging::ImportStaging(const QString& store) : m_store(store), m_storeExisted(QFileInfo(store).isDir()) {
     if (QDir().mkpath(store)) m_dir = std::make_unique<QTemporaryDir>(store + QStringLiteral("/.import-XXXXXX"));
+}
+
+ImportStaging::~ImportStaging() {
+    m_dir.reset();
+    if (!m_storeExisted) QDir().rmdir(m_store);  // only when the import left it empty
 }
 
 Status ImportStaging::unpack(const QString& zipPath, const ArchiveLayout& layout, const QString& name,

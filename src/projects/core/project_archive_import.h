@@ -19,6 +19,7 @@ public:
     // The staging folder is made inside `store` (created when missing); dropped, with whatever
     // is still in it, when the staging ends.
     explicit ImportStaging(const QString& store);
+    ~ImportStaging();
     ImportStaging(const ImportStaging&) = delete;
     ImportStaging& operator=(const ImportStaging&) = delete;
 
@@ -34,6 +35,7 @@ public:
 
 private:
     QString m_store;
+    bool m_storeExisted = false;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;  // the unpacked project folder inside the staging folder
 };
