@@ -3,6 +3,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "projects/core/project_archive.h"
+#include "projects/core/project_archive_import.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
@@ -32,6 +33,21 @@ void ProjectManagement::edit_project(const QString& directory) {
     load_projects();
 }
 
+namespace {
+
+// Nobody should lose a backup or a nested copy by surprise: the question names them.
+QString backupsNote(const QString& directory) {
+    constexpr int kShown = 10;
+    const QStringList found = projects::backupsInside(directory);
+    if (found.isEmpty()) return {};
+    QString note = QStringLiteral(" These archives and project folders inside it will be deleted too: ") +
+                   QStringList(found.mid(0, kShown)).join(QStringLiteral(", "));
+    if (found.size() > kShown) note += QStringLiteral(" and %1 more").arg(found.size() - kShown);
+    return note + u'.';
+}
+
+}  // namespace
+
 void ProjectManagement::delete_project(const QString& directory) {
     if (!QFileInfo::exists(directory)) {
         if (prompts::question(this, QStringLiteral("The project directory '") + directory +
@@ -40,7 +56,8 @@ void ProjectManagement::delete_project(const QString& directory) {
         return;
     }
     if (!prompts::question(this, QStringLiteral("Are you sure you want to delete the project in ") + directory +
-                                     QStringLiteral("? Its folder and every file in it will be deleted.")))
+                                     QStringLiteral("? Its folder and every file in it will be deleted.") +
+                                     backupsNote(directory)))
         return;
     const bool loaded = m_sync && projects::liesInside(m_sync->dbPath(), directory);
     auto outcome = projects::removeProjectFolder(directory, projects::storeFolder());
@@ -113,6 +130,8 @@ void ProjectManagement::export_project() {
         unloadProject(true);
         prompts::info(this, QStringLiteral("Project closed successfully."));
     }
+    // A save killed part-way must not travel as a hot journal beside a half-written database.
+    recoverJournal(projects::databasePathOf(*folder));
     if (Status s = projects::writeProjectArchive(*folder, archive); !s) {
         logger().error(QStringLiteral("Failed to export project: ") + s.errorMessage());
         prompts::critical(this, QStringLiteral("Failed to export project: ") + s.errorMessage());
@@ -128,27 +147,45 @@ void ProjectManagement::import_project() {
     const auto chosen = prompts::current().getOpenFileName(
         {this, QStringLiteral("Import Project"), store, QStringLiteral("Zip Files (*.zip)")});
     if (chosen.path.isEmpty()) return;
-    const QString folder = projects::unpackFolderOf(chosen.path);
-    if (QFileInfo::exists(folder)) {
-        const bool loaded = m_sync && projects::liesInside(m_sync->dbPath(), folder);
-        QString text = QStringLiteral("The folder '") + folder +
-                       QStringLiteral("' already exists. Files in it will be replaced by those of the archive.");
-        if (loaded) text += QStringLiteral(" It holds the loaded project, which will be closed without saving.");
-        if (!prompts::question(this, text + QStringLiteral(" Do you want to continue?"))) return;
-        if (loaded) unloadProject(true);
-    }
-    auto report = projects::unpackArchive(chosen.path, folder);
-    if (!report) {
-        logger().error(QStringLiteral("Failed to import project: ") + report.errorMessage());
-        prompts::critical(this, QStringLiteral("Failed to import project: ") + report.errorMessage());
+    auto fail = [this](const QString& why) {
+        logger().error(QStringLiteral("Failed to import project: ") + why);
+        prompts::critical(this, QStringLiteral("Failed to import project: ") + why);
+    };
+    const auto name = projects::importFolderName(chosen.path);
+    if (!name)
+        return fail(QStringLiteral("the file name \"%1\" gives no usable project folder name.")
+                        .arg(QFileInfo(chosen.path).fileName()));
+    // Everything that can be checked is checked before the loaded project is closed or a file written.
+    auto layout = projects::inspectProjectArchive(chosen.path);
+    if (!layout) return fail(layout.errorMessage());
+    if (!*layout) {
+        prompts::warning(this, QStringLiteral("Invalid project file."));
         return;
     }
-    if (QFileInfo::exists(folder + u'/' + projects::DETAILS_FILE)) {
-        load_projects();
-        prompts::info(this, QStringLiteral("Project imported successfully."));
-    } else {
-        prompts::warning(this, QStringLiteral("Invalid project file."));
+    const QString replaced = projects::existingEntryFor(store, *name);
+    const bool loaded = !replaced.isEmpty() && m_sync && projects::liesInside(m_sync->dbPath(), replaced);
+    if (!replaced.isEmpty() && !confirmReplacement(replaced, loaded)) return;
+    Status placed;
+    {
+        // The staging folder, with the replaced project in it, is gone before the list is built.
+        projects::ImportStaging staging(store);
+        if (Status s = staging.unpack(chosen.path, **layout, *name); !s) return fail(s.errorMessage());
+        if (loaded) unloadProject(true);
+        placed = staging.place(QDir(store).absoluteFilePath(*name), replaced);
     }
+    load_projects();
+    if (!placed) return fail(placed.errorMessage());
+    prompts::info(this, QStringLiteral("Project imported successfully."));
+}
+
+bool ProjectManagement::confirmReplacement(const QString& folder, bool holdsLoadedProject) {
+    QString text = QStringLiteral("The project folder '") + folder +
+                   QStringLiteral("' already exists. Replace it with the project of the archive? Everything in it "
+                                  "will be deleted except the ZIP archives directly in it.");
+    if (holdsLoadedProject)
+        text += QStringLiteral(" It holds the loaded project, which will be closed without saving.");
+    return prompts::show({this, QMessageBox::Question, QStringLiteral("Replace Project"), text,
+                          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) == QMessageBox::Yes;
 }
 
 }  // namespace tess

@@ -114,9 +114,12 @@ void ProjectManagement::load_projects() {
         delete item;
     }
     m_rows.clear();
+    for (const QString& leftover : projects::removeInterruptedDetailsWrites(store))
+        logger().info(QStringLiteral("Removed the leftover of an interrupted write: ") + leftover);
     int counter = 0;
     const QStringList found = projects::findProjects(store);
     for (const QString& path : found) {
+        recoverJournal(projects::databasePathOf(QFileInfo(path).absolutePath()));
         auto json = projects::readDetailsJson(path);
         auto listed = json ? projects::listedDetails(*json) : Result<projects::ListedDetails>(json.error());
         if (!listed) {
@@ -233,6 +236,15 @@ void ProjectManagement::refreshLoadedBar() {
     const QString folder = projects::folderOfDatabase(m_sync->dbPath());
     for (const Row& row : std::as_const(m_rows))
         if (row.bar && QFileInfo(row.directory).absoluteFilePath() == folder) setBarValue(row.bar, m_sync->counts());
+}
+
+void ProjectManagement::recoverJournal(const QString& dbPath) {
+    auto recovered = projects::recoverInterruptedSave(dbPath);
+    if (!recovered)
+        logger().error(QStringLiteral("Error recovering an interrupted save of ") + dbPath + QStringLiteral(": ") +
+                       recovered.errorMessage());
+    else if (*recovered)
+        logger().warning(QStringLiteral("Recovered an interrupted save of ") + dbPath);
 }
 
 bool hasContent(const QString& text) { return stats::isContentSegment(stats::preprocess(text)); }

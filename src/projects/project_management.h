@@ -71,6 +71,10 @@ public:
     std::optional<QString> get_project_info_by_id(const QString& project_id);
     void import_project();
 
+    // --- archives and interrupted saves (project_actions.cpp, project_management.cpp) ---
+    // Rolls back a save that was killed part-way before the database is read; logs what it did.
+    void recoverJournal(const QString& dbPath);
+
     const QString& current_project_db_path() const;
     projects::ProjectSync* sync() { return m_sync.get(); }
     projects::ProgressCache& progress_cache() { return m_progress; }
@@ -111,6 +115,9 @@ private:
     bool fillFromProject(const QString& dbPath);
     void setBarValue(QProgressBar* bar, const std::optional<projects::ProgressCounts>& counts);
     void refreshLoadedBar();
+
+    // Asks before an import replaces an existing project folder.
+    bool confirmReplacement(const QString& folder, bool holdsLoadedProject);
 
     // Writes the loaded project (the workspace's current project); null exactly when none is loaded.
     std::unique_ptr<projects::ProjectSync> m_sync;

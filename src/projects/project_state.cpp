@@ -169,6 +169,7 @@ void ProjectManagement::load_project(const QString& directory) {
     const QString dbPath = projects::databasePathOf(directory);
     if (!settleUnsavedEdits(QStringLiteral("loading a project"))) return;
     m_sync.reset();  // the grid is about to be refilled: none of that is an edit to store
+    recoverJournal(dbPath);
     if (!fillFromProject(dbPath)) {
         // Nothing of the project reached the table: it is not loaded, and autosave has nothing to
         // do. The table and its styles stay as they were.

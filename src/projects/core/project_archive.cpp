@@ -1,5 +1,6 @@
 #include "projects/core/project_archive.h"
 
+#include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <memory>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -39,44 +42,73 @@ bool isSymlinkMember(zip_t* zip, zip_uint64_t index) {
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-Status extractFile(zip_t* zip, zip_uint64_t index, const QString& target, qint64& budget) {
+// Writes one member, cut off at its declared size: a member that yields more than it declares
+// (or less: a damaged one) is refused.
+Status extractFile(zip_t* zip, zip_uint64_t index, qint64 declared, const QString& target) {
     zip_file_t* in = zip_fopen_index(zip, index, 0);
     if (!in) return Error{zipError(zip)};
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(in, zip_fclose);
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        zip_fclose(in);
-        return Error{out.errorString()};
-    }
+    if (!out.open(QIODevice::WriteOnly)) return Error{out.errorString()};
+    const QString name = QString::fromUtf8(zip_get_name(zip, index, ZIP_FL_ENC_GUESS));
     char buffer[65536];
+    qint64 left = declared;
     for (;;) {
-        const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
-        if (n < 0) {
-            const QString message = QString::fromUtf8(zip_error_strerror(zip_file_get_error(in)));
-            zip_fclose(in);
-            return Error{message};
-        }
+        // One byte more than is left reveals a member that holds more than it declares.
+        const zip_int64_t n = zip_fread(in, buffer, zip_uint64_t(qMin<qint64>(qint64(sizeof buffer), left + 1)));
+        if (n < 0) return Error{QString::fromUtf8(zip_error_strerror(zip_file_get_error(in)))};
         if (n == 0) break;
-        budget -= n;
-        if (budget < 0) {
-            zip_fclose(in);
-            return Error{QStringLiteral("The archive unpacks to more data than it declares.")};
-        }
-        if (out.write(buffer, n) != n) {
-            zip_fclose(in);
-            return Error{out.errorString()};
-        }
+        if (n > left) return Error{QStringLiteral("The member '%1' holds more data than it declares.").arg(name)};
+        left -= n;
+        if (out.write(buffer, n) != n) return Error{out.errorString()};
     }
-    zip_fclose(in);
+    if (left != 0) return Error{QStringLiteral("The member '%1' holds less data than it declares.").arg(name)};
     if (!out.commit()) return Error{out.errorString()};
     return {};
 }
 
-}  // namespace
+struct Member {
+    zip_uint64_t index;
+    QString name;
+    qint64 size;
+};
+struct Members {
+    QList<Member> accepted;
+    QStringList skipped;
+};
 
-QString unpackFolderOf(const QString& zipPath) {
-    const QFileInfo info(zipPath);
-    return info.absoluteDir().absoluteFilePath(info.completeBaseName());
+// The archive's directory, checked against the caps before a byte is unpacked.
+Result<Members> listMembers(zip_t* zip, qint64 maxTotalBytes) {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count > MAX_ARCHIVE_MEMBERS)
+        return Error{QStringLiteral("The archive holds more than %1 members.").arg(MAX_ARCHIVE_MEMBERS)};
+    Members out;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        zip_stat_t st;
+        if (!acceptableMemberName(name) || isSymlinkMember(zip, zip_uint64_t(i)) ||
+            zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            out.skipped << name;
+            continue;
+        }
+        total += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(maxTotalBytes) + 1));
+        if (total > maxTotalBytes)
+            return Error{QStringLiteral("The archive unpacks to more than %1 bytes.").arg(maxTotalBytes)};
+        out.accepted.append({zip_uint64_t(i), name, qint64(st.size)});
+    }
+    return out;
 }
+
+Result<zip_t*> openArchive(const QString& zipPath) {
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code);
+    if (!zip) return Error{openError(code), code};
+    return zip;
+}
+
+}  // namespace
 
 bool acceptableMemberName(const QString& name) {
     if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")) ||
@@ -126,37 +158,20 @@ Status writeProjectArchive(const QString& folder, const QString& archivePath) {
 }
 
 Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder, qint64 maxTotalBytes) {
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code);
-    if (!zip) return Error{openError(code), code};
-    ZipCloser closer{zip};
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    auto opened = openArchive(zipPath);
+    if (!opened) return opened.error();
+    ZipCloser closer{*opened};
+    auto members = listMembers(*opened, maxTotalBytes);
+    if (!members) return members.error();
     UnpackReport report;
-    QList<zip_uint64_t> accepted;
-    qint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
-        zip_stat_t st;
-        if (!acceptableMemberName(name) || isSymlinkMember(zip, zip_uint64_t(i)) ||
-            zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0) {
-            report.skipped << name;
-            continue;
-        }
-        if (st.valid & ZIP_STAT_SIZE) total += qint64(st.size);
-        if (total > maxTotalBytes)
-            return Error{QStringLiteral("The archive unpacks to more than %1 bytes.").arg(maxTotalBytes)};
-        accepted << zip_uint64_t(i);
-    }
-    qint64 budget = maxTotalBytes;
-    for (zip_uint64_t index : std::as_const(accepted)) {
-        const QString name = QString::fromUtf8(zip_get_name(zip, index, ZIP_FL_ENC_GUESS));
-        const bool isDir = name.endsWith(u'/');
-        const QString target = QDir(folder).absoluteFilePath(isDir ? name.chopped(1) : name);
+    report.skipped = members->skipped;
+    for (const Member& m : std::as_const(members->accepted)) {
+        const bool isDir = m.name.endsWith(u'/');
+        const QString target = QDir(folder).absoluteFilePath(isDir ? m.name.chopped(1) : m.name);
         if (!QDir().mkpath(folder)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(folder)};
         // Resolved on disk: a link already in the folder must not carry a member outside it.
         if (!liesInside(target, folder)) {
-            report.skipped << name;
+            report.skipped << m.name;
             continue;
         }
         if (isDir) {
@@ -165,14 +180,39 @@ Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder
             const QString parent = QFileInfo(target).absolutePath();
             if (!QDir().mkpath(parent)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(parent)};
             if (!liesInside(target, folder)) {
-                report.skipped << name;
+                report.skipped << m.name;
                 continue;
             }
-            if (auto s = extractFile(zip, index, target, budget); !s) return s.error();
+            if (auto s = extractFile(*opened, m.index, m.size, target); !s) return s.error();
         }
-        report.written << name;
+        report.written << m.name;
     }
     return report;
+}
+
+Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPath, qint64 maxTotalBytes) {
+    auto opened = openArchive(zipPath);
+    if (!opened) return opened.error();
+    ZipCloser closer{*opened};
+    auto members = listMembers(*opened, maxTotalBytes);
+    if (!members) return members.error();
+    QSet<QString> names, tops;
+    for (const Member& m : std::as_const(members->accepted)) {
+        names.insert(m.name);
+        // A file at the root has no top folder of its own.
+        tops.insert(m.name.contains(u'/') ? m.name.section(u'/', 0, 0) + u'/' : QString());
+    }
+    if (names.contains(DETAILS_FILE)) return std::optional(ArchiveLayout{});
+    if (tops.size() == 1 && !tops.begin()->isEmpty() && names.contains(*tops.begin() + DETAILS_FILE))
+        return std::optional(ArchiveLayout{*tops.begin()});
+    return std::optional<ArchiveLayout>();
+}
+
+std::optional<QString> importFolderName(const QString& zipPath) {
+    QString name = QFileInfo(zipPath).fileName();
+    if (name.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) name.chop(4);
+    if (name.isEmpty() || unsafeNameProblem(name)) return std::nullopt;
+    return name;
 }
 
 }  // namespace tess::projects

@@ -4,17 +4,21 @@
 //
 // Unpacking never writes outside its folder: members whose name starts with "/" or "\", holds a
 // backslash, "..", or a drive colon are passed over, as are symbolic-link members and members
-// whose resolved target would lie outside the folder. An archive whose accepted members unpack
-// to more than the size cap is refused before anything is written.
+// whose resolved target would lie outside the folder. Sizes come from the archive and are not
+// trusted: an archive whose accepted members declare more than the size cap, or more members
+// than the count cap, is refused before anything is written, and every member is cut off at its
+// declared size: one that yields more refuses the archive.
 
 #include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tess::projects {
 
-inline constexpr qint64 DEFAULT_UNPACK_CAP = qint64(4) << 30;  // 4 GiB
+inline constexpr qint64 DEFAULT_UNPACK_CAP = qint64(1) << 30;  // 1 GiB
+inline constexpr qint64 MAX_ARCHIVE_MEMBERS = 10000;
 
 // Replaces `archivePath` whole (libzip writes a temporary file and renames it at the end).
 // The archive itself and symbolic links are left out.
@@ -28,11 +32,23 @@ struct UnpackReport {
     QStringList skipped;  // member names passed over
 };
 
-// The folder is created when the first member needs it.
+// The folder is created when the first member needs it. On an error, members already written
+// stay: callers unpack into a folder of their own and drop it.
 Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder,
                                    qint64 maxTotalBytes = DEFAULT_UNPACK_CAP);
 
-// The folder an archive unpacks into: its path without the extension.
-QString unpackFolderOf(const QString& zipPath);
+// Where a project archive keeps its project: settings.json at the root (top empty) or inside
+// one folder that holds every member (top = that folder's name and "/").
+struct ArchiveLayout {
+    QString top;
+};
+// Reads the archive's directory without writing anything. An error: not a readable ZIP, or over
+// the caps. No value: a ZIP that holds no project.
+Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPath,
+                                                           qint64 maxTotalBytes = DEFAULT_UNPACK_CAP);
+
+// The project folder an archive's file name gives: the name without ".zip" (any letter case).
+// No value when that is no safe single folder name (empty, ".", "..", a trailing dot, ...).
+std::optional<QString> importFolderName(const QString& zipPath);
 
 }  // namespace tess::projects

@@ -15,16 +15,16 @@ namespace {
 const QString kSelectRows = QStringLiteral("SELECT id, source, target FROM data ORDER BY id");
 const QString kHasTable = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='data';");
 
-// Read-only access without creating anything: the listing must not leave files behind.
-class ReadOnlyDb {
+// Access without creating anything (read-only unless told): the listing must not leave files behind.
+class ExistingDb {
 public:
-    ~ReadOnlyDb() {
+    ~ExistingDb() {
         if (m_st) sqlite3_finalize(m_st);
         if (m_db) sqlite3_close_v2(m_db);
     }
-    Status open(const QString& path) {
+    Status open(const QString& path, int flags = SQLITE_OPEN_READONLY) {
         const QByteArray name = QFile::encodeName(path);
-        if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return fail();
+        if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) return fail();
         sqlite3_busy_timeout(m_db, sql::kBusyTimeoutMs);
         return {};
     }
@@ -56,7 +56,7 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-Result<bool> hasDataTable(ReadOnlyDb& db) {
+Result<bool> hasDataTable(ExistingDb& db) {
     if (auto s = db.prepare(kHasTable); !s) return s.error();
     const int rc = db.step();
     if (rc < 0) return db.fail();
@@ -76,10 +76,22 @@ Status createDatabase(const QString& dbPath) {
     return conn->exec(CREATE_DATA_TABLE);
 }
 
+Result<bool> recoverInterruptedSave(const QString& dbPath) {
+    if (!QFileInfo::exists(dbPath + QStringLiteral("-journal")) || !QFileInfo(dbPath).isFile()) return false;
+    // Without CREATE: a journal beside a vanished database must not bring an empty one to life.
+    ExistingDb db;
+    if (auto s = db.open(dbPath, SQLITE_OPEN_READWRITE); !s) return s.error();
+    // The first read of the schema takes the shared lock, which is when SQLite rolls a hot
+    // journal back.
+    if (auto s = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master")); !s) return s.error();
+    if (db.step() < 0) return db.fail();
+    return true;
+}
+
 Result<ProjectRows> readProjectRows(const QString& dbPath) {
     if (!QFileInfo(dbPath).isFile())
         return Error{QStringLiteral("The project database '%1' does not exist.").arg(dbPath)};
-    ReadOnlyDb db;
+    ExistingDb db;
     if (auto s = db.open(dbPath); !s) return s.error();
     if (auto s = db.prepare(kSelectRows); !s) return s.error();
     ProjectRows rows;
@@ -101,7 +113,7 @@ int percentOf(const ProgressCounts& c) {
 
 Result<std::optional<ProgressCounts>> countProgress(const QString& dbPath, const ContentTest& isContent) {
     if (!QFileInfo(dbPath).isFile()) return std::optional<ProgressCounts>();
-    ReadOnlyDb db;
+    ExistingDb db;
     if (auto s = db.open(dbPath); !s) return s.error();
     auto has = hasDataTable(db);
     if (!has) return has.error();

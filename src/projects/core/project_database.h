@@ -25,6 +25,12 @@ using ContentTest = std::function<bool(const QString&)>;
 
 Status createDatabase(const QString& dbPath);
 
+// A save killed part-way leaves "<db>-journal" beside the database; a read-only open cannot roll
+// it back and fails. When the journal exists, opens the database read-write once, which restores
+// the last committed rows and removes the journal. Nothing to do (and nothing created) otherwise.
+// True when a journal was there.
+Result<bool> recoverInterruptedSave(const QString& dbPath);
+
 struct ProjectRows {
     QVector<qint64> ids;
     QStringList sources;  // NULL read as the empty text

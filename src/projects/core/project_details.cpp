@@ -1,8 +1,7 @@
 #include "projects/core/project_details.h"
 
 #include "platform/atomic_file.h"
-
-#include <QFile>
+#include "platform/json_guard.h"
 
 namespace tess::projects {
 
@@ -44,12 +43,11 @@ Status writeDetailsFile(const QString& path, const ProjectDetails& details) {
 }
 
 Result<Json> readDetailsJson(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Error{file.errorString()};
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) return Error{QStringLiteral("The file does not hold valid JSON.")};
-    if (!parsed.is_object()) return Error{QStringLiteral("The file does not hold a JSON object.")};
+    // A hostile file (an imported archive) must not reach the parser unbounded: deep nesting
+    // overflows the stack, a huge object makes every lookup slow.
+    auto parsed = json::readGuardedFile(path);
+    if (!parsed) return parsed.error();
+    if (!parsed->is_object()) return Error{QStringLiteral("The file does not hold a JSON object.")};
     return parsed;
 }
 

@@ -39,7 +39,8 @@ QByteArray detailsBytes(const ProjectDetails& details);
 // Replaces the file whole or leaves it as it was.
 Status writeDetailsFile(const QString& path, const ProjectDetails& details);
 
-// The parsed file: an error when it cannot be read, is not JSON or is not an object.
+// The parsed file, read through the guarded reader: an error when it cannot be read, exceeds its
+// limits (size, depth, members), is not JSON or is not an object.
 Result<Json> readDetailsJson(const QString& path);
 
 // A member as display text: a string's own text, any other value in its JSON form; error when

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace tess::projects {
@@ -38,6 +40,15 @@ QStringList subFolders(const QString& folder) {
     return out;
 }
 
+// Every entry below `folder`, depth first; links are reported, never entered. `visit` returns
+// false to stop. Folders that cannot be listed are passed over.
+void forEachEntry(const QString& folder, const std::function<bool(const fs::directory_entry&)>& visit) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(toPath(folder), fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        if (!visit(*it)) return;
+}
+
 void walk(const QString& folder, QStringList& out) {
     const QStringList subs = subFolders(folder);
     for (const QString& sub : subs) {
@@ -62,6 +73,35 @@ QStringList findProjects(const QString& store) {
     QStringList out;
     if (QFileInfo(store).isDir()) walk(store, out);
     return out;
+}
+
+QStringList removeInterruptedDetailsWrites(const QString& store) {
+    static const QRegularExpression pattern(QStringLiteral("^settings\\.json\\.[A-Za-z0-9]{6}$"));
+    QStringList removed;
+    forEachEntry(store, [&](const fs::directory_entry& entry) {
+        std::error_code ec;
+        if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return true;
+        if (!pattern.match(fromPath(entry.path().filename())).hasMatch()) return true;
+        if (fs::remove(entry.path(), ec)) removed << fromPath(entry.path());
+        return true;
+    });
+    return removed;
+}
+
+QStringList backupsInside(const QString& folder) {
+    QStringList found;
+    const QDir root(folder);
+    forEachEntry(folder, [&](const fs::directory_entry& entry) {
+        std::error_code ec;
+        if (entry.is_symlink(ec)) return true;
+        const QString path = fromPath(entry.path());
+        const bool archive = entry.is_regular_file(ec) && path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive);
+        const bool project = entry.is_directory(ec) && QFileInfo(path + u'/' + DETAILS_FILE).isFile();
+        if (archive || project) found << root.relativeFilePath(path);
+        return true;
+    });
+    found.sort();
+    return found;
 }
 
 std::optional<QString> unsafeNameProblem(const QString& name) {
@@ -107,12 +147,20 @@ bool liesInside(const QString& path, const QString& folder) {
 Result<QString> createProject(const QString& store, const ProjectDetails& details) {
     const QString name = details.project_name;
     if (auto p = unsafeNameProblem(name)) return Error{*p};
+    const bool storeExisted = QFileInfo(store).isDir();
     if (!QDir().mkpath(store)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(store)};
     if (auto p = duplicateNameProblem(name, store)) return Error{*p};
     const QString folder = QDir(store).absoluteFilePath(name);
     if (!QDir(store).mkdir(name)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(folder)};
-    if (auto s = writeDetailsFile(detailsPathOf(folder), details); !s) return s.error();
-    if (auto s = createDatabase(databasePathOf(folder)); !s) return s.error();
+    // A half-made project would block its own name: what this creation made goes again.
+    auto undo = [&](const Error& e) -> Result<QString> {
+        std::error_code ec;
+        fs::remove_all(toPath(folder), ec);
+        if (!storeExisted) QDir().rmdir(store);  // only when empty
+        return e;
+    };
+    if (auto s = writeDetailsFile(detailsPathOf(folder), details); !s) return undo(s.error());
+    if (auto s = createDatabase(databasePathOf(folder)); !s) return undo(s.error());
     return folder;
 }
 
@@ -122,19 +170,17 @@ Result<RemoveOutcome> removeProjectFolder(const QString& folder, const QString& 
     if (!liesInside(folder, store))
         return Error{QStringLiteral("'%1' does not lie inside the project store.").arg(folder)};
     RemoveOutcome out;
-    std::error_code ec;
     // A file that another program holds without sharing deletion refuses a rename onto itself.
-    for (fs::recursive_directory_iterator it(toPath(folder), fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-        fs::rename(it->path(), it->path(), e2);
-        if (e2 == std::errc::permission_denied) {
-            out.inUse = fromPath(it->path());
-            return out;
-        }
-    }
-    ec.clear();
+    forEachEntry(folder, [&](const fs::directory_entry& entry) {
+        std::error_code ec;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return true;
+        fs::rename(entry.path(), entry.path(), ec);
+        if (ec != std::errc::permission_denied) return true;
+        out.inUse = fromPath(entry.path());
+        return false;
+    });
+    if (!out.inUse.isEmpty()) return out;
+    std::error_code ec;
     fs::remove_all(toPath(folder), ec);
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted || ec == std::errc::device_or_resource_busy) {
         out.permissionDenied = true;

@@ -27,6 +27,15 @@ QString folderOfDatabase(const QString& dbPath);       // the database's parent 
 // first, the folders below it. Symbolic links are not followed. A missing store gives nothing.
 QStringList findProjects(const QString& store);
 
+// Removes the temporary files that an interrupted details write leaves beside settings.json
+// ("settings.json." and six letters or digits) in every folder below the store, links not
+// followed. Returns the paths removed.
+QStringList removeInterruptedDetailsWrites(const QString& store);
+
+// What deleting `folder` takes with it that someone may want back: the ZIP archives and the
+// project folders below it, as paths relative to `folder`, sorted.
+QStringList backupsInside(const QString& folder);
+
 // A name the dialog's own checks let through can still leave the store or fail on disk: one
 // folder name only. Returns the warning to show, none when the name is safe.
 std::optional<QString> unsafeNameProblem(const QString& name);

@@ -69,7 +69,6 @@ private Q_SLOTS:
         wd.writeFile("p/settings.json", "{\"a\": 1}");
         wd.writeFile("p/deep/er/x.bin", QByteArray(100000, 'z'));
         QVERIFY(writeProjectArchive(wd.filePath("p"), wd.filePath("Beta.zip")).ok());
-        QCOMPARE(unpackFolderOf(wd.filePath("Beta.zip")), wd.filePath("Beta"));
         auto report = unpackArchive(wd.filePath("Beta.zip"), wd.filePath("Beta"));
         QVERIFY2(report.ok(), qPrintable(report.errorMessage()));
         QCOMPARE(wd.readFile("Beta/settings.json"), QByteArray("{\"a\": 1}"));
@@ -127,6 +126,87 @@ private Q_SLOTS:
         auto report = unpackArchive(wd.filePath("big.zip"), wd.filePath("big"), 100000);
         QVERIFY(!report.ok());
         QVERIFY(!QFileInfo::exists(wd.filePath("big")));
+    }
+
+    // Sizes in the archive are claims: a member is cut off at its declared size and one that
+    // yields more refuses the archive, whatever the total cap would allow.
+    void membersStopAtTheirDeclaredSize_data() {
+        QTest::addColumn<quint32>("declared");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("true size") << quint32(100000) << true;
+        QTest::newRow("declares less") << quint32(10) << false;
+        QTest::newRow("declares nothing") << quint32(0) << false;
+        QTest::newRow("declares more") << quint32(100001) << false;
+    }
+    void membersStopAtTheirDeclaredSize() {
+        QFETCH(quint32, declared);
+        QFETCH(bool, accepted);
+        test::TempWorkdir wd;
+        const QByteArray zip = test::makeZip({{"settings.json", "{}"}, {"big.bin", QByteArray(100000, 'a')}});
+        wd.writeFile("lies.zip", test::withDeclaredSize(zip, "big.bin", declared));
+        auto report = unpackArchive(wd.filePath("lies.zip"), wd.filePath("out"));
+        QCOMPARE(report.ok(), accepted);
+        if (accepted) QCOMPARE(QFileInfo(wd.filePath("out/big.bin")).size(), 100000);
+        else QVERIFY(QFileInfo(wd.filePath("out/big.bin")).size() <= qint64(declared));
+    }
+
+    void capsOnSizeAndCount() {
+        QCOMPARE(DEFAULT_UNPACK_CAP, qint64(1) << 30);
+        test::TempWorkdir wd;
+        test::ZipEntries many;
+        for (int i = 0; i <= MAX_ARCHIVE_MEMBERS; ++i) many.append({QStringLiteral("f%1").arg(i), QByteArray()});
+        wd.writeFile("many.zip", test::makeZip(many));
+        QVERIFY(!unpackArchive(wd.filePath("many.zip"), wd.filePath("many")).ok());
+        QVERIFY(!inspectProjectArchive(wd.filePath("many.zip")).ok());
+        QVERIFY(!QFileInfo::exists(wd.filePath("many")));
+    }
+
+    void layoutOfAProjectArchive_data() {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QString>("top");  // "-": no project
+        QTest::newRow("at the root") << QStringList{"settings.json", "A.db", "sub/x"} << "";
+        QTest::newRow("single top folder") << QStringList{"A/", "A/settings.json", "A/A.db"} << "A/";
+        QTest::newRow("top folder without details") << QStringList{"A/A.db", "A/sub/settings.json"} << "-";
+        QTest::newRow("two top folders") << QStringList{"A/settings.json", "B/x"} << "-";
+        QTest::newRow("a root file beside the folder") << QStringList{"A/settings.json", "readme"} << "-";
+        QTest::newRow("details as a folder") << QStringList{"settings.json/"} << "-";
+        QTest::newRow("details passed over") << QStringList{"../settings.json"} << "-";
+        QTest::newRow("no members") << QStringList{} << "-";
+    }
+    void layoutOfAProjectArchive() {
+        QFETCH(QStringList, members);
+        QFETCH(QString, top);
+        test::TempWorkdir wd;
+        test::ZipEntries entries;
+        for (const QString& m : members) entries.append({m, m.endsWith(u'/') ? QByteArray() : QByteArray("{}")});
+        // libzip writes no archive without members: an end record alone is one.
+        const QByteArray empty = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        wd.writeFile("p.zip", entries.isEmpty() ? empty : test::makeZip(entries));
+        const QStringList before = QDir(wd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        auto layout = inspectProjectArchive(wd.filePath("p.zip"));
+        QVERIFY2(layout.ok(), qPrintable(layout.errorMessage()));
+        QCOMPARE(layout->has_value(), top != u"-");
+        if (top != u"-") QCOMPARE((*layout)->top, top);
+        QCOMPARE(QDir(wd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+    }
+
+    void folderNameFromTheArchiveName_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");  // empty: refused
+        QTest::newRow("plain") << "Alpha.zip" << "Alpha";
+        QTest::newRow("renamed copy") << "Alpha (1).zip" << "Alpha (1)";
+        QTest::newRow("capital extension") << "Beta.ZIP" << "Beta";
+        QTest::newRow("no extension") << "Gamma" << "Gamma";
+        QTest::newRow("extension only") << ".zip" << "";
+        QTest::newRow("dot") << "..zip" << "";
+        QTest::newRow("dot dot") << "...zip" << "";
+        QTest::newRow("trailing dot") << "a..zip" << "";
+        QTest::newRow("reserved device name") << "CON.zip" << "";
+    }
+    void folderNameFromTheArchiveName() {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QCOMPARE(importFolderName(QStringLiteral("/some/where/") + file).value_or(QString()), name);
     }
 
     void notAZipIsAnError() {

@@ -1,5 +1,6 @@
 #include "projects/core/project_database.h"
 #include "projects/core/project_store.h"
+#include "support/core/file_size_limit.h"
 #include "support/core/temp_workdir.h"
 
 #include <QDir>
@@ -141,6 +142,98 @@ private Q_SLOTS:
         QVERIFY(removed->inUse.isEmpty() && !removed->permissionDenied);
         QVERIFY(!QFileInfo::exists(*folder));
         QCOMPARE(wd.readFile("outside/keep.txt"), QByteArray("keep"));  // the link was not followed
+    }
+
+    // A failure half-way (here a full disk: the details or the database cannot be written) must
+    // not leave a folder that blocks the name; what existed before stays.
+    void failedCreationRemovesWhatItMade_data() {
+        QTest::addColumn<int>("fileLimit");
+        QTest::addColumn<bool>("storeExisted");
+        QTest::newRow("details fail, new store") << 10 << false;
+        QTest::newRow("details fail, store with a project") << 10 << true;
+        QTest::newRow("database fails, new store") << 1000 << false;
+        QTest::newRow("database fails, store with a project") << 1000 << true;
+    }
+    void failedCreationRemovesWhatItMade() {
+        QFETCH(int, fileLimit);
+        QFETCH(bool, storeExisted);
+        test::TempWorkdir wd;
+        if (storeExisted) QVERIFY(createProject(storeFolder(), alpha(QStringLiteral("Other"))).ok());
+        {
+            test::FileSizeLimit full{rlim_t(fileLimit)};
+            QVERIFY(full.active());
+            QVERIFY(!createProject(storeFolder(), alpha()).ok());
+        }
+        QCOMPARE(QFileInfo::exists(storeFolder()), storeExisted);
+        if (storeExisted) {
+            QCOMPARE(namesIn(storeFolder()), QStringList{"Other"});
+            QCOMPARE(namesIn(storeFolder() + "/Other"), (QStringList{"Other.db", "settings.json"}));
+        }
+        auto again = createProject(storeFolder(), alpha());
+        QVERIFY2(again.ok(), qPrintable(again.errorMessage()));
+        QCOMPARE(namesIn(*again), (QStringList{"Alpha.db", "settings.json"}));
+    }
+
+    void interruptedDetailsWritesAreRemoved_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("temporary") << "user_projects/A/settings.json.Ab12Cd" << true;
+        QTest::newRow("deeper") << "user_projects/A/B/settings.json.zzzzzz" << true;
+        QTest::newRow("in a folder without details") << "user_projects/C/settings.json.QWERTY" << true;
+        QTest::newRow("five characters") << "user_projects/A/settings.json.Ab12C" << false;
+        QTest::newRow("seven characters") << "user_projects/A/settings.json.Ab12Cde" << false;
+        QTest::newRow("not a letter or digit") << "user_projects/A/settings.json.Ab-2Cd" << false;
+        QTest::newRow("other stem") << "user_projects/A/xsettings.json.Ab12Cd" << false;
+        QTest::newRow("the details") << "user_projects/A/settings.json" << false;
+    }
+    void interruptedDetailsWritesAreRemoved() {
+        QFETCH(QString, file);
+        QFETCH(bool, removed);
+        test::TempWorkdir wd;
+        wd.writeFile(file, "{");
+        wd.writeFile("outside/settings.json.Ab12Cd", "{");
+        QVERIFY(QFile::link(wd.filePath("outside"), wd.filePath("user_projects/link")));
+        const QStringList gone = removeInterruptedDetailsWrites(storeFolder());
+        QCOMPARE(QFileInfo::exists(file), !removed);
+        QCOMPARE(gone.size(), removed ? 1 : 0);
+        QVERIFY(QFileInfo::exists("outside/settings.json.Ab12Cd"));  // links are not followed
+    }
+
+    void backupsInsideAFolder() {
+        test::TempWorkdir wd;
+        wd.writeFile("user_projects/Alpha/settings.json", "{}");
+        wd.writeFile("user_projects/Alpha/Alpha.zip", "zip");
+        wd.writeFile("user_projects/Alpha/old/Older.ZIP", "zip");
+        wd.writeFile("user_projects/Alpha/notes.txt", "x");
+        wd.writeFile("user_projects/Alpha/Alpha/settings.json", "{}");
+        wd.writeFile("user_projects/Alpha/plain/readme", "x");
+        wd.writeFile("outside/far.zip", "zip");
+        QVERIFY(QFile::link(wd.filePath("outside"), wd.filePath("user_projects/Alpha/link")));
+        QCOMPARE(backupsInside(storeFolder() + "/Alpha"), (QStringList{"Alpha", "Alpha.zip", "old/Older.ZIP"}));
+        QCOMPARE(backupsInside(storeFolder() + "/Alpha/plain"), QStringList{});
+    }
+
+    // Imported details are outside input: every limit of the guarded reader holds.
+    void detailsAreReadWithinLimits_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray head = "{\"Project Name\": \"A\", \"Client Name\": ";
+        QTest::newRow("plain") << head + "\"B\"}" << true;
+        QTest::newRow("deep value") << head + QByteArray(300000, '[') + QByteArray(300000, ']') + "}" << false;
+        QTest::newRow("unclosed brackets") << head + QByteArray(500000, '[') << false;
+        QByteArray wide = "{";
+        for (int i = 0; i < 20000; ++i) wide += "\"k" + QByteArray::number(i) + "\": 0,";
+        wide += "\"Project Name\": \"A\"}";
+        QTest::newRow("20,000 members") << wide << false;
+        QTest::newRow("over 1 MiB") << head + "\"" + QByteArray(1100000, 'x') + "\"}" << false;
+        QTest::newRow("not an object") << QByteArray("[1]") << false;
+    }
+    void detailsAreReadWithinLimits() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        test::TempWorkdir wd;
+        wd.writeFile("settings.json", bytes);
+        QCOMPARE(readDetailsJson(wd.filePath("settings.json")).ok(), accepted);
     }
 
     void liesInsideComparesComponents() {

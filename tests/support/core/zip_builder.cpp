@@ -37,6 +37,36 @@ QByteArray makeZip(const ZipEntries& entries) {
     return out;
 }
 
+namespace {
+
+void putLe32(QByteArray& bytes, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+quint16 le16(const QByteArray& bytes, qsizetype at) {
+    return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
+}
+
+}  // namespace
+
+QByteArray withDeclaredSize(QByteArray archive, const QString& name, quint32 size) {
+    const QByteArray wanted = name.toUtf8();
+    int patched = 0;
+    // Local header: size at 22, name length at 26, name at 30. Central entry: 24, 28, 46.
+    const struct { const char* signature; int sizeAt, nameLengthAt, nameAt; } kinds[] = {
+        {"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    for (const auto& k : kinds) {
+        for (qsizetype at = archive.indexOf(k.signature); at >= 0; at = archive.indexOf(k.signature, at + 4)) {
+            if (at + k.nameAt > archive.size()) break;
+            const quint16 length = le16(archive, at + k.nameLengthAt);
+            if (archive.mid(at + k.nameAt, length) != wanted) continue;
+            putLe32(archive, at + k.sizeAt, size);
+            ++patched;
+        }
+    }
+    if (patched != 2) qFatal("withDeclaredSize: member %s found %d times", wanted.constData(), patched);
+    return archive;
+}
+
 QByteArray wordDocument(const QByteArray& bodyXml) {
     return QByteArrayLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

@@ -14,6 +14,11 @@ using ZipEntries = QList<QPair<QString, QByteArray>>;
 // Entries are deflated, in the order given.
 QByteArray makeZip(const ZipEntries& entries);
 
+// The archive with the uncompressed size that the member `name` declares (in its local header and
+// in the central directory) set to `size`: an archive whose sizes lie. Fails the test (qFatal)
+// when no such member is found.
+QByteArray withDeclaredSize(QByteArray archive, const QString& name, quint32 size);
+
 // A package with content types, package relationships and the given word/document.xml.
 QByteArray makeDocx(const QByteArray& documentXml);
 

@@ -1,0 +1,97 @@
+// The project list, Load and Edit meet project files as other programs (or an archive, or a
+// killed save) left them: hostile details, a hot journal, temporaries of an interrupted write.
+
+#include "projects/core/project_store.h"
+#include "projects/project_management.h"
+#include "support/core/interrupted_save.h"
+#include "support/main_window_fixture.h"
+#include "support/project_fixtures.h"
+
+#include <QGridLayout>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace tess;
+
+class TestProjectListing : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::MainWindowFixture> f;
+    ProjectManagement& pm() { return *f->window().pm; }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<test::MainWindowFixture>(); }
+    void cleanup() {
+        QVERIFY2(f->prompts.allAnswersUsed(), "an answer was left unused");
+        f.reset();
+    }
+
+    // Each of these once crashed the list (at every start), took tens of seconds or gigabytes.
+    void hostileDetailsAreSkipped_data() {
+        QTest::addColumn<QByteArray>("details");
+        const QByteArray head = "{\"Project Name\": \"Bad\", \"Date\": \"2025-05-31\", \"Deadline\": \"2025-06-30\", ";
+        QTest::newRow("deep client name")
+            << head + "\"Client Name\": " + QByteArray(300000, '[') + QByteArray(300000, ']') + "}";
+        QTest::newRow("deep source language") << head + "\"Client Name\": \"C\", \"Source Language\": " +
+                                                     QByteArray(100000, '{') + "}";
+        QTest::newRow("unclosed brackets") << head + "\"Client Name\": " + QByteArray(700000, '[');
+        QByteArray wide = head + "\"Client Name\": \"C\"";
+        for (int i = 0; i < 20000; ++i) wide += ", \"k" + QByteArray::number(i) + "\": 0";
+        QTest::newRow("20,000 members") << wide + "}";
+        QTest::newRow("over 1 MiB") << head + "\"Client Name\": \"" + QByteArray(1100000, 'c') + "\"}";
+    }
+    void hostileDetailsAreSkipped() {
+        QFETCH(QByteArray, details);
+        test::makeFilledProject(QStringLiteral("Good"), {"g"});
+        const QString bad = test::makeFilledProject(QStringLiteral("Bad"), {"b"});
+        f->workdir.writeFile("user_projects/Bad/settings.json", details);
+        pm().load_projects();
+        QCOMPARE(test::listedFolders(pm()), QStringList{"Good"});
+        QVERIFY(f->log.containsPrefix(LogLevel::Error, QStringLiteral("Error reading ") + projects::detailsPathOf(bad)));
+
+        pm().load_project(bad);  // Load reads the language codes from the same file
+        QCOMPARE(pm().current_project_db_path(), QString());
+        QCOMPARE(f->prompts.lastMessage().icon, QMessageBox::Critical);
+
+        pm().edit_project(bad);
+        QVERIFY(f->prompts.lastMessage().text.startsWith(QStringLiteral("Error reading ") + projects::detailsPathOf(bad)));
+        QCOMPARE(f->prompts.count(test::FakePrompts::Kind::Exec), 0);  // no dialog opened
+    }
+
+    // A save killed part-way left a hot journal: the list and Load roll it back and see the rows
+    // of the last save, not 0 % and "attempt to write a readonly database".
+    void interruptedSaveIsRecoveredByListAndLoad() {
+        const QString alpha = test::makeFilledProject(QStringLiteral("Alpha"), {"a", "b", "c", "d"});
+        const QString beta = test::makeFilledProject(QStringLiteral("Beta"), {"e", "f"});
+        test::leaveInterruptedSave(projects::databasePathOf(alpha), 3000);
+        test::leaveInterruptedSave(projects::databasePathOf(beta), 3000);
+
+        pm().load_project(beta);  // straight from the Load button of a list built before the kill
+        QCOMPARE(pm().current_project_db_path(), projects::databasePathOf(beta));
+        QTableWidget* grid = pm().workspace.table;
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("f"));
+        QVERIFY(!QFileInfo::exists(projects::databasePathOf(beta) + "-journal"));
+
+        pm().load_projects();
+        QVERIFY(!QFileInfo::exists(projects::databasePathOf(alpha) + "-journal"));
+        QCOMPARE(test::storedSources(alpha), (QStringList{"a", "b", "c", "d"}));
+        const auto bars = pm().findChildren<QProgressBar*>();
+        QCOMPARE(bars.size(), 2);
+        for (const QProgressBar* bar : bars) QCOMPARE(bar->value(), 100);
+    }
+
+    void leftoversOfAnInterruptedDetailsWriteGo() {
+        test::makeFilledProject(QStringLiteral("Alpha"), {});
+        f->workdir.writeFile("user_projects/Alpha/settings.json.Ab12Cd", "{\"Proj");
+        f->workdir.writeFile("user_projects/Alpha/settings.json.bak", "{}");
+        pm().load_projects();
+        QVERIFY(!QFileInfo::exists("user_projects/Alpha/settings.json.Ab12Cd"));
+        QVERIFY(QFileInfo::exists("user_projects/Alpha/settings.json.bak"));
+        QCOMPARE(test::listedFolders(pm()), QStringList{"Alpha"});
+    }
+};
+
+QTEST_MAIN(TestProjectListing)
+#include "tst_project_listing.moc"
