@@ -25,6 +25,13 @@ void AlignerTableView::setModel(QAbstractItemModel* m) {
     connect(m, &QAbstractItemModel::dataChanged, this, fit);
 }
 
+void AlignerTableView::commitOpenEditor() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void AlignerTableView::fitVisibleRows() {
     if (!model()) return;
     const int rows = model()->rowCount();

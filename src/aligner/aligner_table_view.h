@@ -16,6 +16,10 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
 
+    // Hands an open editor's text to the model and closes the editor, as Enter would: a tool button
+    // takes no focus, so without this an operation reads the cell without what is being typed.
+    void commitOpenEditor();
+
     // Sizes the rows that the viewport shows to their contents (also run by itself when idle).
     void fitVisibleRows();
 

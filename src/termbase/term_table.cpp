@@ -11,6 +11,13 @@ namespace tess {
 
 TermBaseSingleClick::TermBaseSingleClick(QWidget* parent) : QTableWidget(parent) {}
 
+void TermBaseSingleClick::commitOpenEditor() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TermBaseSingleClick::mousePressEvent(QMouseEvent* event) {
     guard([&] {
         if (event->button() == Qt::LeftButton) {

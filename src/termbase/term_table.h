@@ -12,6 +12,10 @@ class TermBaseSingleClick : public QTableWidget {
 public:
     explicit TermBaseSingleClick(QWidget* parent = nullptr);
 
+    // Hands an open editor's text to its cell and closes the editor, as Enter would: a tool button
+    // takes no focus, so without this an operation reads the cell without what is being typed.
+    void commitOpenEditor();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 };

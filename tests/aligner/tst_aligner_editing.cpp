@@ -158,9 +158,19 @@ void TestAlignerEditing::editLanguageCodes_data() {
                              << QStringList{"Warning: No files loaded."};
     QTest::newRow("trimmed, case kept") << QStringList{"|", "|x"} << A{QStringLiteral(" de-DE "), QStringLiteral("EN")}
                                         << QStringList{"de-DE", "EN"} << QStringList{"Info: Source: de-DE, Target: EN"};
-    QTest::newRow("blank answer stands as Source") << QStringList{"a|"} << A{QStringLiteral("  "), QStringLiteral("en US")}
-                                                   << QStringList{"Source", "en US"}
-                                                   << QStringList{"Info: Source: Source, Target: en US"};
+    QTest::newRow("blank answer stands as Source") << QStringList{"a|"} << A{QStringLiteral("  "), QStringLiteral("fr")}
+                                                   << QStringList{"Source", "fr"}
+                                                   << QStringList{"Info: Source: Source, Target: fr"};
+    // The codes become xml:lang values: what is not a language tag is refused, labels unchanged.
+    const QString notTag = QStringLiteral("Warning: \"%1\" is not a language code. Use letters, optionally followed by "
+                                          "hyphen-separated letters or digits, such as en or pt-BR.");
+    QTest::newRow("inner blank refused") << QStringList{"a|"} << A{QStringLiteral("en US"), QStringLiteral("de")}
+                                         << QStringList{"Source", "Target"} << QStringList{notTag.arg("en US")};
+    QTest::newRow("underscore refused") << QStringList{"a|"} << A{QStringLiteral("en"), QStringLiteral("pt_BR")}
+                                        << QStringList{"Source", "Target"} << QStringList{notTag.arg("pt_BR")};
+    QTest::newRow("equal but for case refused") << QStringList{"a|"} << A{QStringLiteral("en-GB"), QStringLiteral("EN-gb")}
+                                                << QStringList{"Source", "Target"}
+                                                << QStringList{"Warning: The source and target language codes must differ."};
     QTest::newRow("cancel first") << QStringList{"a|"} << A{std::nullopt} << QStringList{"Source", "Target"}
                                   << QStringList{};
     QTest::newRow("cancel second") << QStringList{"a|"} << A{QStringLiteral("fr"), std::nullopt}
