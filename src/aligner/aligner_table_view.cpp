@@ -25,8 +25,15 @@ void AlignerTableView::setModel(QAbstractItemModel* m) {
     connect(m, &QAbstractItemModel::dataChanged, this, fit);
 }
 
+bool AlignerTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened) m_editing = index;
+    return opened;
+}
+
+// The cell being edited need not be the current one (a single click opens its editor first).
 void AlignerTableView::commitOpenEditor() {
-    if (QWidget* editor = indexWidget(currentIndex())) {
+    if (QWidget* editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

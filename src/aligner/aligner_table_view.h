@@ -4,6 +4,7 @@
 // row after each change (a vertical header in ResizeToContents mode) costs a whole pass over the
 // table for every added, removed or moved row.
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <QTimer>
 
@@ -19,11 +20,13 @@ public:
     // Hands an open editor's text to the model and closes the editor, as Enter would: a tool button
     // takes no focus, so without this an operation reads the cell without what is being typed.
     void commitOpenEditor();
+    using QTableView::edit;
 
     // Sizes the rows that the viewport shows to their contents (also run by itself when idle).
     void fitVisibleRows();
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -31,6 +34,7 @@ private:
     void scheduleFit() { m_fitTimer.start(); }
 
     QTimer m_fitTimer;
+    QPersistentModelIndex m_editing;  // the cell whose editor opened last
 };
 
 }  // namespace tess

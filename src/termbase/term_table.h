@@ -3,6 +3,7 @@
 // editor is a dark line field with a short context menu of its own.
 
 #include <QStyledItemDelegate>
+#include <QPersistentModelIndex>
 #include <QTableWidget>
 
 namespace tess {
@@ -15,9 +16,14 @@ public:
     // Hands an open editor's text to its cell and closes the editor, as Enter would: a tool button
     // takes no focus, so without this an operation reads the cell without what is being typed.
     void commitOpenEditor();
+    using QTableWidget::edit;
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QPersistentModelIndex m_editing;  // the cell whose editor opened last
 };
 
 class TermBaseCellDelegate : public QStyledItemDelegate {

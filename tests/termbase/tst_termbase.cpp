@@ -3,6 +3,7 @@
 #include "app/core/working_store.h"
 #include "app/workspace.h"
 #include "lookup/core/tbx_termbase.h"
+#include "support/core/schema_check.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
 #include "termbase/term_table.h"
@@ -45,6 +46,29 @@ struct Page {
         return {page.termbase_table->horizontalHeaderItem(0)->text(), page.termbase_table->horizontalHeaderItem(1)->text()};
     }
 };
+
+// A termbase with more than the two columns show: a third language, a note and a subscript.
+const QByteArray kRichTermbase =
+    "<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body>"
+    "<conceptEntry id=\"a\"><note>liquid</note><langSec xml:lang=\"en\"><termSec><term>H<hi type=\"subscript\">2</hi>O</term></termSec></langSec>"
+    "<langSec xml:lang=\"de\"><termSec><term>Wasser</term></termSec></langSec>"
+    "<langSec xml:lang=\"fr\"><termSec><term>eau</term></termSec></langSec></conceptEntry>"
+    "</body></text></tbx>";
+
+// Opens an editor in the cell with a single click, as the translator does, and types over its text.
+void typeIntoCell(QTableWidget* t, int row, int column, const QString& text) {
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, column)).center());
+    auto* editor = t->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+}
+
+bool editorOpen(QTableWidget* t) {
+    for (QLineEdit* e : t->findChildren<QLineEdit*>())
+        if (e->isVisible()) return true;
+    return false;
+}
 
 Rows storedTerms() {
     const auto stored = store::readTermbase(TERMBASE_DB);
@@ -135,6 +159,12 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("Failed to read TBX file: ");
         QTest::newRow("no terms") << QByteArray("<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text/></tbx>")
                                   << QStringLiteral("Failed to read TBX file: No terms found in TBX file.");
+        QTest::newRow("codes equal but for case")
+            << QByteArray("<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body><conceptEntry>"
+                          "<langSec xml:lang=\"en-GB\"><termSec><term>a</term></termSec></langSec>"
+                          "<langSec xml:lang=\"en-gb\"><termSec><term>b</term></termSec></langSec>"
+                          "</conceptEntry></body></text></tbx>")
+            << QStringLiteral("Failed to read TBX file: The source and target language codes must differ.");
     }
 
     void failedOpenChangesNothing() {
@@ -219,6 +249,158 @@ private Q_SLOTS:
         const auto imported = lookup::readTermbase(file);
         QVERIFY2(imported.ok(), qPrintable(imported.errorMessage()));
         QCOMPARE(imported->pairs(), (QList<lookup::TermPair>{{"cat", "Katze"}}));
+    }
+
+    // New writes a file that opens again with its codes, and so does saving an empty table.
+    void newAndEmptySaveOpenAgain() {
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        const QString file = dir.filePath(QStringLiteral("new.tbx"));
+        prompts.answerText(QStringLiteral("en"));
+        prompts.answerText(QStringLiteral("pt-BR"));
+        prompts.answerSaveFile(file);
+        prompts.answerInt(3);
+        p.page.create_termbase();
+        for (int round = 0; round < 2; ++round) {
+            Page other;
+            prompts.answerOpenFile(file);
+            other.page.open_termbase();
+            QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded."));
+            QCOMPARE(other.labels(), (QStringList{"en", "pt-br"}));
+            QCOMPARE(other.rows(), Rows{});
+            if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
+                QCOMPARE(test::schemaErrors(file, test::Schema::TbxCore), QString());
+            p.page.save_termbase();  // three rows without items: nothing to write but the codes
+            QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+        }
+    }
+
+    // The translator types into a cell and presses a tool button without Enter: the button's
+    // operation sees the typed text, and no editor stays open over a changed table.
+    void toolButtonsTakeTheOpenEditorsText_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("save") << "save";
+        QTest::newRow("sort") << "sort";
+        QTest::newRow("add row") << "add";
+        QTest::newRow("edit codes") << "codes";
+        QTest::newRow("clear, declined") << "clear";
+    }
+
+    void toolButtonsTakeTheOpenEditorsText() {
+        QFETCH(QString, button);
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        p.page.resize(600, 400);
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        p.page.load_terms({{"dog", "Hund"}, {"cat", "Katze"}});
+        p.page.current_file = dir.filePath(QStringLiteral("t.tbx"));
+        prompts.answerMessage(QMessageBox::No);  // declines clearing
+        typeIntoCell(p.page.termbase_table, 1, 1, QStringLiteral("Mieze"));
+        const QMap<QString, QToolButton*> buttons{{"save", p.page.save_termbase_button}, {"sort", p.page.sort_alphabetically_button},
+                                                  {"add", p.page.add_row_button}, {"codes", p.page.edit_language_codes_button},
+                                                  {"clear", p.page.clear_all_terms_button}};
+        QTest::mouseClick(buttons.value(button), Qt::LeftButton);
+        QVERIFY(!editorOpen(p.page.termbase_table));
+        const Rows expected = button == u"sort" ? Rows{{"cat", "Mieze"}, {"dog", "Hund"}} : Rows{{"dog", "Hund"}, {"cat", "Mieze"}};
+        QCOMPARE(p.rows().mid(0, 2), expected);
+        if (button == u"save") {
+            QVERIFY(dir.readFile(QStringLiteral("t.tbx")).contains("<term>Mieze</term>"));
+            QCOMPARE(storedTerms(), (Rows{{"dog", "Hund"}, {"cat", "Mieze"}}));
+        }
+    }
+
+    // Codes taken from another tool's file open, but a TBX file needs language tags: Save asks
+    // for them first.
+    void saveAsksForCodesThatAreNotTags_data() {
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("written");
+        using A = QList<std::optional<QString>>;
+        QTest::newRow("corrected") << A{QStringLiteral("en-US"), QStringLiteral("de")} << QStringList{"en-US", "de"} << true;
+        QTest::newRow("cancelled") << A{std::nullopt} << QStringList{"en_US", "de"} << false;
+        QTest::newRow("still not a tag") << A{QStringLiteral("en US"), QStringLiteral("de")} << QStringList{"en_US", "de"} << false;
+    }
+
+    void saveAsksForCodesThatAreNotTags() {
+        QFETCH(QList<std::optional<QString>>, answers);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, written);
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        dir.writeFile(QStringLiteral("t.tbx"), QByteArray(kTwoTerms).replace("\"en\"", "\"en_US\""));
+        prompts.answerOpenFile(dir.filePath(QStringLiteral("t.tbx")));
+        p.page.open_termbase();
+        QCOMPARE(p.labels(), (QStringList{"en_US", "de"}));
+        const QByteArray before = dir.readFile(QStringLiteral("t.tbx"));
+        for (const auto& a : answers) prompts.answerText(a);
+        p.page.save_termbase();
+        QCOMPARE(prompts.calls[2].kind, Kind::Message);  // says why before asking
+        QCOMPARE(prompts.calls[3].prefill, QStringLiteral("en_US"));
+        QCOMPARE(p.labels(), labels);
+        const QByteArray after = dir.readFile(QStringLiteral("t.tbx"));
+        QCOMPARE(after != before, written);
+        if (written) {
+            QVERIFY(after.contains("xml:lang=\"en-us\""));
+            if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
+                QCOMPARE(test::schemaErrors(dir.filePath(QStringLiteral("t.tbx")), test::Schema::TbxCore), QString());
+        }
+    }
+
+    // A file with more than the table shows says so on opening, keeps the text of a term's inline
+    // elements, and is not replaced by Save without the translator's word.
+    void partlyShownFileIsNotReplacedSilently_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("otherFile");
+        QTest::newRow("cancel") << QMessageBox::Cancel << false << false;
+        QTest::newRow("replace") << QMessageBox::Yes << true << false;
+        QTest::newRow("save as another file") << QMessageBox::Save << false << true;
+    }
+
+    void partlyShownFileIsNotReplacedSilently() {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, replaced);
+        QFETCH(bool, otherFile);
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        const QString file = dir.filePath(QStringLiteral("rich.tbx"));
+        const QString other = dir.filePath(QStringLiteral("other.tbx"));
+        dir.writeFile(QStringLiteral("rich.tbx"), kRichTermbase);
+        prompts.answerOpenFile(file);
+        p.page.open_termbase();
+        QCOMPARE(p.rows(), (Rows{{"H2O", "Wasser"}}));
+        QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
+        QCOMPARE(prompts.lastMessage().text,
+                 QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one term per language for en "
+                                "and de. Left out: 1 language (fr), 1 term and 2 other details (such as notes, part of "
+                                "speech or formatting). Saving to this file asks before replacing it."));
+
+        QList<QPair<QMessageBox::StandardButton, QString>> labels;
+        prompts.beforeMessage = [&](const prompts::Message& m) {
+            if (m.icon == QMessageBox::Question) labels = m.buttonTexts;
+        };
+        prompts.answerMessage(answer);
+        prompts.answerSaveFile(other);
+        p.page.save_termbase();
+        const test::FakePrompts::Call ask = prompts.messages()[1];
+        QCOMPARE(ask.buttons, QMessageBox::Save | QMessageBox::Yes | QMessageBox::Cancel);
+        QCOMPARE(ask.defaultButton, QMessageBox::Save);
+        QCOMPARE(labels, (QList<QPair<QMessageBox::StandardButton, QString>>{
+                             {QMessageBox::Save, "Save as another file"}, {QMessageBox::Yes, "Replace"}}));
+        QCOMPARE(dir.readFile(QStringLiteral("rich.tbx")) == kRichTermbase, !replaced);
+        QCOMPARE(QFile::exists(other), otherFile);
+        QCOMPARE(prompts.count(Kind::SaveFile), otherFile ? 1 : 0);
+
+        // Once replaced, or once saving goes to another file, Save writes without asking.
+        if (answer == QMessageBox::Cancel) return;
+        p.page.save_termbase();
+        QCOMPARE(prompts.count(Kind::Message), 4);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
     }
 
     void createBoundsRowCount() {
