@@ -152,6 +152,46 @@ private Q_SLOTS:
         QCOMPARE(test::schemaErrors(dir.filePath(QStringLiteral("t.tbx")), test::Schema::TbxCore), QString());
     }
 
+    // Files that crashed the reader (the first from a report, the others from a fuzz pass over
+    // mutated and generated files): each is read or refused, never a crash.
+    void hostileDocuments_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("error");  // empty: opens
+        QTest::addColumn<Pairs>("terms");
+        const QByteArray root = "<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\">";
+        QTest::newRow("entry inside a termSec, empty term")
+            << root + "<conceptEntry><langSec><termSec><conceptEntry/><term/></termSec></langSec></conceptEntry></tbx>"
+            << QString() << Pairs{};
+        QTest::newRow("entry inside a termSec, then full sections")
+            << root + "<conceptEntry><langSec><termSec><x><conceptEntry><langSec xml:lang=\"en\"><termSec><term>a</term>"
+                      "</termSec></langSec><langSec xml:lang=\"de\"><termSec><term>b</term></termSec></langSec>"
+                      "</conceptEntry></x></termSec></langSec></conceptEntry></tbx>"
+            << kNoTermsText << Pairs{};
+        QTest::newRow("entry inside a note of a langSec")
+            << root + "<conceptEntry><langSec><note><termSec><conceptEntry/><term/></termSec></note></langSec></conceptEntry></tbx>"
+            << QString() << Pairs{};
+        QTest::newRow("entry inside a term's inline markup")
+            << root + "<conceptEntry><langSec xml:lang=\"en\"><termSec><term>H<hi><conceptEntry><langSec xml:lang=\"de\">"
+                      "<termSec><term>x</term></termSec></langSec></conceptEntry></hi>O</term></termSec></langSec>"
+                      "<langSec xml:lang=\"de\"><termSec><term>y</term></termSec></langSec></conceptEntry></tbx>"
+            << QString() << Pairs{{"HxO", "y"}};
+        QTest::newRow("truncated inside a nested entry")
+            << root + "<conceptEntry><langSec><termSec><conceptEntry/><term/></termSec></langSec></conceptEntr"
+            << QStringLiteral("Premature end of document. (line 1, column 127)") << Pairs{};
+        QTest::newRow("a term as the root") << QByteArray("<term xmlns=\"urn:iso:std:iso:30042:ed-2\">a</term>")
+                                            << kNoTermsText << Pairs{};
+        QTest::newRow("a term outside any entry") << root + "<termSec><term>a</term></termSec></tbx>" << kNoTermsText << Pairs{};
+    }
+
+    void hostileDocuments() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, error);
+        QFETCH(Pairs, terms);
+        const auto opened = parseTermbase(document);
+        QCOMPARE(opened.errorMessage(), error);
+        if (opened) QCOMPARE(opened->terms, terms);
+    }
+
     // Codes that xml:lang cannot take, or that name both columns alike, are never written.
     void bytesRefuseCodesThatAreNotTags_data() {
         QTest::addColumn<QString>("source");
