@@ -6,7 +6,7 @@
 
 namespace tess {
 
-AlignerTableView::AlignerTableView(QWidget* parent) : QTableView(parent) {
+AlignerTableView::AlignerTableView(QWidget* parent) : EditorCommitting(parent) {
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, guard([this] { fitVisibleRows(); }));
@@ -16,27 +16,13 @@ AlignerTableView::AlignerTableView(QWidget* parent) : QTableView(parent) {
 
 void AlignerTableView::setModel(QAbstractItemModel* m) {
     if (model()) disconnect(model(), nullptr, this, nullptr);
-    QTableView::setModel(m);
+    EditorCommitting::setModel(m);
     if (!m) return;
     auto fit = guard([this] { scheduleFit(); });
     connect(m, &QAbstractItemModel::modelReset, this, fit);
     connect(m, &QAbstractItemModel::rowsInserted, this, fit);
     connect(m, &QAbstractItemModel::rowsRemoved, this, fit);
     connect(m, &QAbstractItemModel::dataChanged, this, fit);
-}
-
-bool AlignerTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    const bool opened = QTableView::edit(index, trigger, event);
-    if (opened) m_editing = index;
-    return opened;
-}
-
-// The cell being edited need not be the current one (a single click opens its editor first).
-void AlignerTableView::commitOpenEditor() {
-    if (QWidget* editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 }
 
 void AlignerTableView::fitVisibleRows() {

@@ -4,29 +4,24 @@
 // row after each change (a vertical header in ResizeToContents mode) costs a whole pass over the
 // table for every added, removed or moved row.
 
-#include <QPersistentModelIndex>
+#include "termbase/editor_commit.h"
+
 #include <QTableView>
 #include <QTimer>
 
 namespace tess {
 
-class AlignerTableView : public QTableView {
+class AlignerTableView : public EditorCommitting<QTableView> {
     Q_OBJECT
 public:
     explicit AlignerTableView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
 
-    // Hands an open editor's text to the model and closes the editor, as Enter would: a tool button
-    // takes no focus, so without this an operation reads the cell without what is being typed.
-    void commitOpenEditor();
-    using QTableView::edit;
-
     // Sizes the rows that the viewport shows to their contents (also run by itself when idle).
     void fitVisibleRows();
 
 protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -34,7 +29,6 @@ private:
     void scheduleFit() { m_fitTimer.start(); }
 
     QTimer m_fitTimer;
-    QPersistentModelIndex m_editing;  // the cell whose editor opened last
 };
 
 }  // namespace tess

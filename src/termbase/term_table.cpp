@@ -9,21 +9,7 @@
 
 namespace tess {
 
-TermBaseSingleClick::TermBaseSingleClick(QWidget* parent) : QTableWidget(parent) {}
-
-bool TermBaseSingleClick::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    const bool opened = QTableWidget::edit(index, trigger, event);
-    if (opened) m_editing = index;
-    return opened;
-}
-
-// The cell being edited need not be the current one (a single click opens its editor first).
-void TermBaseSingleClick::commitOpenEditor() {
-    if (QWidget* editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
+TermBaseSingleClick::TermBaseSingleClick(QWidget* parent) : EditorCommitting(parent) {}
 
 void TermBaseSingleClick::mousePressEvent(QMouseEvent* event) {
     guard([&] {
