@@ -110,8 +110,7 @@ bool Aligner::ensureTagCodes() {
     const exporter::HeaderLabels labels = aligner_model->labels();
     const Status codes = termbase::checkCodes(labels.source, labels.target);
     if (codes) return true;
-    prompts::warning(windowForBoxes(), codes.errorMessage() + QStringLiteral("\n\nA TBX file needs language codes: "
-                                                                             "please enter them before saving."));
+    prompts::warning(windowForBoxes(), codes.errorMessage() + QStringLiteral("\n\n") + termbase::kTbxNeedsTagCodes);
     const auto answered = askCodes(labels.source, labels.target);
     if (!answered) return false;
     aligner_model->setLabels(answered->first, answered->second);

@@ -143,8 +143,7 @@ void Termbase::save_termbase() {
 bool Termbase::ensureTagCodes() {
     const Status codes = termbase::checkCodes(label(0), label(1));
     if (codes) return true;
-    prompts::warning(window, codes.errorMessage() + QStringLiteral("\n\nA TBX file needs language codes: "
-                                                                   "please enter them before saving."));
+    prompts::warning(window, codes.errorMessage() + QStringLiteral("\n\n") + termbase::kTbxNeedsTagCodes);
     const auto answered = askCodes(label(0), label(1));
     if (!answered) return false;
     setCodes(answered->first, answered->second);
