@@ -1,81 +1,17 @@
-#include "termbase/termbase.h"
+#include "termbase_fixture.h"
 
-#include "app/core/working_store.h"
-#include "app/workspace.h"
 #include "lookup/core/tbx_termbase.h"
 #include "support/core/schema_check.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
-#include "termbase/term_table.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QToolButton>
-#include <QLineEdit>
-#include <QTableWidget>
-#include <QtTest>
 
 using namespace tess;
-using Rows = QList<QPair<QString, QString>>;
+using namespace tess::test;
 using Kind = test::FakePrompts::Kind;
-
-namespace {
-
-const QByteArray kTwoTerms =
-    "<?xml version='1.0'?><tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body>"
-    "<conceptEntry id=\"a\"><langSec xml:lang=\"en\"><termSec><term>cat</term></termSec></langSec>"
-    "<langSec xml:lang=\"de\"><termSec><term>Katze</term></termSec></langSec></conceptEntry>"
-    "<conceptEntry id=\"b\"><langSec xml:lang=\"en\"><termSec><term>dog</term></termSec></langSec>"
-    "<langSec xml:lang=\"de\"><termSec><term>Hund</term></termSec></langSec></conceptEntry>"
-    "</body></text></tbx>";
-
-struct Page {
-    QWidget window;
-    Workspace workspace{&window};
-    Termbase page{workspace};
-
-    Rows rows() const {
-        Rows out;
-        for (int r = 0; r < page.termbase_table->rowCount(); ++r) {
-            auto text = [&](int c) { return page.termbase_table->item(r, c) ? page.termbase_table->item(r, c)->text() : QStringLiteral("<none>"); };
-            out.append({text(0), text(1)});
-        }
-        return out;
-    }
-    QStringList labels() const {
-        return {page.termbase_table->horizontalHeaderItem(0)->text(), page.termbase_table->horizontalHeaderItem(1)->text()};
-    }
-};
-
-// A termbase with more than the two columns show: a third language, a note and a subscript.
-const QByteArray kRichTermbase =
-    "<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body>"
-    "<conceptEntry id=\"a\"><note>liquid</note><langSec xml:lang=\"en\"><termSec><term>H<hi type=\"subscript\">2</hi>O</term></termSec></langSec>"
-    "<langSec xml:lang=\"de\"><termSec><term>Wasser</term></termSec></langSec>"
-    "<langSec xml:lang=\"fr\"><termSec><term>eau</term></termSec></langSec></conceptEntry>"
-    "</body></text></tbx>";
-
-// Opens an editor in the cell with a single click, as the translator does, and types over its text.
-void typeIntoCell(QTableWidget* t, int row, int column, const QString& text) {
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, column)).center());
-    auto* editor = t->findChild<QLineEdit*>();
-    QVERIFY(editor && editor->isVisible());
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-}
-
-bool editorOpen(QTableWidget* t) {
-    for (QLineEdit* e : t->findChildren<QLineEdit*>())
-        if (e->isVisible()) return true;
-    return false;
-}
-
-Rows storedTerms() {
-    const auto stored = store::readTermbase(TERMBASE_DB);
-    return stored ? stored.value() : Rows{{"<error>", stored.errorMessage()}};
-}
-
-}  // namespace
 
 class TestTermbase : public QObject {
     Q_OBJECT
@@ -310,97 +246,6 @@ private Q_SLOTS:
             QVERIFY(dir.readFile(QStringLiteral("t.tbx")).contains("<term>Mieze</term>"));
             QCOMPARE(storedTerms(), (Rows{{"dog", "Hund"}, {"cat", "Mieze"}}));
         }
-    }
-
-    // Codes taken from another tool's file open, but a TBX file needs language tags: Save asks
-    // for them first.
-    void saveAsksForCodesThatAreNotTags_data() {
-        QTest::addColumn<QList<std::optional<QString>>>("answers");
-        QTest::addColumn<QStringList>("labels");
-        QTest::addColumn<bool>("written");
-        using A = QList<std::optional<QString>>;
-        QTest::newRow("corrected") << A{QStringLiteral("en-US"), QStringLiteral("de")} << QStringList{"en-US", "de"} << true;
-        QTest::newRow("cancelled") << A{std::nullopt} << QStringList{"en_US", "de"} << false;
-        QTest::newRow("still not a tag") << A{QStringLiteral("en US"), QStringLiteral("de")} << QStringList{"en_US", "de"} << false;
-    }
-
-    void saveAsksForCodesThatAreNotTags() {
-        QFETCH(QList<std::optional<QString>>, answers);
-        QFETCH(QStringList, labels);
-        QFETCH(bool, written);
-        test::TempWorkdir dir;
-        test::FakePrompts prompts;
-        Page p;
-        dir.writeFile(QStringLiteral("t.tbx"), QByteArray(kTwoTerms).replace("\"en\"", "\"en_US\""));
-        prompts.answerOpenFile(dir.filePath(QStringLiteral("t.tbx")));
-        p.page.open_termbase();
-        QCOMPARE(p.labels(), (QStringList{"en_US", "de"}));
-        const QByteArray before = dir.readFile(QStringLiteral("t.tbx"));
-        for (const auto& a : answers) prompts.answerText(a);
-        p.page.save_termbase();
-        QCOMPARE(prompts.calls[2].kind, Kind::Message);  // says why before asking
-        QCOMPARE(prompts.calls[3].prefill, QStringLiteral("en_US"));
-        QCOMPARE(p.labels(), labels);
-        const QByteArray after = dir.readFile(QStringLiteral("t.tbx"));
-        QCOMPARE(after != before, written);
-        if (written) {
-            QVERIFY(after.contains("xml:lang=\"en-us\""));
-            if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
-                QCOMPARE(test::schemaErrors(dir.filePath(QStringLiteral("t.tbx")), test::Schema::TbxCore), QString());
-        }
-    }
-
-    // A file with more than the table shows says so on opening, keeps the text of a term's inline
-    // elements, and is not replaced by Save without the translator's word.
-    void partlyShownFileIsNotReplacedSilently_data() {
-        QTest::addColumn<QMessageBox::StandardButton>("answer");
-        QTest::addColumn<bool>("replaced");
-        QTest::addColumn<bool>("otherFile");
-        QTest::newRow("cancel") << QMessageBox::Cancel << false << false;
-        QTest::newRow("replace") << QMessageBox::Yes << true << false;
-        QTest::newRow("save as another file") << QMessageBox::Save << false << true;
-    }
-
-    void partlyShownFileIsNotReplacedSilently() {
-        QFETCH(QMessageBox::StandardButton, answer);
-        QFETCH(bool, replaced);
-        QFETCH(bool, otherFile);
-        test::TempWorkdir dir;
-        test::FakePrompts prompts;
-        Page p;
-        const QString file = dir.filePath(QStringLiteral("rich.tbx"));
-        const QString other = dir.filePath(QStringLiteral("other.tbx"));
-        dir.writeFile(QStringLiteral("rich.tbx"), kRichTermbase);
-        prompts.answerOpenFile(file);
-        p.page.open_termbase();
-        QCOMPARE(p.rows(), (Rows{{"H2O", "Wasser"}}));
-        QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
-        QCOMPARE(prompts.lastMessage().text,
-                 QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one term per language for en "
-                                "and de. Left out: 1 language (fr), 1 term and 2 other details (such as notes, part of "
-                                "speech or formatting). Saving to this file asks before replacing it."));
-
-        QList<QPair<QMessageBox::StandardButton, QString>> labels;
-        prompts.beforeMessage = [&](const prompts::Message& m) {
-            if (m.icon == QMessageBox::Question) labels = m.buttonTexts;
-        };
-        prompts.answerMessage(answer);
-        prompts.answerSaveFile(other);
-        p.page.save_termbase();
-        const test::FakePrompts::Call ask = prompts.messages()[1];
-        QCOMPARE(ask.buttons, QMessageBox::Save | QMessageBox::Yes | QMessageBox::Cancel);
-        QCOMPARE(ask.defaultButton, QMessageBox::Save);
-        QCOMPARE(labels, (QList<QPair<QMessageBox::StandardButton, QString>>{
-                             {QMessageBox::Save, "Save as another file"}, {QMessageBox::Yes, "Replace"}}));
-        QCOMPARE(dir.readFile(QStringLiteral("rich.tbx")) == kRichTermbase, !replaced);
-        QCOMPARE(QFile::exists(other), otherFile);
-        QCOMPARE(prompts.count(Kind::SaveFile), otherFile ? 1 : 0);
-
-        // Once replaced, or once saving goes to another file, Save writes without asking.
-        if (answer == QMessageBox::Cancel) return;
-        p.page.save_termbase();
-        QCOMPARE(prompts.count(Kind::Message), 4);
-        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
     }
 
     void createBoundsRowCount() {
