@@ -5,6 +5,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "platform/pytext.h"
+#include "termbase/core/term_rows.h"
 
 #include <QHeaderView>
 
@@ -158,18 +159,27 @@ void Aligner::edit_language_codes() {
         prompts::warning(windowForBoxes(), QStringLiteral("No files loaded."));
         return;
     }
-    const auto source = prompts::current().getText(
-        {this, QStringLiteral("Edit Source Language"), QStringLiteral("Enter new source language code:"), QString()});
-    if (!source) return;
-    const auto target = prompts::current().getText(
-        {this, QStringLiteral("Edit Target Language"), QStringLiteral("Enter new target language code:"), QString()});
-    if (!target) return;
-    QString sourceCode = py::strip(*source);
-    QString targetCode = py::strip(*target);
-    if (sourceCode.isEmpty()) sourceCode = QStringLiteral("Source");
-    if (targetCode.isEmpty()) targetCode = QStringLiteral("Target");
-    aligner_model->setLabels(sourceCode, targetCode);
-    prompts::info(windowForBoxes(), QStringLiteral("Source: %1, Target: %2").arg(sourceCode, targetCode));
+    const auto codes = askCodes(QString(), QString());
+    if (!codes) return;
+    aligner_model->setLabels(codes->first, codes->second);
+    prompts::info(windowForBoxes(), QStringLiteral("Source: %1, Target: %2").arg(codes->first, codes->second));
+}
+
+std::optional<std::pair<QString, QString>> Aligner::askCodes(const QString& source, const QString& target) {
+    const auto sourceAnswer = prompts::current().getText(
+        {this, QStringLiteral("Edit Source Language"), QStringLiteral("Enter new source language code:"), source});
+    if (!sourceAnswer) return std::nullopt;
+    const auto targetAnswer = prompts::current().getText(
+        {this, QStringLiteral("Edit Target Language"), QStringLiteral("Enter new target language code:"), target});
+    if (!targetAnswer) return std::nullopt;
+    const QString sourceCode = termbase::codeFromAnswer(*sourceAnswer, QStringLiteral("Source"));
+    const QString targetCode = termbase::codeFromAnswer(*targetAnswer, QStringLiteral("Target"));
+    // The codes end up as xml:lang of the TBX and TMX files: the termbase page's check.
+    if (const Status checked = termbase::checkCodes(sourceCode, targetCode); !checked) {
+        prompts::warning(windowForBoxes(), checked.errorMessage());
+        return std::nullopt;
+    }
+    return std::pair{sourceCode, targetCode};
 }
 
 }  // namespace tess

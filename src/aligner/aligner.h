@@ -90,7 +90,10 @@ private:
         QString caption;
         QString filter;
         QWidget* boxParent;
-        std::function<Status(const QString& path)> write;
+        std::function<Result<QByteArray>()> bytes;
+        // Run when the bytes cannot be built (for TBX: codes that are not language tags); false
+        // when the user gave up.
+        std::function<bool()> repair = nullptr;
     };
 
     QWidget* windowForBoxes() { return window ? window : this; }
@@ -99,6 +102,11 @@ private:
     int currentRow() const;
     void moveLine(int delta);
     void runSave(const SaveKind& kind);
+    // Asks for both codes (prefilled), checked as the termbase page checks them; nullopt when
+    // cancelled or refused (after a box).
+    std::optional<std::pair<QString, QString>> askCodes(const QString& source, const QString& target);
+    // Codes read from a file may not be language tags, which a TBX file needs: asks for them first.
+    bool ensureTagCodes();
     bool fillFromFiles();
 };
 

@@ -6,6 +6,8 @@
 #include "aligner/core/aligner_model.h"
 #include "aligner/core/aligner_writers.h"
 #include "app/prompts.h"
+#include "platform/atomic_file.h"
+#include "termbase/core/term_rows.h"
 
 namespace tess {
 
@@ -85,32 +87,50 @@ void Aligner::runSave(const SaveKind& kind) {
     }
     update_aligner_table();
     check_for_empty_rows();
+    // The whole file is built before a name is asked for, so what cannot be written is said first.
+    Result<QByteArray> bytes = kind.bytes();
+    if (!bytes && bytes.error().code == exporter::kNothingToExportCode) {
+        prompts::warning(kind.boxParent, bytes.errorMessage());
+        return;
+    }
+    if (!bytes && kind.repair) {
+        if (!kind.repair()) return;
+        bytes = kind.bytes();
+    }
     const QString path = prompts::current().getSaveFileName({this, kind.caption, QString(), kind.filter}).path;
     if (path.isEmpty()) return;
-    if (const Status s = kind.write(path); !s) {
+    if (const Status s = bytes ? writeFileAtomically(path, *bytes) : Status(bytes.error()); !s) {
         prompts::critical(kind.boxParent, QStringLiteral("Failed to save file: ") + s.errorMessage());
         return;
     }
     prompts::info(kind.boxParent, QStringLiteral("File saved successfully!"));
 }
 
+bool Aligner::ensureTagCodes() {
+    const exporter::HeaderLabels labels = aligner_model->labels();
+    const Status codes = termbase::checkCodes(labels.source, labels.target);
+    if (codes) return true;
+    prompts::warning(windowForBoxes(), codes.errorMessage() + QStringLiteral("\n\n") + termbase::kTbxNeedsTagCodes);
+    const auto answered = askCodes(labels.source, labels.target);
+    if (!answered) return false;
+    aligner_model->setLabels(answered->first, answered->second);
+    return true;
+}
+
 void Aligner::save_tmx() {
     runSave({QStringLiteral("Save TMX File"), QStringLiteral("TMX Files (*.tmx)"), windowForBoxes(),
-             [this](const QString& path) {
-                 return aligner::saveAlignerTmx(path, aligner_model->labels(), aligner_model->exportRows());
-             }});
+             [this] { return aligner::alignerTmxBytes(aligner_model->labels(), aligner_model->exportRows()); }});
 }
 
 void Aligner::save_tbx() {
     runSave({QStringLiteral("Save TBX File"), QStringLiteral("TBX Files (*.tbx)"), windowForBoxes(),
-             [this](const QString& path) {
-                 return aligner::saveAlignerTbx(path, aligner_model->labels(), aligner_model->exportRows());
-             }});
+             [this] { return aligner::alignerTbxBytes(aligner_model->labels(), aligner_model->exportRows()); },
+             [this] { return ensureTagCodes(); }});
 }
 
 void Aligner::save_txt() {
     runSave({QStringLiteral("Save TXT File"), QStringLiteral("TXT Files (*.txt)"), this,
-             [this](const QString& path) { return aligner::saveAlignerTab(path, aligner_model->exportRows()); }});
+             [this] { return aligner::alignerTabBytes(aligner_model->exportRows()); }});
 }
 
 }  // namespace tess

@@ -6,7 +6,7 @@
 
 namespace tess {
 
-AlignerTableView::AlignerTableView(QWidget* parent) : QTableView(parent) {
+AlignerTableView::AlignerTableView(QWidget* parent) : EditorCommitting(parent) {
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, guard([this] { fitVisibleRows(); }));
@@ -16,7 +16,7 @@ AlignerTableView::AlignerTableView(QWidget* parent) : QTableView(parent) {
 
 void AlignerTableView::setModel(QAbstractItemModel* m) {
     if (model()) disconnect(model(), nullptr, this, nullptr);
-    QTableView::setModel(m);
+    EditorCommitting::setModel(m);
     if (!m) return;
     auto fit = guard([this] { scheduleFit(); });
     connect(m, &QAbstractItemModel::modelReset, this, fit);

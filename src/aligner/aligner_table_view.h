@@ -4,12 +4,14 @@
 // row after each change (a vertical header in ResizeToContents mode) costs a whole pass over the
 // table for every added, removed or moved row.
 
+#include "termbase/editor_commit.h"
+
 #include <QTableView>
 #include <QTimer>
 
 namespace tess {
 
-class AlignerTableView : public QTableView {
+class AlignerTableView : public EditorCommitting<QTableView> {
     Q_OBJECT
 public:
     explicit AlignerTableView(QWidget* parent = nullptr);

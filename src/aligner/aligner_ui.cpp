@@ -50,7 +50,10 @@ QString buttonStyle(const QString& image) {
 
 QToolButton* Aligner::makeButton(const QString& image, const QString& tip, void (Aligner::*operation)()) {
     auto* button = new QToolButton;
-    connect(button, &QToolButton::clicked, this, guard([this, operation] { (this->*operation)(); }));
+    connect(button, &QToolButton::clicked, this, guard([this, operation] {
+                aligner_table->commitOpenEditor();
+                (this->*operation)();
+            }));
     button->setToolTip(tip);
     button->setStatusTip(tip);
     button->setFixedSize(32, 32);

@@ -2,6 +2,7 @@
 
 #include "app/core/guard.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -95,6 +96,8 @@ QMessageBox::StandardButton WidgetPrompts::message(const Message& m) {
     box.setTextFormat(Qt::PlainText);  // texts often carry file content or paths
     box.setText(m.text);
     box.setStandardButtons(m.buttons);
+    for (const auto& [button, text] : m.buttonTexts)
+        if (QAbstractButton* b = box.button(button)) b->setText(text);
     if (m.defaultButton != QMessageBox::NoButton) box.setDefaultButton(m.defaultButton);
     const int r = box.exec();
     return static_cast<QMessageBox::StandardButton>(r);

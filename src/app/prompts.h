@@ -13,6 +13,8 @@
 //                                                 triggered, as QMenu::exec does) or nullptr
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -33,6 +35,8 @@ struct Message {
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Labels of our own for some of the buttons, when the standard texts do not say what happens.
+    QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts = {};
 };
 
 struct TextQuestion {

@@ -9,7 +9,7 @@
 
 namespace tess {
 
-TermBaseSingleClick::TermBaseSingleClick(QWidget* parent) : QTableWidget(parent) {}
+TermBaseSingleClick::TermBaseSingleClick(QWidget* parent) : EditorCommitting(parent) {}
 
 void TermBaseSingleClick::mousePressEvent(QMouseEvent* event) {
     guard([&] {

@@ -2,12 +2,14 @@
 // The termbase page's term table: a single left press on a term opens its editor at once, and the
 // editor is a dark line field with a short context menu of its own.
 
+#include "termbase/editor_commit.h"
+
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
 namespace tess {
 
-class TermBaseSingleClick : public QTableWidget {
+class TermBaseSingleClick : public EditorCommitting<QTableWidget> {
     Q_OBJECT
 public:
     explicit TermBaseSingleClick(QWidget* parent = nullptr);

@@ -108,7 +108,10 @@ void Termbase::setupTable() {
 
 QToolButton* Termbase::makeButton(const QString& image, const QString& tip, void (Termbase::*slot)()) {
     auto* button = new QToolButton;
-    connect(button, &QToolButton::clicked, this, guard([this, slot] { (this->*slot)(); }));
+    connect(button, &QToolButton::clicked, this, guard([this, slot] {
+                termbase_table->commitOpenEditor();
+                (this->*slot)();
+            }));
     button->setToolTip(tip);
     button->setStatusTip(tip);
     button->setFixedSize(32, 32);
@@ -148,5 +151,7 @@ void Termbase::load_terms(const QList<QPair<QString, QString>>& terms) {
 void Termbase::setCodes(const QString& source, const QString& target) {
     termbase_table->setHorizontalHeaderLabels({source, target});
 }
+
+QString Termbase::label(int column) const { return termbase_table->horizontalHeaderItem(column)->text(); }
 
 }  // namespace tess

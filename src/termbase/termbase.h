@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QWidget>
+#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -72,6 +73,21 @@ private:
     void releaseDatabase();
     void setCodes(const QString& source, const QString& target);
     void fitVisibleRows();
+    QString label(int column) const;
+    // Asks for both codes (prefilled), checked as language tags that differ; nullopt when cancelled
+    // or refused (after a box).
+    std::optional<QPair<QString, QString>> askCodes(const QString& source, const QString& target);
+    // Codes taken from an opened file may not be language tags, which a TBX file needs: asks for
+    // them first. False when the user gave none.
+    bool ensureTagCodes();
+    // The file to write: current_file, the save dialog's answer when there is none, or, for the
+    // opened file that holds more than the table shows, what the user chose. Empty: cancelled.
+    QString chooseSaveTarget();
+    QString askSavePath();
+
+    // The opened file whose content the table does not show in full, and what it leaves out.
+    QString m_partlyShownFile;
+    termbase::LeftOut m_leftOut;
 };
 
 }  // namespace tess

@@ -55,12 +55,22 @@ void Termbase::open_termbase() {
     const Status mirrored = save_to_database(opened->terms);
     releaseDatabase();
     apply_table_sizes();
+    m_leftOut = opened->leftOut;
+    if (m_leftOut.any()) m_partlyShownFile = path;
+    else m_partlyShownFile.clear();
     if (!mirrored) {
         logger().error(QStringLiteral("Unexpected error: ") + mirrored.errorMessage());
         prompts::critical(window, QStringLiteral("An unexpected error occurred: ") + mirrored.errorMessage());
         return;
     }
-    prompts::info(window, QStringLiteral("Termbase successfully imported and loaded."));
+    if (!m_leftOut.any()) {
+        prompts::info(window, QStringLiteral("Termbase successfully imported and loaded."));
+        return;
+    }
+    prompts::warning(window, QStringLiteral("Termbase successfully imported and loaded.\n\n"
+                                            "The table shows one term per language for %1 and %2. Left out: %3. "
+                                            "Saving to this file asks before replacing it.")
+                                 .arg(opened->sourceCode, opened->targetCode, termbase::leftOutText(m_leftOut)));
 }
 
 void Termbase::create_termbase() {
@@ -94,16 +104,15 @@ void Termbase::create_termbase() {
     termbase_table->setRowCount(termbase::boundedRowCount(*rows));
     setCodes(source, target);
     current_file = path;
+    m_partlyShownFile.clear();
     apply_table_sizes();
     prompts::info(window, QStringLiteral("New termbase created."));
 }
 
 void Termbase::save_termbase() {
-    if (current_file.isEmpty()) {
-        const QString path = prompts::current().getSaveFileName({window, QStringLiteral("Save Termbase"), QString(), QStringLiteral("TBX Files (*.tbx)")}).path;
-        if (path.isEmpty()) return;
-        current_file = path;
-    }
+    if (!ensureTagCodes()) return;
+    const QString path = chooseSaveTarget();
+    if (path.isEmpty()) return;
     QList<exporter::TbxEntry> entries;
     entries.reserve(termbase_table->rowCount());
     for (int r = 0; r < termbase_table->rowCount(); ++r) {
@@ -112,15 +121,15 @@ void Termbase::save_termbase() {
         if (s && t) entries.append({r, s->text(), t->text()});
     }
     const QString fail = QStringLiteral("Failed to save file: ");
-    const Result<QByteArray> bytes = termbase::termbaseBytes(termbase_table->horizontalHeaderItem(0)->text(),
-                                                             termbase_table->horizontalHeaderItem(1)->text(), entries);
+    const Result<QByteArray> bytes = termbase::termbaseBytes(label(0), label(1), entries);
     if (!bytes) {
         logger().error(fail + bytes.errorMessage());
         prompts::critical(window, fail + bytes.errorMessage());
         return;
     }
     if (!claimDatabase()) return;
-    Status saved = writeFileAtomically(current_file, *bytes);
+    Status saved = writeFileAtomically(path, *bytes);
+    if (saved && path == m_partlyShownFile) m_partlyShownFile.clear();  // it now holds what the table shows
     if (saved) saved = save_to_database(termbase::mergeBySource(entries));
     releaseDatabase();
     if (!saved) {
@@ -129,6 +138,38 @@ void Termbase::save_termbase() {
         return;
     }
     prompts::info(window, QStringLiteral("Termbase successfully saved to TBX file."));
+}
+
+bool Termbase::ensureTagCodes() {
+    const Status codes = termbase::checkCodes(label(0), label(1));
+    if (codes) return true;
+    prompts::warning(window, codes.errorMessage() + QStringLiteral("\n\n") + termbase::kTbxNeedsTagCodes);
+    const auto answered = askCodes(label(0), label(1));
+    if (!answered) return false;
+    setCodes(answered->first, answered->second);
+    return true;
+}
+
+QString Termbase::askSavePath() {
+    const QString path = prompts::current().getSaveFileName({window, QStringLiteral("Save Termbase"), QString(), QStringLiteral("TBX Files (*.tbx)")}).path;
+    if (!path.isEmpty()) current_file = path;
+    return path;
+}
+
+QString Termbase::chooseSaveTarget() {
+    if (current_file.isEmpty()) return askSavePath();
+    if (current_file != m_partlyShownFile) return current_file;
+    prompts::Message ask{window, QMessageBox::Question, QStringLiteral("Replace Termbase?"),
+                         QStringLiteral("%1 holds more than the table shows (%2). Replacing it loses that content.")
+                             .arg(current_file, termbase::leftOutText(m_leftOut)),
+                         QMessageBox::Save | QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Save};
+    ask.buttonTexts = {{QMessageBox::Save, QStringLiteral("Save as another file")},
+                       {QMessageBox::Yes, QStringLiteral("Replace")}};
+    switch (prompts::show(ask)) {
+    case QMessageBox::Yes: return current_file;
+    case QMessageBox::Save: return askSavePath();
+    default: return {};
+    }
 }
 
 void Termbase::clear_all_terms() {
@@ -163,18 +204,24 @@ bool Termbase::refuseWithoutText() {
 
 void Termbase::edit_language_codes() {
     if (refuseWithoutText()) return;
-    const auto sourceAnswer = prompts::current().getText({this, QStringLiteral("Edit Header"), QStringLiteral("Source Language Code:")});
-    if (!sourceAnswer) return;
-    const auto targetAnswer = prompts::current().getText({this, QStringLiteral("Edit Header"), QStringLiteral("Target Language Code:")});
-    if (!targetAnswer) return;
-    const QString source = termbase::codeFromAnswer(*sourceAnswer, QStringLiteral("Source"));
-    const QString target = termbase::codeFromAnswer(*targetAnswer, QStringLiteral("Target"));
-    if (const Status codes = termbase::checkCodes(source, target); !codes) {
+    const auto codes = askCodes(QString(), QString());
+    if (!codes) return;
+    setCodes(codes->first, codes->second);
+    prompts::info(window, QStringLiteral("Source: %1, Target: %2").arg(codes->first, codes->second));
+}
+
+std::optional<QPair<QString, QString>> Termbase::askCodes(const QString& source, const QString& target) {
+    const auto sourceAnswer = prompts::current().getText({this, QStringLiteral("Edit Header"), QStringLiteral("Source Language Code:"), source});
+    if (!sourceAnswer) return std::nullopt;
+    const auto targetAnswer = prompts::current().getText({this, QStringLiteral("Edit Header"), QStringLiteral("Target Language Code:"), target});
+    if (!targetAnswer) return std::nullopt;
+    const QString sourceCode = termbase::codeFromAnswer(*sourceAnswer, QStringLiteral("Source"));
+    const QString targetCode = termbase::codeFromAnswer(*targetAnswer, QStringLiteral("Target"));
+    if (const Status codes = termbase::checkCodes(sourceCode, targetCode); !codes) {
         prompts::warning(window, codes.errorMessage());
-        return;
+        return std::nullopt;
     }
-    setCodes(source, target);
-    prompts::info(window, QStringLiteral("Source: %1, Target: %2").arg(source, target));
+    return QPair<QString, QString>{sourceCode, targetCode};
 }
 
 void Termbase::add_row() {

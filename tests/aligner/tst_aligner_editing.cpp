@@ -3,6 +3,9 @@
 
 #include "aligner_fixture.h"
 #include "support/core/log_capture.h"
+#include "support/core/schema_check.h"
+
+#include <QLineEdit>
 
 #include <QtTest>
 
@@ -38,6 +41,12 @@ private Q_SLOTS:
     void saveFlow();
     void cancelledSaveStillRebuilds();
     void failedSaveShowsItsError();
+    void toolButtonsTakeTheOpenEditorsText_data();
+    void toolButtonsTakeTheOpenEditorsText();
+    void tbxWithoutFullRowWritesNothing();
+    void tbxSaveAsksForCodesThatAreNotTags_data();
+    void tbxSaveAsksForCodesThatAreNotTags();
+    void longHalfEmptyWarningListsTwentyRows();
 };
 
 void TestAlignerEditing::clicksKeepOneCellPerColumn() {
@@ -158,9 +167,19 @@ void TestAlignerEditing::editLanguageCodes_data() {
                              << QStringList{"Warning: No files loaded."};
     QTest::newRow("trimmed, case kept") << QStringList{"|", "|x"} << A{QStringLiteral(" de-DE "), QStringLiteral("EN")}
                                         << QStringList{"de-DE", "EN"} << QStringList{"Info: Source: de-DE, Target: EN"};
-    QTest::newRow("blank answer stands as Source") << QStringList{"a|"} << A{QStringLiteral("  "), QStringLiteral("en US")}
-                                                   << QStringList{"Source", "en US"}
-                                                   << QStringList{"Info: Source: Source, Target: en US"};
+    QTest::newRow("blank answer stands as Source") << QStringList{"a|"} << A{QStringLiteral("  "), QStringLiteral("fr")}
+                                                   << QStringList{"Source", "fr"}
+                                                   << QStringList{"Info: Source: Source, Target: fr"};
+    // The codes become xml:lang values: what is not a language tag is refused, labels unchanged.
+    const QString notTag = QStringLiteral("Warning: \"%1\" is not a language code. Use letters, optionally followed by "
+                                          "hyphen-separated letters or digits, such as en or pt-BR.");
+    QTest::newRow("inner blank refused") << QStringList{"a|"} << A{QStringLiteral("en US"), QStringLiteral("de")}
+                                         << QStringList{"Source", "Target"} << QStringList{notTag.arg("en US")};
+    QTest::newRow("underscore refused") << QStringList{"a|"} << A{QStringLiteral("en"), QStringLiteral("pt_BR")}
+                                        << QStringList{"Source", "Target"} << QStringList{notTag.arg("pt_BR")};
+    QTest::newRow("equal but for case refused") << QStringList{"a|"} << A{QStringLiteral("en-GB"), QStringLiteral("EN-gb")}
+                                                << QStringList{"Source", "Target"}
+                                                << QStringList{"Warning: The source and target language codes must differ."};
     QTest::newRow("cancel first") << QStringList{"a|"} << A{std::nullopt} << QStringList{"Source", "Target"}
                                   << QStringList{};
     QTest::newRow("cancel second") << QStringList{"a|"} << A{QStringLiteral("fr"), std::nullopt}
@@ -255,6 +274,106 @@ void TestAlignerEditing::failedSaveShowsItsError() {
     f.press(f.page->save_as_txt_button);
     QVERIFY(f.boxes().last().startsWith(QStringLiteral("Error: Failed to save file: ")));
     QCOMPARE(f.prompts.lastMessage().icon, QMessageBox::Critical);
+}
+
+// F2 and typing in a cell, then a tool button without Enter: the operation sees the typed text.
+void TestAlignerEditing::toolButtonsTakeTheOpenEditorsText_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("written");  // in the saved file; empty: nothing saved
+    QTest::addColumn<int>("typedRow");        // where the typed text stands afterwards
+    QTest::newRow("save as TMX") << "tmx" << QByteArray("<seg>typed</seg>") << 1;
+    QTest::newRow("save as TBX") << "tbx" << QByteArray("<term>typed</term>") << 1;
+    QTest::newRow("save as text") << "txt" << QByteArray("two\ttyped\r\n") << 1;
+    QTest::newRow("add row") << "add" << QByteArray() << 1;
+    QTest::newRow("move up") << "up" << QByteArray() << 0;
+    QTest::newRow("move down") << "down" << QByteArray() << 1;
+    QTest::newRow("link") << "link" << QByteArray() << 1;
+    QTest::newRow("unlink") << "unlink" << QByteArray() << 1;
+    QTest::newRow("edit codes") << "codes" << QByteArray() << 1;
+}
+
+void TestAlignerEditing::toolButtonsTakeTheOpenEditorsText() {
+    QFETCH(QString, button);
+    QFETCH(QByteArray, written);
+    QFETCH(int, typedRow);
+    AlignerFixture f;
+    f.fill(pairs({"one|eins", "two|zwei"}));
+    f.model().rebuildEditable();
+    AlignerTableView* view = f.page->aligner_table;
+    view->setCurrentIndex(f.model().index(1, 1));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    f.prompts.answerSaveFile(QStringLiteral("out.file"));
+    const QMap<QString, QToolButton*> buttons{
+        {"tmx", f.page->save_as_tmx_button}, {"tbx", f.page->save_as_tbx_button}, {"txt", f.page->save_as_txt_button},
+        {"add", f.page->add_row_button}, {"up", f.page->move_line_up_button}, {"down", f.page->move_line_down_button},
+        {"link", f.page->link_button}, {"unlink", f.page->unlink_button}, {"codes", f.page->edit_language_codes_button}};
+    f.press(buttons.value(button));
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>()) QVERIFY(!e->isVisible());
+    QCOMPARE(f.model().text(typedRow, 1), QStringLiteral("typed"));
+    if (!written.isEmpty()) QVERIFY2(f.dir.readFile(QStringLiteral("out.file")).contains(written), written.constData());
+}
+
+// TBX wants an entry in its body: without a row that has both sides nothing is written, as the
+// export does it, and no file name is asked for.
+void TestAlignerEditing::tbxWithoutFullRowWritesNothing() {
+    AlignerFixture f;
+    f.fill(pairs({"one|", "|zwei"}));
+    f.prompts.answerSaveFile(QStringLiteral("out.tbx"));
+    f.press(f.page->save_as_tbx_button);
+    QCOMPARE(f.boxes(), (QStringList{"Warning: Rows 1, 2 have either source or target empty.",
+                                     "Warning: There is nothing to export: no row has both a source and a target text."}));
+    QCOMPARE(f.prompts.count(FakePrompts::Kind::SaveFile), 0);
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("out.tbx"))));
+}
+
+// Codes read from a TMX ("en US", "pt_BR") are not language tags: a TBX save asks for codes
+// first, prefilled; a TMX save takes them as they are.
+void TestAlignerEditing::tbxSaveAsksForCodesThatAreNotTags_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QList<std::optional<QString>>>("answers");
+    QTest::addColumn<QByteArray>("written");  // empty: no file
+    using A = QList<std::optional<QString>>;
+    QTest::newRow("tbx, corrected") << 1 << A{QStringLiteral("en-US"), QStringLiteral("pt-BR")}
+                                    << QByteArray("<langSec xml:lang=\"pt-br\">");
+    QTest::newRow("tbx, cancelled") << 1 << A{std::nullopt} << QByteArray();
+    QTest::newRow("tbx, still not tags") << 1 << A{QStringLiteral("en US"), QStringLiteral("pt_BR")} << QByteArray();
+    QTest::newRow("tmx takes any text") << 0 << A{} << QByteArray("<tuv xml:lang=\"pt_br\">");
+}
+
+void TestAlignerEditing::tbxSaveAsksForCodesThatAreNotTags() {
+    QFETCH(int, button);
+    QFETCH(QList<std::optional<QString>>, answers);
+    QFETCH(QByteArray, written);
+    AlignerFixture f;
+    f.fill(pairs({"one|eins"}));
+    f.model().setLabels(QStringLiteral("en US"), QStringLiteral("pt_BR"));
+    for (const auto& a : answers) f.prompts.answerText(a);
+    f.prompts.answerSaveFile(QStringLiteral("out.file"));
+    QToolButton* buttons[] = {f.page->save_as_tmx_button, f.page->save_as_tbx_button};
+    f.press(buttons[button]);
+    QVERIFY(f.prompts.allAnswersUsed() || written.isEmpty());
+    if (!answers.isEmpty()) QCOMPARE(f.prompts.calls[1].prefill, QStringLiteral("en US"));
+    const QByteArray file = f.dir.readFile(QStringLiteral("out.file"));
+    QCOMPARE(file.isEmpty(), written.isEmpty());
+    QVERIFY2(file.contains(written), file.constData());
+    if (written.isEmpty() || button != 1) return;
+    QCOMPARE(f.boxes().last(), QStringLiteral("Info: File saved successfully!"));
+    if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
+        QCOMPARE(test::schemaErrors(f.dir.filePath(QStringLiteral("out.file")), test::Schema::TbxCore), QString());
+}
+
+// A box sizes itself to its text: 100,000 half-empty rows must not give a box 200,000 px high.
+void TestAlignerEditing::longHalfEmptyWarningListsTwentyRows() {
+    AlignerFixture f;
+    f.fill(QList<std::pair<QString, QString>>(100000, {QStringLiteral("one"), QString()}));
+    f.press(f.page->save_as_txt_button);
+    const QString expected = QStringLiteral("Warning: Rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, "
+                                            "20 \u2026 and 99980 more have either source or target empty.");
+    QCOMPARE(f.boxes().first(), expected);
 }
 
 QTEST_MAIN(TestAlignerEditing)

@@ -1,57 +1,17 @@
-#include "termbase/termbase.h"
+#include "termbase_fixture.h"
 
-#include "app/core/working_store.h"
-#include "app/workspace.h"
 #include "lookup/core/tbx_termbase.h"
+#include "support/core/schema_check.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
-#include "termbase/term_table.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QToolButton>
-#include <QLineEdit>
-#include <QTableWidget>
-#include <QtTest>
 
 using namespace tess;
-using Rows = QList<QPair<QString, QString>>;
+using namespace tess::test;
 using Kind = test::FakePrompts::Kind;
-
-namespace {
-
-const QByteArray kTwoTerms =
-    "<?xml version='1.0'?><tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body>"
-    "<conceptEntry id=\"a\"><langSec xml:lang=\"en\"><termSec><term>cat</term></termSec></langSec>"
-    "<langSec xml:lang=\"de\"><termSec><term>Katze</term></termSec></langSec></conceptEntry>"
-    "<conceptEntry id=\"b\"><langSec xml:lang=\"en\"><termSec><term>dog</term></termSec></langSec>"
-    "<langSec xml:lang=\"de\"><termSec><term>Hund</term></termSec></langSec></conceptEntry>"
-    "</body></text></tbx>";
-
-struct Page {
-    QWidget window;
-    Workspace workspace{&window};
-    Termbase page{workspace};
-
-    Rows rows() const {
-        Rows out;
-        for (int r = 0; r < page.termbase_table->rowCount(); ++r) {
-            auto text = [&](int c) { return page.termbase_table->item(r, c) ? page.termbase_table->item(r, c)->text() : QStringLiteral("<none>"); };
-            out.append({text(0), text(1)});
-        }
-        return out;
-    }
-    QStringList labels() const {
-        return {page.termbase_table->horizontalHeaderItem(0)->text(), page.termbase_table->horizontalHeaderItem(1)->text()};
-    }
-};
-
-Rows storedTerms() {
-    const auto stored = store::readTermbase(TERMBASE_DB);
-    return stored ? stored.value() : Rows{{"<error>", stored.errorMessage()}};
-}
-
-}  // namespace
 
 class TestTermbase : public QObject {
     Q_OBJECT
@@ -135,6 +95,12 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("Failed to read TBX file: ");
         QTest::newRow("no terms") << QByteArray("<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text/></tbx>")
                                   << QStringLiteral("Failed to read TBX file: No terms found in TBX file.");
+        QTest::newRow("codes equal but for case")
+            << QByteArray("<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body><conceptEntry>"
+                          "<langSec xml:lang=\"en-GB\"><termSec><term>a</term></termSec></langSec>"
+                          "<langSec xml:lang=\"en-gb\"><termSec><term>b</term></termSec></langSec>"
+                          "</conceptEntry></body></text></tbx>")
+            << QStringLiteral("Failed to read TBX file: The source and target language codes must differ.");
     }
 
     void failedOpenChangesNothing() {
@@ -219,6 +185,67 @@ private Q_SLOTS:
         const auto imported = lookup::readTermbase(file);
         QVERIFY2(imported.ok(), qPrintable(imported.errorMessage()));
         QCOMPARE(imported->pairs(), (QList<lookup::TermPair>{{"cat", "Katze"}}));
+    }
+
+    // New writes a file that opens again with its codes, and so does saving an empty table.
+    void newAndEmptySaveOpenAgain() {
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        const QString file = dir.filePath(QStringLiteral("new.tbx"));
+        prompts.answerText(QStringLiteral("en"));
+        prompts.answerText(QStringLiteral("pt-BR"));
+        prompts.answerSaveFile(file);
+        prompts.answerInt(3);
+        p.page.create_termbase();
+        for (int round = 0; round < 2; ++round) {
+            Page other;
+            prompts.answerOpenFile(file);
+            other.page.open_termbase();
+            QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded."));
+            QCOMPARE(other.labels(), (QStringList{"en", "pt-br"}));
+            QCOMPARE(other.rows(), Rows{});
+            if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
+                QCOMPARE(test::schemaErrors(file, test::Schema::TbxCore), QString());
+            p.page.save_termbase();  // three rows without items: nothing to write but the codes
+            QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+        }
+    }
+
+    // The translator types into a cell and presses a tool button without Enter: the button's
+    // operation sees the typed text, and no editor stays open over a changed table.
+    void toolButtonsTakeTheOpenEditorsText_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("save") << "save";
+        QTest::newRow("sort") << "sort";
+        QTest::newRow("add row") << "add";
+        QTest::newRow("edit codes") << "codes";
+        QTest::newRow("clear, declined") << "clear";
+    }
+
+    void toolButtonsTakeTheOpenEditorsText() {
+        QFETCH(QString, button);
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        p.page.resize(600, 400);
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        p.page.load_terms({{"dog", "Hund"}, {"cat", "Katze"}});
+        p.page.current_file = dir.filePath(QStringLiteral("t.tbx"));
+        prompts.answerMessage(QMessageBox::No);  // declines clearing
+        typeIntoCell(p.page.termbase_table, 1, 1, QStringLiteral("Mieze"));
+        const QMap<QString, QToolButton*> buttons{{"save", p.page.save_termbase_button}, {"sort", p.page.sort_alphabetically_button},
+                                                  {"add", p.page.add_row_button}, {"codes", p.page.edit_language_codes_button},
+                                                  {"clear", p.page.clear_all_terms_button}};
+        QTest::mouseClick(buttons.value(button), Qt::LeftButton);
+        QVERIFY(!editorOpen(p.page.termbase_table));
+        const Rows expected = button == u"sort" ? Rows{{"cat", "Mieze"}, {"dog", "Hund"}} : Rows{{"dog", "Hund"}, {"cat", "Mieze"}};
+        QCOMPARE(p.rows().mid(0, 2), expected);
+        if (button == u"save") {
+            QVERIFY(dir.readFile(QStringLiteral("t.tbx")).contains("<term>Mieze</term>"));
+            QCOMPARE(storedTerms(), (Rows{{"dog", "Hund"}, {"cat", "Mieze"}}));
+        }
     }
 
     void createBoundsRowCount() {

@@ -3,14 +3,20 @@
 #include "app/core/logger.h"
 #include "platform/pytext.h"
 
+#include <algorithm>
+
 namespace tess::aligner {
 
 QString halfEmptyRowsMessage(const QList<int>& rowNumbers) {
+    // A box sizes itself to its whole text: a list of every row would push its button off screen.
+    const qsizetype listed = std::min(rowNumbers.size(), qsizetype(kHalfEmptyRowsListed));
     QStringList numbers;
-    numbers.reserve(rowNumbers.size());
-    for (int n : rowNumbers) numbers.append(QString::number(n));
-    return QStringLiteral("Rows ") + numbers.join(QStringLiteral(", ")) +
-           QStringLiteral(" have either source or target empty.");
+    numbers.reserve(listed);
+    for (qsizetype i = 0; i < listed; ++i) numbers.append(QString::number(rowNumbers[i]));
+    QString list = numbers.join(QStringLiteral(", "));
+    if (rowNumbers.size() > listed)
+        list += QStringLiteral(" \u2026 and %1 more").arg(rowNumbers.size() - listed);
+    return QStringLiteral("Rows ") + list + QStringLiteral(" have either source or target empty.");
 }
 
 AlignerModel::AlignerModel(QObject* parent) : QAbstractTableModel(parent) {}

@@ -32,7 +32,9 @@ struct AlignerRow {
     bool operator==(const AlignerRow&) const = default;
 };
 
-// "Rows 2, 5 have either source or target empty." for the 1-based numbers given.
+// "Rows 2, 5 have either source or target empty." for the 1-based numbers given; beyond the
+// first kHalfEmptyRowsListed numbers, "Rows 1, ..., 20 … and 7 more have ...".
+inline constexpr int kHalfEmptyRowsListed = 20;
 QString halfEmptyRowsMessage(const QList<int>& rowNumbers);
 
 class AlignerModel : public QAbstractTableModel {

@@ -5,6 +5,7 @@
 #include "export/core/tmx_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/pytext.h"
+#include "termbase/core/term_rows.h"
 
 namespace tess::aligner {
 
@@ -53,6 +54,9 @@ Result<QByteArray> alignerTbxBytes(const HeaderLabels& labels, const QList<Expor
         if (source.isEmpty() || target.isEmpty()) continue;
         entries.append({i, exporter::cleanExportText(source), exporter::cleanExportText(target)});
     }
+    // A body without an entry is invalid TBX, and codes that are not language tags are too.
+    if (entries.isEmpty()) return makeError(exporter::kNothingToExport, exporter::kNothingToExportCode);
+    if (Status codes = termbase::checkCodes(labels.source, labels.target); !codes) return codes.error();
     return xml::serialize(exporter::tbxDocument(py::lower(labels.source), py::lower(labels.target), entries),
                           exporter::exchangeWriteOptions(kAlignerXmlDeclaration));
 }

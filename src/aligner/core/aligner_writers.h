@@ -23,7 +23,9 @@
 //
 // TBX: the export's TBX-Min layout; rows whose trimmed sides are both non-empty, each trimmed
 // text then cleaned of formatting tags and term marks; ids T001 ... T999, T1000 from the row's
-// position, so skipped rows leave gaps.
+// position, so skipped rows leave gaps. Without such a row it fails with the export's "nothing to
+// export" error (a body must hold an entry), and with codes that are not language tags (the
+// termbase page's check) it fails too: neither would be valid TBX.
 //
 // Tab-delimited: one line "source<TAB>target" for each row with a non-blank side, texts as the
 // cells hold them; no header line. A tab or line break inside a text becomes one blank so that

@@ -48,16 +48,25 @@ QString codeFromAnswer(const QString& answer, const QString& fallback) {
     return code.isEmpty() ? fallback : code;
 }
 
+Status checkCodeIsTag(const QString& code) {
+    // Anchored as a whole: "$" alone would also accept a code ending in a line feed.
+    static const QRegularExpression tag(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z]{1,8}(-[a-z0-9]{1,8})*")));
+    if (tag.match(py::lower(code)).hasMatch()) return {};
+    return makeError(QStringLiteral("\"%1\" is not a language code. Use letters, optionally followed "
+                                    "by hyphen-separated letters or digits, such as en or pt-BR.")
+                         .arg(code));
+}
+
+Status checkCodesDiffer(const QString& sourceCode, const QString& targetCode) {
+    if (py::lower(sourceCode) != py::lower(targetCode)) return {};
+    return makeError(QStringLiteral("The source and target language codes must differ."));
+}
+
 Status checkCodes(const QString& sourceCode, const QString& targetCode) {
-    static const QRegularExpression tag(QStringLiteral("^[a-z]{1,8}(-[a-z0-9]{1,8})*$"));
     for (const QString& code : {sourceCode, targetCode})
-        if (!tag.match(py::lower(code)).hasMatch())
-            return makeError(QStringLiteral("\"%1\" is not a language code. Use letters, optionally followed "
-                                            "by hyphen-separated letters or digits, such as en or pt-BR.")
-                                 .arg(code));
-    if (py::lower(sourceCode) == py::lower(targetCode))
-        return makeError(QStringLiteral("The source and target language codes must differ."));
-    return {};
+        if (Status s = checkCodeIsTag(code); !s) return s;
+    return checkCodesDiffer(sourceCode, targetCode);
 }
 
 }  // namespace tess::termbase

@@ -27,7 +27,11 @@ QString codeFromAnswer(const QString& answer, const QString& fallback);
 
 // A code is written lower-cased as xml:lang, which takes a language tag: letters, then groups of
 // letters and digits after hyphens. Two codes that lower-case to the same value would make every
-// entry's two sides indistinguishable. Fails with a message for the user.
-Status checkCodes(const QString& sourceCode, const QString& targetCode);
+// entry's two sides indistinguishable. Each fails with a message for the user.
+inline const QString kTbxNeedsTagCodes =
+    QStringLiteral("A TBX file needs language codes: please enter them before saving.");
+Status checkCodes(const QString& sourceCode, const QString& targetCode);  // both checks below
+Status checkCodeIsTag(const QString& code);
+Status checkCodesDiffer(const QString& sourceCode, const QString& targetCode);
 
 }  // namespace tess::termbase

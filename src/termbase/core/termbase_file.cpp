@@ -3,10 +3,12 @@
 #include "export/core/export_text.h"
 #include "export/core/tmx_writer.h"
 #include "importers/core/xml_input.h"
-#include "platform/tbx_namespace.h"
 #include "platform/pytext.h"
+#include "platform/tbx_namespace.h"
+#include "termbase/core/term_rows.h"
 
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <optional>
 
@@ -14,16 +16,20 @@ namespace tess::termbase {
 
 namespace {
 
-const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
-
 struct LangSec {
     std::optional<QString> lang;
-    std::optional<QString> term;  // the first term's text; set (maybe empty) once a term was found
+    QStringList terms;  // every term directly in one of its termSec elements, in order
 };
 using Entry = QList<LangSec>;
 
-// One pass over the document: every conceptEntry's langSec elements, and the first two langSec
-// codes of the whole document.
+// What an element is to the scan. Only an element of the TBX namespace in its place is structural:
+// a conceptEntry outside any other, a langSec directly in its entry's tree but outside another
+// langSec, a termSec inside that langSec, a term whose parent is such a termSec. Everything inside a
+// term is the term's inline content.
+enum class Role { Other, Entry, LangSec, TermSec, Term };
+
+// One pass over the document: every conceptEntry's langSec elements with their terms, the first
+// two langSec codes of the whole document, and the count of the entries' other elements.
 class Scanner {
 public:
     explicit Scanner(const QByteArray& bytes) : m_reader(bytes) { importers::configureXmlReader(m_reader); }
@@ -36,7 +42,7 @@ public:
                 break;
             case QXmlStreamReader::EndElement: end(); break;
             case QXmlStreamReader::Characters:
-                if (m_capturing) m_text += m_reader.text();
+                if (m_inTerm) m_text += m_reader.text();
                 break;
             default: break;
             }
@@ -51,82 +57,131 @@ public:
 
     QList<Entry> entries;
     QList<std::optional<QString>> firstCodes;  // at most two
+    int details = 0;
 
 private:
-    bool inNs() const { return m_reader.namespaceUri() == m_ns; }
-
     Status start() {
-        ++m_depth;
-        finishCapture();
-        if (m_depth == 1) {
+        if (m_roles.isEmpty()) {
             std::optional<QString> ns;
             for (const QXmlStreamNamespaceDeclaration& d : m_reader.namespaceDeclarations())
                 if (d.prefix().isEmpty()) ns = d.namespaceUri().toString();
             if (ns != TBX_NAMESPACE) return makeError(kUnsupportedText);
-            m_ns = *ns;
         }
-        if (!inNs()) return {};
-        const QStringView name = m_reader.name();
-        if (name == u"conceptEntry") {
-            entries.append(Entry{});
-            m_entryDepths.append(m_depth);
-        } else if (name == u"langSec") {
-            std::optional<QString> lang;
-            if (m_reader.attributes().hasAttribute(kXmlNamespace, QStringLiteral("lang")))
-                lang = m_reader.attributes().value(kXmlNamespace, QStringLiteral("lang")).toString();
-            if (firstCodes.size() < 2) firstCodes.append(lang);
-            if (!m_entryDepths.isEmpty() && m_langSecDepth == 0) {
-                entries.last().append(LangSec{lang, std::nullopt});
-                m_langSecDepth = m_depth;
-            }
-        } else if (name == u"termSec") {
-            if (m_langSecDepth > 0) ++m_termSecOpen;
-        } else if (name == u"term") {
-            // Only a term directly inside a termSec counts.
-            if (m_langSecDepth > 0 && m_termSecOpen > 0 && m_parentIsTermSec.value(m_depth - 1) &&
-                !entries.last().last().term) {
-                m_capturing = true;
-                m_text.clear();
-            }
-        }
-        m_parentIsTermSec[m_depth] = name == u"termSec" && m_langSecDepth > 0;
+        const Role role = m_inTerm ? Role::Other : roleOfStart();
+        if (role == Role::Other && m_inEntry) ++details;
+        m_roles.append(role);
         return {};
     }
 
-    void end() {
-        finishCapture();
-        m_parentIsTermSec.remove(m_depth);
-        if (inNs()) {
-            const QStringView name = m_reader.name();
-            if (name == u"termSec" && m_termSecOpen > 0 && m_langSecDepth > 0) --m_termSecOpen;
-            else if (name == u"langSec" && m_depth == m_langSecDepth) {
-                m_langSecDepth = 0;
-                m_termSecOpen = 0;
-            } else if (name == u"conceptEntry" && !m_entryDepths.isEmpty() && m_entryDepths.last() == m_depth)
-                m_entryDepths.removeLast();
+    Role roleOfStart() {
+        if (m_reader.namespaceUri() != TBX_NAMESPACE) return Role::Other;
+        const QStringView name = m_reader.name();
+        if (name == u"langSec") {
+            const std::optional<QString> lang =
+                importers::attributeValue(m_reader.attributes(), importers::kXmlNamespace, u"lang");
+            if (firstCodes.size() < 2) firstCodes.append(lang);
+            if (!m_inEntry || m_inLangSec) return Role::Other;
+            entries.last().append(LangSec{lang, {}});
+            m_inLangSec = true;
+            return Role::LangSec;
         }
-        --m_depth;
+        if (name == u"conceptEntry" && !m_inEntry) {
+            entries.append(Entry{});
+            m_inEntry = true;
+            return Role::Entry;
+        }
+        if (name == u"termSec" && m_inLangSec) return Role::TermSec;
+        if (name == u"term" && !m_roles.isEmpty() && m_roles.last() == Role::TermSec) {
+            m_inTerm = true;
+            m_text.clear();
+            return Role::Term;
+        }
+        return Role::Other;
     }
 
-    // A term's text is what it holds before its first child element.
-    void finishCapture() {
-        if (!m_capturing) return;
-        m_capturing = false;
-        entries.last().last().term = m_text;
+    void end() {
+        if (m_roles.isEmpty()) return;
+        switch (m_roles.takeLast()) {
+        case Role::Term:
+            entries.last().last().terms.append(m_text);
+            m_inTerm = false;
+            break;
+        case Role::LangSec: m_inLangSec = false; break;
+        case Role::Entry: m_inEntry = false; break;
+        default: break;
+        }
     }
 
     QXmlStreamReader m_reader;
-    QString m_ns;
-    int m_depth = 0;
-    QList<int> m_entryDepths;
-    int m_langSecDepth = 0;
-    int m_termSecOpen = 0;
-    QHash<int, bool> m_parentIsTermSec;
-    bool m_capturing = false;
+    QList<Role> m_roles;  // one per open element
+    bool m_inEntry = false;
+    bool m_inLangSec = false;
+    bool m_inTerm = false;
     QString m_text;
 };
 
+bool hasText(const Entry& entry) {
+    for (const LangSec& sec : entry)
+        for (const QString& term : sec.terms)
+            if (!term.isEmpty()) return true;
+    return false;
+}
+
+// The pair of an entry by the two codes: a later matching langSec replaces an earlier one.
+std::optional<exporter::TbxEntry> pairOf(const Entry& entry, const QString& sourceCode, const QString& targetCode) {
+    QString source, target;
+    for (const LangSec& sec : entry) {
+        if (sec.terms.isEmpty() || !sec.lang) continue;
+        if (*sec.lang == sourceCode) source = sec.terms.first();
+        else if (*sec.lang == targetCode) target = sec.terms.first();
+    }
+    if (source.isEmpty() || target.isEmpty()) return std::nullopt;
+    return exporter::TbxEntry{0, source, target};
+}
+
+LeftOut countLeftOut(const Scanner& scan, const OpenedTermbase& out) {
+    LeftOut left;
+    left.details = scan.details;
+    int entriesWithText = 0, terms = 0;
+    QSet<QString> seen;
+    for (const Entry& entry : scan.entries) {
+        if (hasText(entry)) ++entriesWithText;
+        for (const LangSec& sec : entry) {
+            bool secHasText = false;
+            for (const QString& term : sec.terms)
+                if (!term.isEmpty()) ++terms, secHasText = true;
+            if (!secHasText || !sec.lang || *sec.lang == out.sourceCode || *sec.lang == out.targetCode) continue;
+            if (!seen.contains(*sec.lang)) {
+                seen.insert(*sec.lang);
+                left.languages.append(*sec.lang);
+            }
+        }
+    }
+    left.concepts = entriesWithText - int(out.terms.size());
+    left.terms = terms - 2 * int(out.terms.size());
+    return left;
+}
+
+QString counted(qsizetype n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
 }  // namespace
+
+QString leftOutText(const LeftOut& left) {
+    QStringList parts;
+    if (left.concepts > 0) parts.append(counted(left.concepts, "concept", "concepts"));
+    if (!left.languages.isEmpty())
+        parts.append(counted(left.languages.size(), "language", "languages") + QStringLiteral(" (") +
+                     left.languages.join(QStringLiteral(", ")) + u')');
+    if (left.terms > 0) parts.append(counted(left.terms, "term", "terms"));
+    if (left.details > 0)
+        parts.append(counted(left.details, "other detail", "other details") +
+                     QStringLiteral(" (such as notes, part of speech or formatting)"));
+    if (parts.size() < 2) return parts.value(0);
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 
 Result<OpenedTermbase> parseTermbase(const QByteArray& document) {
     // Thousands of attributes on one element would cost the parser seconds: refused up front.
@@ -139,17 +194,18 @@ Result<OpenedTermbase> parseTermbase(const QByteArray& document) {
     out.targetCode = twoCodes ? scan.firstCodes[1].value_or(QStringLiteral("Target")) : QStringLiteral("Target");
     QList<exporter::TbxEntry> pairs;
     pairs.reserve(scan.entries.size());
+    bool anyTerm = false, anyText = false;
     for (const Entry& entry : scan.entries) {
-        QString source, target;
-        for (const LangSec& sec : entry) {
-            if (!sec.term || !sec.lang) continue;
-            if (*sec.lang == out.sourceCode) source = *sec.term;
-            else if (*sec.lang == out.targetCode) target = *sec.term;
-        }
-        if (!source.isEmpty() && !target.isEmpty()) pairs.append({0, source, target});
+        for (const LangSec& sec : entry) anyTerm = anyTerm || !sec.terms.isEmpty();
+        anyText = anyText || hasText(entry);
+        if (auto pair = pairOf(entry, out.sourceCode, out.targetCode)) pairs.append(*pair);
     }
-    if (pairs.isEmpty()) return makeError(kNoTermsText);
+    // A file whose every term is empty is an empty termbase, such as "New" writes.
+    if (pairs.isEmpty() && (anyText || !anyTerm)) return makeError(kNoTermsText);
+    // Codes equal but for case would name both columns alike and save a file that cannot open.
+    if (Status codes = checkCodesDiffer(out.sourceCode, out.targetCode); !codes) return codes.error();
     out.terms = mergeBySource(pairs);
+    out.leftOut = countLeftOut(scan, out);
     return out;
 }
 
@@ -162,11 +218,10 @@ Result<OpenedTermbase> readTermbaseFile(const QString& path) {
 
 Result<QByteArray> termbaseBytes(const QString& sourceLabel, const QString& targetLabel,
                                  const QList<exporter::TbxEntry>& entries) {
-    xml::Element doc = exporter::tbxDocument(py::lower(sourceLabel), py::lower(targetLabel), entries);
-    if (entries.isEmpty())
-        for (xml::Element& child : doc.children)
-            if (child.name == u"text") child.children.clear();
-    return xml::serialize(doc, exporter::exchangeWriteOptions(exporter::kTbxDeclaration));
+    if (Status codes = checkCodes(sourceLabel, targetLabel); !codes) return codes.error();
+    const QList<exporter::TbxEntry> written = entries.isEmpty() ? QList<exporter::TbxEntry>{{0, {}, {}}} : entries;
+    return xml::serialize(exporter::tbxDocument(py::lower(sourceLabel), py::lower(targetLabel), written),
+                          exporter::exchangeWriteOptions(exporter::kTbxDeclaration));
 }
 
 TermRows mergeBySource(const QList<exporter::TbxEntry>& entries) {

@@ -167,6 +167,10 @@ void TestAlignerModel::halfEmptyRows_data() {
     QTest::newRow("one row, still Rows") << QStringList{"a|A", "   |"} << "Rows 2 have either source or target empty.";
     QTest::newRow("blanks count as text; both empty is not half") << QStringList{"   |x", "|", "~|~"} << QString();
     QTest::newRow("no rows") << QStringList{} << QString();
+    QTest::newRow("twenty listed, the rest counted") << QStringList(23, "a|")
+        << QString::fromUtf8("Rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 \u2026 and 3 more have either source or target empty.");
+    QTest::newRow("exactly twenty") << QStringList(20, "a|")
+        << "Rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 have either source or target empty.";
 }
 
 void TestAlignerModel::halfEmptyRows() {

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void tabBytes();
     void lineBreaksInXmlTextsReadBack();
     void unwritableCharacters();
+    void tbxRefusals_data();
+    void tbxRefusals();
     void failedSaveKeepsTheOldFile();
     void schemasAcceptTheFiles();
     void savedTmxReadsBackInTheAligner();
@@ -167,6 +169,33 @@ void TestAlignerWriters::unwritableCharacters() {
     const auto tab = alignerTabBytes(rows);
     QVERIFY(tab.ok());
     QCOMPARE(*tab, QByteArray("bad\x01\tx\r\n"));
+}
+
+// Nothing the TBX core schema rejects is written: an empty body, or codes that are not tags.
+void TestAlignerWriters::tbxRefusals_data() {
+    QTest::addColumn<HeaderLabels>("labels");
+    QTest::addColumn<QList<ExportRow>>("rows");
+    QTest::addColumn<int>("code");
+    const QList<ExportRow> one{{QStringLiteral("a"), QStringLiteral("b")}};
+    QTest::newRow("no rows") << kDefault << QList<ExportRow>{} << int(exporter::kNothingToExportCode);
+    QTest::newRow("no row with both sides")
+        << kDefault << QList<ExportRow>{{QStringLiteral("a"), QStringLiteral("  ")}, {QString(), QStringLiteral("b")}}
+        << int(exporter::kNothingToExportCode);
+    QTest::newRow("inner blank") << HeaderLabels{QStringLiteral("en US"), QStringLiteral("de")} << one << 0;
+    QTest::newRow("underscore") << HeaderLabels{QStringLiteral("en"), QStringLiteral("zh_CN")} << one << 0;
+    QTest::newRow("equal but for case") << HeaderLabels{QStringLiteral("EN"), QStringLiteral("en")} << one << 0;
+}
+
+void TestAlignerWriters::tbxRefusals() {
+    QFETCH(HeaderLabels, labels);
+    QFETCH(QList<ExportRow>, rows);
+    QFETCH(int, code);
+    TempWorkdir dir;
+    const auto bytes = alignerTbxBytes(labels, rows);
+    QVERIFY(!bytes.ok());
+    QCOMPARE(bytes.error().code, code);
+    QVERIFY(!saveAlignerTbx(QStringLiteral("x.tbx"), labels, rows).ok());
+    QVERIFY(!QFile::exists(QStringLiteral("x.tbx")));
 }
 
 void TestAlignerWriters::failedSaveKeepsTheOldFile() {

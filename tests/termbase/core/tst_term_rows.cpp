@@ -56,6 +56,7 @@ private Q_SLOTS:
         QTest::newRow("inner blank") << "en US" << "de" << false;
         QTest::newRow("underscore") << "en" << "pt_BR" << false;
         QTest::newRow("markup") << "en\"" << "de" << false;
+        QTest::newRow("ends in a line feed") << "en" << "de\n" << false;
     }
 
     void codes() {

@@ -44,8 +44,12 @@ private Q_SLOTS:
             << "en" << "de" << Pairs{{"c", "b"}};
         QTest::newRow("repeated source: first place, last target") << doc(entry(sec("en", "a") + sec("de", "1")) + entry(sec("en", "b") + sec("de", "2")) + entry(sec("en", "a") + sec("de", "3")))
             << "en" << "de" << Pairs{{"a", "3"}, {"b", "2"}};
-        QTest::newRow("untrimmed, blanks count, text before child") << doc(entry(sec("en", " a ") + sec("de", "  ")) + entry(sec("en", "x<hi>y</hi>z") + sec("de", "w")))
-            << "en" << "de" << Pairs{{" a ", "  "}, {"x", "w"}};
+        QTest::newRow("untrimmed, blanks count, inline text kept") << doc(entry(sec("en", " a ") + sec("de", "  ")) + entry(sec("en", "x<hi>y</hi>z") + sec("de", "w")))
+            << "en" << "de" << Pairs{{" a ", "  "}, {"xyz", "w"}};
+        QTest::newRow("subscript inside a term") << doc(entry(sec("en", "H<hi type=\"subscript\">2</hi>O") + sec("de", "H<hi type=\"subscript\">2</hi>O<hi><hi>!</hi></hi>")))
+            << "en" << "de" << Pairs{{"H2O", "H2O!"}};
+        QTest::newRow("codes that are not tags still open") << doc(entry(sec("en_US", "a") + sec("de DE", "b")))
+            << "en_US" << "de DE" << Pairs{{"a", "b"}};
         QTest::newRow("entities and beyond the BMP") << doc(entry(sec("en", "a &amp; b") + sec("de", "\xF0\x9F\x98\x80")))
             << "en" << "de" << Pairs{{"a & b", QString::fromUtf8("\xF0\x9F\x98\x80")}};
         QTest::newRow("missing codes become Source/Target") << doc(entry(sec(QByteArray(), "a") + sec(QByteArray(), "b")) + entry(sec("x", "c") + sec("y", "d")))
@@ -79,6 +83,10 @@ private Q_SLOTS:
         QTest::newRow("single langSec") << doc(entry(sec("en", "a"))) << kNoTermsText;
         QTest::newRow("same code twice") << doc(entry(sec("en", "a") + sec("en", "b"))) << kNoTermsText;
         QTest::newRow("empty later term") << doc(entry(sec("en", "a") + sec("de", "b") + sec("en", ""))) << kNoTermsText;
+        QTest::newRow("langSec without terms") << doc(entry("<langSec xml:lang=\"en\"/><langSec xml:lang=\"de\"/>")) << kNoTermsText;
+        const QString differ = QStringLiteral("The source and target language codes must differ.");
+        QTest::newRow("codes equal but for case") << doc(entry(sec("en-GB", "a") + sec("en-gb", "b"))) << differ;
+        QTest::newRow("empty terms, codes equal but for case") << doc(entry(sec("en", "") + sec("EN", ""))) << differ;
     }
 
     void refusals() {
@@ -133,16 +141,126 @@ private Q_SLOTS:
         const auto bytes = termbaseBytes(QStringLiteral("en"), QStringLiteral("de"), entries);
         QVERIFY(bytes.ok());
         dir.writeFile(QStringLiteral("t.tbx"), *bytes);
+        // An empty termbase (what "New" writes) opens again with its codes.
         const auto opened = readTermbaseFile(QStringLiteral("t.tbx"));
-        if (entries.isEmpty()) {
-            // An empty termbase is well-formed and supported; it just has nothing to list.
-            QCOMPARE(opened.errorMessage(), kNoTermsText);
-        } else {
-            QVERIFY(opened.ok());
-            QCOMPARE(opened->terms, mergeBySource(entries));
-        }
+        QVERIFY2(opened.ok(), qPrintable(opened.errorMessage()));
+        QCOMPARE(opened->terms, mergeBySource(entries));
+        QCOMPARE(opened->sourceCode, QStringLiteral("en"));
+        QCOMPARE(opened->targetCode, QStringLiteral("de"));
+        QCOMPARE(opened->leftOut, LeftOut{});
         if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
         QCOMPARE(test::schemaErrors(dir.filePath(QStringLiteral("t.tbx")), test::Schema::TbxCore), QString());
+    }
+
+    // Files that crashed the reader (the first from a report, the others from a fuzz pass over
+    // mutated and generated files): each is read or refused, never a crash.
+    void hostileDocuments_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("error");  // empty: opens
+        QTest::addColumn<Pairs>("terms");
+        const QByteArray root = "<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\">";
+        QTest::newRow("entry inside a termSec, empty term")
+            << root + "<conceptEntry><langSec><termSec><conceptEntry/><term/></termSec></langSec></conceptEntry></tbx>"
+            << QString() << Pairs{};
+        QTest::newRow("entry inside a termSec, then full sections")
+            << root + "<conceptEntry><langSec><termSec><x><conceptEntry><langSec xml:lang=\"en\"><termSec><term>a</term>"
+                      "</termSec></langSec><langSec xml:lang=\"de\"><termSec><term>b</term></termSec></langSec>"
+                      "</conceptEntry></x></termSec></langSec></conceptEntry></tbx>"
+            << kNoTermsText << Pairs{};
+        QTest::newRow("entry inside a note of a langSec")
+            << root + "<conceptEntry><langSec><note><termSec><conceptEntry/><term/></termSec></note></langSec></conceptEntry></tbx>"
+            << QString() << Pairs{};
+        QTest::newRow("entry inside a term's inline markup")
+            << root + "<conceptEntry><langSec xml:lang=\"en\"><termSec><term>H<hi><conceptEntry><langSec xml:lang=\"de\">"
+                      "<termSec><term>x</term></termSec></langSec></conceptEntry></hi>O</term></termSec></langSec>"
+                      "<langSec xml:lang=\"de\"><termSec><term>y</term></termSec></langSec></conceptEntry></tbx>"
+            << QString() << Pairs{{"HxO", "y"}};
+        QTest::newRow("truncated inside a nested entry")
+            << root + "<conceptEntry><langSec><termSec><conceptEntry/><term/></termSec></langSec></conceptEntr"
+            << QStringLiteral("Premature end of document. (line 1, column 127)") << Pairs{};
+        QTest::newRow("a term as the root") << QByteArray("<term xmlns=\"urn:iso:std:iso:30042:ed-2\">a</term>")
+                                            << kNoTermsText << Pairs{};
+        QTest::newRow("a term outside any entry") << root + "<termSec><term>a</term></termSec></tbx>" << kNoTermsText << Pairs{};
+    }
+
+    void hostileDocuments() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, error);
+        QFETCH(Pairs, terms);
+        const auto opened = parseTermbase(document);
+        QCOMPARE(opened.errorMessage(), error);
+        if (opened) QCOMPARE(opened->terms, terms);
+    }
+
+    // Codes that xml:lang cannot take, or that name both columns alike, are never written.
+    void bytesRefuseCodesThatAreNotTags_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("inner blank") << "en US" << "de";
+        QTest::newRow("underscore") << "en" << "zh_CN";
+        QTest::newRow("equal but for case") << "en-GB" << "en-gb";
+    }
+
+    void bytesRefuseCodesThatAreNotTags() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QVERIFY(!termbaseBytes(source, target, {{0, QStringLiteral("a"), QStringLiteral("b")}}).ok());
+        QVERIFY(!termbaseBytes(source, target, {}).ok());
+    }
+
+    void leftOut_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("concepts");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<int>("terms");
+        QTest::addColumn<int>("details");
+        const QByteArray pair = sec("en", "cat") + sec("de", "Katze");
+        QTest::newRow("nothing") << doc(entry(pair)) << 0 << QStringList{} << 0 << 0;
+        QTest::newRow("third language") << doc(entry(pair + sec("fr", "chat")) + entry(sec("fr", "chien")))
+                                        << 1 << QStringList{"fr"} << 2 << 0;
+        QTest::newRow("synonym and repeated langSec")
+            << doc(entry("<langSec xml:lang=\"en\"><termSec><term>cat</term></termSec><termSec><term>puss</term></termSec></langSec>" +
+                         sec("de", "Katze") + sec("de", "Mieze")))
+            << 0 << QStringList{} << 2 << 0;
+        QTest::newRow("notes, part of speech, markup")
+            << doc(entry("<note>n</note><langSec xml:lang=\"en\"><termSec><term>H<hi>2</hi>O</term>"
+                         "<partOfSpeech>noun</partOfSpeech></termSec></langSec>" + sec("de", "Wasser")))
+            << 0 << QStringList{} << 0 << 3;
+        QTest::newRow("merged repeated source") << doc(entry(pair) + entry(sec("en", "cat") + sec("de", "Mieze")))
+                                                << 1 << QStringList{} << 2 << 0;
+        QTest::newRow("empty entries are no loss") << doc(entry(pair) + entry(sec("en", "") + sec("de", "")))
+                                                   << 0 << QStringList{} << 0 << 0;
+        QTest::newRow("other case is another language") << doc(entry(pair) + entry(sec("EN", "dog") + sec("de", "Hund")))
+                                                        << 1 << QStringList{"EN"} << 2 << 0;
+    }
+
+    void leftOut() {
+        QFETCH(QByteArray, document);
+        QFETCH(int, concepts);
+        QFETCH(QStringList, languages);
+        QFETCH(int, terms);
+        QFETCH(int, details);
+        const auto opened = parseTermbase(document);
+        QVERIFY2(opened.ok(), qPrintable(opened.errorMessage()));
+        QCOMPARE(opened->leftOut.concepts, concepts);
+        QCOMPARE(opened->leftOut.languages, languages);
+        QCOMPARE(opened->leftOut.terms, terms);
+        QCOMPARE(opened->leftOut.details, details);
+    }
+
+    void leftOutText_data() {
+        QTest::addColumn<LeftOut>("leftOut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << LeftOut{6, 35, {"fr"}, 12}
+                             << "6 concepts, 1 language (fr), 35 terms and 12 other details (such as notes, part of speech or formatting)";
+        QTest::newRow("two") << LeftOut{1, 0, {"fr", "es"}, 0} << "1 concept and 2 languages (fr, es)";
+        QTest::newRow("one") << LeftOut{0, 1, {}, 0} << "1 term";
+    }
+
+    void leftOutText() {
+        QFETCH(LeftOut, leftOut);
+        QFETCH(QString, text);
+        QCOMPARE(termbase::leftOutText(leftOut), text);
     }
 };
 
