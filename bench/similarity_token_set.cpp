@@ -10,6 +10,7 @@
 // the benchmark says so and times our scorer alone.
 
 #include "platform/similarity.h"
+#include "platform/similarity_token_set.h"
 #include "similarity_mix.h"
 
 #include <QCoreApplication>
@@ -47,10 +48,11 @@ double block(Score&& score, int passes, double& sink) {
 double ours(const QString& a, const QString& b) { return tess::sim::tokenSetRatio(a, b); }
 
 #ifdef TESS_HAVE_RAPIDFUZZ_ANCHOR
-std::u32string normalized(const QString& s) { return tess::sim::normalizeForTokens(tess::sim::toCodePoints(s)); }
-
+// The normalisation our scorer runs, into buffers that are reused as ours are.
 double anchor(const QString& a, const QString& b) {
-    return rapidfuzz::fuzz::token_set_ratio(normalized(a), normalized(b));
+    thread_local std::u32string bufferA, bufferB;
+    return rapidfuzz::fuzz::token_set_ratio(tess::sim::detail::normalizeTokensInto(a, bufferA),
+                                            tess::sim::detail::normalizeTokensInto(b, bufferB));
 }
 
 // Pairs on which the two disagree once the anchor's fraction is rounded half to even (a
