@@ -22,16 +22,10 @@ inline int zeroBits(const std::uint64_t* v, int length) {
     return length - set;
 }
 
-// One text character, `row` its M and then its ~M. The additions carry from word to word; on
-// x86-64 add/adc chains in registers do that, elsewhere the compiler's overflow checks.
+// s += u over W words. On x86-64 add/adc chains in registers carry from word to word, elsewhere
+// the compiler's overflow checks.
 template <int W>
-inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
-    std::uint64_t u[W], s[W];
-#pragma GCC unroll 8
-    for (int w = 0; w < W; ++w) {
-        u[w] = v[w] & row[w];
-        s[w] = v[w];
-    }
+inline void addWithCarry(std::uint64_t (&s)[W], const std::uint64_t (&u)[W]) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (W == 1) {
         asm("add %[u0], %[s0]" : [s0] "+r"(s[0]) : [u0] "r"(u[0]) : "cc");
@@ -57,8 +51,36 @@ inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
         carry = std::uint64_t(c1 | c2);
     }
 #endif
+}
+
+// One text character, `row` its M and then its ~M.
+template <int W>
+inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
+    std::uint64_t u[W], s[W];
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) {
+        u[w] = v[w] & row[w];
+        s[w] = v[w];
+    }
+    addWithCarry<W>(s, u);
 #pragma GCC unroll 8
     for (int w = 0; w < W; ++w) v[w] = s[w] | (v[w] & row[W + w]);
+}
+
+// The same step with the pattern positions outside `allow` matching nothing: such a position
+// cannot add to a common subsequence, as if it were not in the pattern. Since u is a subset of v,
+// v & ~M over the allowed positions (and v elsewhere) is v ^ u.
+template <int W>
+inline void lcsStepAllowed(std::uint64_t (&v)[W], const std::uint64_t* row, const std::uint64_t (&allow)[W]) {
+    std::uint64_t u[W], s[W];
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) {
+        u[w] = v[w] & row[w] & allow[w];
+        s[w] = v[w];
+    }
+    addWithCarry<W>(s, u);
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) v[w] = s[w] | (v[w] ^ u[w]);
 }
 
 // Any width: `u` and `s` are scratch of `words` entries.

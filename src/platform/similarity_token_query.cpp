@@ -38,7 +38,8 @@ void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id b
     m_vocabulary = &vocabulary;
     m_blank = blank;
     m_a = a;
-    m_pattern.assign(a.joined, a.joinedLength, alphabet);
+    m_pattern.assign(a.joined, a.joinedLength, alphabet + 1);
+    m_sentinel = alphabet;
     m_start.assign(a.starts, a.starts + a.count);
     m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
     m_v.resize(size_t(m_pattern.words()));
@@ -108,7 +109,9 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
     return zeroBits(v, length);
 }
 
-int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
+// The merge of the word ids and every answer that needs no scan: the ratio, -1, or kNeedsScan
+// with `p` set up for the scan.
+int TokenSetQuery::decide(const TokenSet& b, int minScore, int overlap, Pending& p) {
     const TokenSet& a = m_a;
     if (a.count == 0 || b.count == 0) return minScore > 0 ? -1 : 0;
     const Vocabulary& vocabulary = *m_vocabulary;
@@ -149,20 +152,133 @@ int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
         while (roundsBelow(Ratio{200 * (base + c), ia + ib}, minScore)) ++c;
         atLeast = int(c);
     }
+    p = {s12, base, ia + ib, lb, atLeast};
+    return kNeedsScan;
+}
 
+int TokenSetQuery::score(const TokenSet& b, int minScore, int overlap) {
+    Pending p;
+    const int decided = decide(b, minScore, overlap, p);
+    if (decided != kNeedsScan) return decided;
     flipShared();
     ++m_scans;
     int common;
     switch (m_pattern.words()) {
-    case 1: common = scan<1>(b, atLeast, int(lb)); break;
-    case 2: common = scan<2>(b, atLeast, int(lb)); break;
-    case 3: common = scan<3>(b, atLeast, int(lb)); break;
-    case 4: common = scan<4>(b, atLeast, int(lb)); break;
-    default: common = scan<0>(b, atLeast, int(lb)); break;
+    case 1: common = scan<1>(b, p.atLeast, int(p.lb)); break;
+    case 2: common = scan<2>(b, p.atLeast, int(p.lb)); break;
+    case 3: common = scan<3>(b, p.atLeast, int(p.lb)); break;
+    case 4: common = scan<4>(b, p.atLeast, int(p.lb)); break;
+    default: common = scan<0>(b, p.atLeast, int(p.lb)); break;
     }
     flipShared();
     if (common < 0) return -1;
-    return roundHalfEven(maxRatio(s12, Ratio{200 * (base + common), ia + ib}));
+    return roundHalfEven(maxRatio(p.s12, Ratio{200 * (p.base + common), p.total}));
+}
+
+namespace {
+
+// Clears bits [from, to).
+void clearBits(std::uint64_t* bits, int from, int to) {
+    while (from < to) {
+        const int n = std::min(64 - from % 64, to - from);
+        const std::uint64_t run = n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1) << (from % 64);
+        bits[from / 64] &= ~run;
+        from += n;
+    }
+}
+
+}  // namespace
+
+int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane& lane) {
+    if (m_pattern.words() > kLanes) return score(b, minScore, overlap);  // too wide for the lanes
+    Pending p;
+    const int decided = decide(b, minScore, overlap, p);
+    if (decided != kNeedsScan) return decided;
+    ++m_scans;
+    lane.s12 = p.s12;
+    lane.base = p.base;
+    lane.total = p.total;
+    lane.minScore = minScore;
+    // A: a's words without the shared ones, as flipShared() takes them out of the pattern.
+    const int length = m_a.joinedLength;
+    for (int w = 0; w < kLanes; ++w) {
+        const int bits = std::clamp(length - 64 * w, 0, 64);
+        lane.allow[w] = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
+    }
+    int firstKept = 0;
+    for (std::int32_t k : m_sharedA) {
+        const int from = m_start[size_t(k)];
+        const int to = k + 1 < m_a.count ? m_start[size_t(k) + 1] - 1 : length;
+        clearBits(lane.allow, k > 0 ? from - 1 : from, to);
+        if (k == firstKept) ++firstKept;
+    }
+    if (firstKept > 0 && firstKept < m_a.count) clearBits(lane.allow, m_start[size_t(firstKept)] - 1, m_start[size_t(firstKept)]);
+    // B: b's own words joined by blanks; runs of consecutive own words are contiguous in b.
+    if (lane.text.size() < size_t(b.joinedLength)) lane.text.resize(size_t(b.joinedLength));
+    Id* out = lane.text.data();
+    size_t shared = 0;
+    for (int j = 0; j < b.count;) {
+        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
+            ++shared;
+            ++j;
+            continue;
+        }
+        const int last = (shared < m_sharedB.size() ? m_sharedB[shared] : b.count) - 1;
+        const int from = b.starts[j];
+        const int to = last + 1 < b.count ? b.starts[last + 1] - 1 : b.joinedLength;
+        if (out != lane.text.data()) *out++ = m_blank;
+        out = std::copy(b.joined + from, b.joined + to, out);
+        j = last + 1;
+    }
+    lane.length = int(out - lane.text.data());
+    return kNeedsScan;
+}
+
+template <int W, int L>
+void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
+    size_t longest = 0;
+    for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
+    const Id* text[L];
+    std::uint64_t allow[L][W];
+    std::uint64_t v[L][W];
+    for (int l = 0; l < L; ++l) {
+        TokenLane& lane = *lanes[std::min(l, count - 1)];
+        if (lane.text.size() < longest) lane.text.resize(longest);
+        m_steps += l < count ? (long long)lane.length * W : 0;
+        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), m_sentinel);
+        text[l] = lane.text.data();
+        for (int w = 0; w < W; ++w) {
+            allow[l][w] = l < count ? lane.allow[w] : 0;
+            v[l][w] = ~std::uint64_t(0);
+        }
+    }
+    const std::uint64_t* masks = m_pattern.masks();
+    const std::uint32_t* rows = m_pattern.rows();
+    for (size_t k = 0; k < longest; ++k) {
+#pragma GCC unroll 4
+        for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], masks + rows[text[l][k]], allow[l]);
+    }
+    for (int l = 0; l < count; ++l) lanes[l]->common = zeroBits(v[l], m_pattern.length());
+}
+
+void TokenSetQuery::scanLanes(TokenLane* const* lanes, int count) {
+    if (count <= 0) return;
+    auto run = [&]<int W>() {
+        if (count == 1) scanFixed<W, 1>(lanes, count);
+        else if (count == 2) scanFixed<W, 2>(lanes, count);
+        else scanFixed<W, kLanes>(lanes, count);
+    };
+    switch (m_pattern.words()) {
+    case 1: run.template operator()<1>(); break;
+    case 2: run.template operator()<2>(); break;
+    case 3: run.template operator()<3>(); break;
+    default: run.template operator()<4>(); break;
+    }
+}
+
+int TokenSetQuery::finish(const TokenLane& lane) {
+    const int ratio = roundHalfEven(maxRatio(lane.s12, Ratio{200 * (lane.base + lane.common), lane.total}));
+    return lane.minScore > 0 && ratio < lane.minScore ? -1 : ratio;
 }
 
 // A is a without the shared words, joined by single blanks: take out each shared word with the
