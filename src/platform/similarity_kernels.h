@@ -113,7 +113,8 @@ struct TokenLane {
     std::int64_t total = 0;      // |I+A| + |I+B|
     int minScore = 0;
     std::uint64_t allow[4] = {};  // the pattern positions that belong to A
-    std::vector<Id> text;        // B: the second text's own words, joined by blanks, then room
+    std::vector<std::uint32_t> text;  // B: the second text's own words, joined by blanks, as
+                                      // pattern row offsets; then room for padding
     int length = 0;              // the length of B
     int common = 0;              // LCS(A, B), once scanned
 };
@@ -150,7 +151,6 @@ private:
     int scan(const TokenSet& b, int atLeast, int total) const;
     template <int W, int L>
     void scanFixed(TokenLane* const* lanes, int count);
-    Id m_sentinel = 0;  // an id outside the pattern: pads the shorter lanes
 
     const Vocabulary* m_vocabulary = nullptr;
     Id m_blank = 0;
@@ -169,8 +169,7 @@ private:
     mutable std::vector<std::uint64_t> m_u;  // scratch of the widest patterns
     std::vector<std::uint64_t> m_isWord;  // per word id, one bit: a word of a
     mutable std::vector<std::uint64_t> m_v;
-    std::vector<std::int32_t> m_indexOf;  // per word id: its index among the words of a, or -1
-    std::vector<Id> m_indexed;            // the ids set in m_indexOf
+    std::vector<Id> m_indexed;            // the ids set in m_isWord
     std::vector<std::int32_t> m_sharedA, m_sharedB;  // indexes of the shared words, ascending
     long long m_scans = 0;
     mutable long long m_steps = 0;

@@ -22,24 +22,14 @@ Id Vocabulary::add(const std::vector<Id>& chars) {
 static Ratio maxRatio(Ratio x, Ratio y) { return lessThan(x, y) ? y : x; }
 
 void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet) {
-    for (Id t : m_indexed) {
-        m_indexOf[t] = -1;
-        m_isWord[t / 64] = 0;
-    }
-    if (m_indexOf.size() < vocabulary.size()) {
-        m_indexOf.resize(vocabulary.size(), -1);
-        m_isWord.resize(vocabulary.size() / 64 + 1, 0);
-    }
+    for (Id t : m_indexed) m_isWord[t / 64] = 0;
+    if (m_isWord.size() < vocabulary.size() / 64 + 1) m_isWord.resize(vocabulary.size() / 64 + 1, 0);
     m_indexed.assign(a.tokens, a.tokens + a.count);
-    for (int k = 0; k < a.count; ++k) {
-        m_indexOf[a.tokens[k]] = k;
-        m_isWord[a.tokens[k] / 64] |= std::uint64_t(1) << (a.tokens[k] % 64);
-    }
+    for (int k = 0; k < a.count; ++k) m_isWord[a.tokens[k] / 64] |= std::uint64_t(1) << (a.tokens[k] % 64);
     m_vocabulary = &vocabulary;
     m_blank = blank;
     m_a = a;
-    m_pattern.assign(a.joined, a.joinedLength, alphabet + 1);
-    m_sentinel = alphabet;
+    m_pattern.assign(a.joined, a.joinedLength, alphabet);
     m_start.assign(a.starts, a.starts + a.count);
     m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
     m_v.resize(size_t(m_pattern.words()));
@@ -114,16 +104,18 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
 int TokenSetQuery::decide(const TokenSet& b, int minScore, int overlap, Pending& p) {
     const TokenSet& a = m_a;
     if (a.count == 0 || b.count == 0) return minScore > 0 ? -1 : 0;
-    const Vocabulary& vocabulary = *m_vocabulary;
     m_sharedA.clear();
     m_sharedB.clear();
     std::int64_t lenI = 0;
-    // Both word lists ascend, so the shared words come out ascending on both sides.
+    // Both word lists ascend, so the shared words come out ascending on both sides, and a's index
+    // of each is found by walking a's short list: no table as large as the vocabulary to miss in.
+    int k = 0;
     for (int j = (a.signature & b.signature) ? 0 : b.count; j < b.count; ++j) {
         const Id t = b.tokens[j];
         if (!((m_isWord[t / 64] >> (t % 64)) & 1)) continue;
-        lenI += vocabulary.length(t);
-        m_sharedA.push_back(m_indexOf[t]);
+        lenI += (j + 1 < b.count ? b.starts[j + 1] - 1 : b.joinedLength) - b.starts[j];
+        while (a.tokens[k] != t) ++k;
+        m_sharedA.push_back(k);
         m_sharedB.push_back(j);
     }
     const std::int64_t nI = std::int64_t(m_sharedA.size());
@@ -213,9 +205,11 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
         if (k == firstKept) ++firstKept;
     }
     if (firstKept > 0 && firstKept < m_a.count) clearBits(lane.allow, m_start[size_t(firstKept)] - 1, m_start[size_t(firstKept)]);
-    // B: b's own words joined by blanks; runs of consecutive own words are contiguous in b.
+    // B: b's own words joined by blanks, each character as the offset of its pattern row; runs
+    // of consecutive own words are contiguous in b.
     if (lane.text.size() < size_t(b.joinedLength)) lane.text.resize(size_t(b.joinedLength));
-    Id* out = lane.text.data();
+    const std::uint32_t* rows = m_pattern.rows();
+    std::uint32_t* out = lane.text.data();
     size_t shared = 0;
     for (int j = 0; j < b.count;) {
         if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
@@ -226,8 +220,8 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
         const int last = (shared < m_sharedB.size() ? m_sharedB[shared] : b.count) - 1;
         const int from = b.starts[j];
         const int to = last + 1 < b.count ? b.starts[last + 1] - 1 : b.joinedLength;
-        if (out != lane.text.data()) *out++ = m_blank;
-        out = std::copy(b.joined + from, b.joined + to, out);
+        if (out != lane.text.data()) *out++ = rows[m_blank];
+        for (int k = from; k < to; ++k) *out++ = rows[b.joined[k]];
         j = last + 1;
     }
     lane.length = int(out - lane.text.data());
@@ -238,14 +232,15 @@ template <int W, int L>
 void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
     size_t longest = 0;
     for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
-    const Id* text[L];
+    const std::uint32_t* text[L];
     std::uint64_t allow[L][W];
     std::uint64_t v[L][W];
     for (int l = 0; l < L; ++l) {
         TokenLane& lane = *lanes[std::min(l, count - 1)];
         if (lane.text.size() < longest) lane.text.resize(longest);
         m_steps += l < count ? (long long)lane.length * W : 0;
-        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), m_sentinel);
+        // Row 0 matches nothing: padding leaves a lane as it is.
+        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), 0);
         text[l] = lane.text.data();
         for (int w = 0; w < W; ++w) {
             allow[l][w] = l < count ? lane.allow[w] : 0;
@@ -253,10 +248,9 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
         }
     }
     const std::uint64_t* masks = m_pattern.masks();
-    const std::uint32_t* rows = m_pattern.rows();
     for (size_t k = 0; k < longest; ++k) {
 #pragma GCC unroll 4
-        for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], masks + rows[text[l][k]], allow[l]);
+        for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], masks + text[l][k], allow[l]);
     }
     for (int l = 0; l < count; ++l) lanes[l]->common = zeroBits(v[l], m_pattern.length());
 }
