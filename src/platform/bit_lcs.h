@@ -22,6 +22,16 @@ inline int zeroBits(const std::uint64_t* v, int length) {
     return length - set;
 }
 
+// s += u over `words` words, the portable way.
+inline void addWithCarryLoop(std::uint64_t* s, const std::uint64_t* u, int words) {
+    std::uint64_t carry = 0;
+    for (int w = 0; w < words; ++w) {
+        const bool c1 = __builtin_add_overflow(s[w], u[w], &s[w]);
+        const bool c2 = __builtin_add_overflow(s[w], carry, &s[w]);
+        carry = std::uint64_t(c1 | c2);
+    }
+}
+
 // s += u over W words. On x86-64 add/adc chains in registers carry from word to word, elsewhere
 // the compiler's overflow checks.
 template <int W>
@@ -44,12 +54,7 @@ inline void addWithCarry(std::uint64_t (&s)[W], const std::uint64_t (&u)[W]) {
             : "cc");
     }
 #else
-    std::uint64_t carry = 0;
-    for (int w = 0; w < W; ++w) {
-        const bool c1 = __builtin_add_overflow(s[w], u[w], &s[w]);
-        const bool c2 = __builtin_add_overflow(s[w], carry, &s[w]);
-        carry = std::uint64_t(c1 | c2);
-    }
+    addWithCarryLoop(s, u, W);
 #endif
 }
 
@@ -106,12 +111,7 @@ inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, int words, st
         : [ue] "r"(uEnd), [se] "r"(sEnd)
         : "cc", "memory");
 #else
-    std::uint64_t carry = 0;
-    for (int w = 0; w < words; ++w) {
-        const bool c1 = __builtin_add_overflow(s[w], u[w], &s[w]);
-        const bool c2 = __builtin_add_overflow(s[w], carry, &s[w]);
-        carry = std::uint64_t(c1 | c2);
-    }
+    addWithCarryLoop(s, u, words);
 #endif
     for (int w = 0; w < words; ++w) v[w] = s[w] | (v[w] & row[words + w]);
 }

@@ -149,6 +149,8 @@ private:
     int decide(const TokenSet& b, int minScore, int overlap, Pending& p);
     template <int W>
     int scan(const TokenSet& b, int atLeast, int total) const;
+    template <typename Fn>
+    bool forEachOwnRun(const TokenSet& b, Fn&& fn) const;
     template <int W, int L>
     void scanFixed(TokenLane* const* lanes, int count);
 

@@ -41,6 +41,24 @@ void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id b
                              std::uint64_t(1) << (p % 64)};
 }
 
+// fn(from, to) for each run of consecutive words of b that a lacks, [from, to) in b's joined
+// text, in order; stops when fn answers false, and then answers false itself.
+template <typename Fn>
+bool TokenSetQuery::forEachOwnRun(const TokenSet& b, Fn&& fn) const {
+    size_t shared = 0;
+    for (int j = 0; j < b.count;) {
+        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
+            ++shared;
+            ++j;
+            continue;
+        }
+        const int last = (shared < m_sharedB.size() ? m_sharedB[shared] : b.count) - 1;
+        const int to = last + 1 < b.count ? b.starts[last + 1] - 1 : b.joinedLength;
+        if (!fn(b.starts[j], to)) return false;
+        j = last + 1;
+    }
+    return true;
+}
 
 // The words of b that a lacks, joined by blanks, against the pattern limited to the words of a
 // that b lacks (with their blanks): LCS(A, B). Runs of consecutive kept words are contiguous in
@@ -68,23 +86,12 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
         }
     };
     const Id blank[1] = {m_blank};
-    size_t shared = 0;
     int done = 0;
-    bool any = false;
-    for (int j = 0; j < b.count;) {
-        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
-            ++shared;
-            ++j;
-            continue;
-        }
-        const int last = (shared < m_sharedB.size() ? m_sharedB[shared] : b.count) - 1;
-        const int from = b.starts[j];
-        const int to = last + 1 < b.count ? b.starts[last + 1] - 1 : b.joinedLength;
-        if (any) {
+    const bool reached = forEachOwnRun(b, [&](int from, int to) {
+        if (done > 0) {
             feed(blank, 1);
             ++done;
         }
-        any = true;
         for (int k = from; k < to;) {
             // Whole runs while the minimum stays reachable whatever happens; chunks near the end.
             const bool checking = atLeast > 0 && total - done - (to - k) < atLeast;
@@ -92,11 +99,11 @@ int TokenSetQuery::scan(const TokenSet& b, int atLeast, int total) const {
             feed(b.joined + k, n);
             k += n;
             done += n;
-            if (checking && done < total && reachable(v, length, done, total) < atLeast) return -1;
+            if (checking && done < total && reachable(v, length, done, total) < atLeast) return false;
         }
-        j = last + 1;
-    }
-    return zeroBits(v, length);
+        return true;
+    });
+    return reached ? zeroBits(v, length) : -1;
 }
 
 // The merge of the word ids and every answer that needs no scan: the ratio, -1, or kNeedsScan
@@ -210,20 +217,11 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
     if (lane.text.size() < size_t(b.joinedLength)) lane.text.resize(size_t(b.joinedLength));
     const std::uint32_t* rows = m_pattern.rows();
     std::uint32_t* out = lane.text.data();
-    size_t shared = 0;
-    for (int j = 0; j < b.count;) {
-        if (shared < m_sharedB.size() && m_sharedB[shared] == j) {
-            ++shared;
-            ++j;
-            continue;
-        }
-        const int last = (shared < m_sharedB.size() ? m_sharedB[shared] : b.count) - 1;
-        const int from = b.starts[j];
-        const int to = last + 1 < b.count ? b.starts[last + 1] - 1 : b.joinedLength;
+    forEachOwnRun(b, [&](int from, int to) {
         if (out != lane.text.data()) *out++ = rows[m_blank];
         for (int k = from; k < to; ++k) *out++ = rows[b.joined[k]];
-        j = last + 1;
-    }
+        return true;
+    });
     lane.length = int(out - lane.text.data());
     return kNeedsScan;
 }
