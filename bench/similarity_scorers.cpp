@@ -1,11 +1,8 @@
-// Pairs per second of each scorer on synthetic translation-memory sentences: half near copies
-// (1 to 4 word edits), half unrelated sentences.
+// Pairs per second of each scorer over the whole 2,000-pair mix of similarity_mix.h: every timed
+// unit scores every pair once, in order, so no single pair stands for the mix.
 
 #include "platform/similarity.h"
-#include "synthetic_text.h"
-
-#include <QList>
-#include <QPair>
+#include "similarity_mix.h"
 
 #ifdef TESS_HAVE_GBENCH
 #include <benchmark/benchmark.h>
@@ -16,26 +13,12 @@
 
 namespace {
 
-const QList<QPair<QString, QString>>& pairs() {
-    static const QList<QPair<QString, QString>> pool = [] {
-        bench::SyntheticText gen(7);
-        QList<QPair<QString, QString>> out;
-        for (int i = 0; i < 2000; ++i) {
-            const QString a = gen.sentence();
-            out.append({a, i % 2 ? gen.variant(a, 1 + i % 4) : gen.sentence()});
-        }
-        return out;
-    }();
-    return pool;
-}
-
+// One pass over the whole mix; returns the number of pairs scored.
 template <typename Score>
-void run(Score&& score, qint64 iterations, qint64& sink) {
-    const auto& p = pairs();
-    for (qint64 i = 0; i < iterations; ++i) {
-        const auto& pair = p[i % p.size()];
-        sink += qint64(score(pair.first, pair.second));
-    }
+qint64 runMix(Score&& score, qint64& sink) {
+    const auto& mix = bench::similarityMix();
+    for (const auto& pair : mix) sink += qint64(score(pair.first, pair.second));
+    return mix.size();
 }
 
 auto tokenSet = [](const QString& a, const QString& b) { return tess::sim::tokenSetRatio(a, b); };
@@ -49,9 +32,10 @@ auto both = [](const QString& a, const QString& b) { return tess::sim::scorePair
 template <typename Score>
 static void score(benchmark::State& state, Score s) {
     qint64 sink = 0;
-    for (auto _ : state) run(s, 1, sink);
+    qint64 pairs = 0;
+    for (auto _ : state) pairs += runMix(s, sink);
     benchmark::DoNotOptimize(sink);
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(pairs);
 }
 
 BENCHMARK_CAPTURE(score, token_set_ratio, tokenSet);
@@ -59,7 +43,7 @@ BENCHMARK_CAPTURE(score, gestalt_ratio, gestalt);
 BENCHMARK_CAPTURE(score, both_scores, both);
 
 int main(int argc, char** argv) {
-    pairs();  // built before any timing
+    bench::similarityMix();  // built before any timing
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -70,13 +54,14 @@ int main(int argc, char** argv) {
 #else
 
 int main() {
-    pairs();
+    bench::similarityMix();
     qint64 sink = 0;
     auto time = [&](const char* name, auto s) {
         QElapsedTimer t;
         t.start();
-        run(s, 20000, sink);
-        std::printf("%-16s %10.0f pairs/s\n", name, 20000 / (t.nsecsElapsed() / 1e9));
+        qint64 pairs = 0;
+        for (int pass = 0; pass < 10; ++pass) pairs += runMix(s, sink);
+        std::printf("%-16s %10.0f pairs/s\n", name, double(pairs) / (t.nsecsElapsed() / 1e9));
     };
     time("token_set_ratio", tokenSet);
     time("gestalt_ratio", gestalt);

@@ -2,6 +2,7 @@
 
 #include "platform/pytext.h"
 #include "platform/similarity_kernels.h"
+#include "platform/similarity_token_set.h"
 
 #include <QChar>
 
@@ -31,65 +32,10 @@ std::u32string toCodePoints(QStringView s) {
     return out;
 }
 
-namespace {
-
-// After the blanking step only letters, decimal digits and blanks are left; of those only the
-// modifier letters are case-ignorable.
-bool isCaseIgnorableLetter(char32_t c) { return QChar::category(c) == QChar::Letter_Modifier; }
-
-// Capital sigma becomes final sigma at the end of a word: after a cased letter and not before one,
-// skipping case-ignorable characters on both sides.
-bool isFinalSigma(const std::u32string& s, size_t at) {
-    size_t j = at;
-    bool casedBefore = false;
-    while (j > 0) {
-        --j;
-        if (isCaseIgnorableLetter(s[j])) continue;
-        casedBefore = py::isCased(s[j]);
-        break;
-    }
-    if (!casedBefore) return false;
-    for (size_t k = at + 1; k < s.size(); ++k) {
-        if (isCaseIgnorableLetter(s[k])) continue;
-        return !py::isCased(s[k]);
-    }
-    return true;
-}
-
-}  // namespace
-
 std::u32string normalizeForTokens(std::u32string_view text) {
-    std::u32string blanked(text.size(), U' ');
-    size_t n = 0;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            const bool alnum = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
-            blanked[n++] = alnum ? c : U' ';
-        } else if (c > 0xFF) {
-            blanked[n++] = QChar::isLetter(c) || QChar::isDigit(c) ? c : U' ';
-        }
-    }
-    blanked.resize(n);
-    std::u32string out(2 * n, U' ');  // dotted capital I lowers to two characters
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char32_t c = blanked[i];
-        if (c < 0x80) {
-            out[k++] = c >= U'A' && c <= U'Z' ? c + 32 : c;
-        } else if (c == 0x130) {  // the one letter whose lower case is two characters
-            out[k++] = U'i';
-            out[k++] = 0x307;
-        } else if (c == 0x3A3) {
-            out[k++] = isFinalSigma(blanked, i) ? 0x3C2 : 0x3C3;
-        } else {
-            out[k++] = QChar::toLower(c);
-        }
-    }
-    out.resize(k);
-    size_t b = 0, e = out.size();
-    while (b < e && out[b] == U' ') ++b;
-    while (e > b && out[e - 1] == U' ') --e;
-    return out.substr(b, e - b);
+    std::u32string out;
+    const std::u32string_view trimmed = detail::normalizeTokensInto(text, out);
+    return std::u32string(trimmed);
 }
 
 std::vector<std::u32string> tokenSet(std::u32string_view normalized) {
@@ -152,73 +98,11 @@ private:
     std::vector<char32_t> m_points;
 };
 
-std::vector<std::u32string_view> wordViews(std::u32string_view normalized) {
-    std::vector<std::u32string_view> words;
-    size_t i = 0;
-    while (i < normalized.size()) {
-        while (i < normalized.size() && normalized[i] == U' ') ++i;
-        size_t j = i;
-        while (j < normalized.size() && normalized[j] != U' ') ++j;
-        if (j > i) words.push_back(normalized.substr(i, j - i));
-        i = j;
-    }
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    return words;
-}
-
 }  // namespace
 
-int tokenSetRatio(std::u32string_view a, std::u32string_view b) {
-    const std::u32string na = normalizeForTokens(a), nb = normalizeForTokens(b);
-    const std::vector<std::u32string_view> wa = wordViews(na), wb = wordViews(nb);
-    if (wa.empty() || wb.empty()) return 0;
-    // Word ids in code-point order, so that ascending ids are the sorted words: one merge of the
-    // two sorted lists.
-    thread_local SmallAlphabet alphabet;
-    alphabet.reset();
-    const Id blank = alphabet.id(U' ');
-    detail::Vocabulary vocabulary;
-    std::vector<Id> ida, idb, chars;
-    auto addWord = [&](std::u32string_view w) {
-        chars.clear();
-        for (char32_t c : w) chars.push_back(alphabet.id(c));
-        return vocabulary.add(chars);
-    };
-    for (size_t i = 0, j = 0; i < wa.size() || j < wb.size();) {
-        if (j == wb.size() || (i < wa.size() && wa[i] < wb[j])) {
-            ida.push_back(addWord(wa[i++]));
-        } else if (i == wa.size() || wb[j] < wa[i]) {
-            idb.push_back(addWord(wb[j++]));
-        } else {
-            const Id t = addWord(wa[i++]);
-            ida.push_back(t);
-            idb.push_back(t);
-            ++j;
-        }
-    }
-    struct Side {
-        std::vector<Id> joined;
-        std::vector<std::int32_t> starts;
-        detail::TokenSet set;
-    };
-    auto side = [&](const std::vector<Id>& tokens) {
-        Side out;
-        for (Id t : tokens) {
-            if (!out.joined.empty()) out.joined.push_back(blank);
-            out.starts.push_back(std::int32_t(out.joined.size()));
-            out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
-        }
-        out.set = {tokens.data(), int(tokens.size()), int(out.joined.size()), out.joined.data(), out.starts.data()};
-        return out;
-    };
-    const Side sa = side(ida), sb = side(idb);
-    thread_local detail::TokenSetQuery query;
-    query.assign(sa.set, vocabulary, blank, alphabet.size());
-    return query.score(sb.set);
-}
+int tokenSetRatio(std::u32string_view a, std::u32string_view b) { return detail::tokenSetRatioOf(a, b); }
 
-int tokenSetRatio(QStringView a, QStringView b) { return tokenSetRatio(toCodePoints(a), toCodePoints(b)); }
+int tokenSetRatio(QStringView a, QStringView b) { return detail::tokenSetRatioOf(a, b); }
 
 qsizetype gestaltMatches(std::u32string_view a, std::u32string_view b) {
     thread_local SmallAlphabet alphabet;

@@ -69,6 +69,12 @@ private:
     std::vector<Range> m_stack;
 };
 
+// Exact rational helpers: value = num / den with den > 0.
+struct Ratio {
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+};
+
 // Word data of one normalised text for the token-set ratio.
 struct TokenSet {
     const Id* tokens = nullptr;  // distinct word ids, ascending (ids follow code-point order)
@@ -99,22 +105,54 @@ private:
     std::vector<std::uint32_t> m_offsets{0};
 };
 
+// A pair of the token-set ratio waiting for its scan, so that several second texts are scanned
+// against the same pattern in one pass (their steps interleave instead of waiting on each other).
+struct TokenLane {
+    Ratio s12;                   // the best of sim(I, I+A) and sim(I, I+B)
+    std::int64_t base = 0;       // |I| + 1, or 0 without shared words
+    std::int64_t total = 0;      // |I+A| + |I+B|
+    int minScore = 0;
+    std::uint64_t allow[4] = {};  // the pattern positions that belong to A
+    std::vector<std::uint32_t> text;  // B: the second text's own words, joined by blanks, as
+                                      // pattern row offsets; then room for padding
+    int length = 0;              // the length of B
+    int common = 0;              // LCS(A, B), once scanned
+};
+
 // The token-set ratio of one fixed first text against many second texts. The first text's words,
 // joined by blanks, are the bit pattern once; for each second text the words they share are
 // masked out of it (an element that can match nothing does not change a longest common
 // subsequence), so a pair costs one merge of the word ids and one scan of the other side's words.
 class TokenSetQuery {
 public:
+    static constexpr int kNeedsScan = -2;
+    static constexpr int kLanes = 4;
+
     void assign(const TokenSet& a, const Vocabulary& vocabulary, Id blank, Id alphabet);
     // The token-set ratio, or -1 when it is certain to stay below minScore (minScore <= 0: exact).
     // `overlap`, when given, bounds the characters the two joined word lists have in common.
     int score(const TokenSet& b, int minScore = 0, int overlap = -1);
+    // As score(), but a pair that needs the scan is set up in `lane` and answered kNeedsScan; then
+    // scanLanes() over up to kLanes such lanes, and finish() gives each one's score() answer.
+    int start(const TokenSet& b, int minScore, int overlap, TokenLane& lane);
+    void scanLanes(TokenLane* const* lanes, int count);
+    static int finish(const TokenLane& lane);
     long long scans() const { return m_scans; }
     long long steps() const { return m_steps; }
 
 private:
+    struct Pending {
+        Ratio s12;
+        std::int64_t base, total, lb;
+        int atLeast;
+    };
+    int decide(const TokenSet& b, int minScore, int overlap, Pending& p);
     template <int W>
     int scan(const TokenSet& b, int atLeast, int total) const;
+    template <typename Fn>
+    bool forEachOwnRun(const TokenSet& b, Fn&& fn) const;
+    template <int W, int L>
+    void scanFixed(TokenLane* const* lanes, int count);
 
     const Vocabulary* m_vocabulary = nullptr;
     Id m_blank = 0;
@@ -133,18 +171,12 @@ private:
     mutable std::vector<std::uint64_t> m_u;  // scratch of the widest patterns
     std::vector<std::uint64_t> m_isWord;  // per word id, one bit: a word of a
     mutable std::vector<std::uint64_t> m_v;
-    std::vector<std::int32_t> m_indexOf;  // per word id: its index among the words of a, or -1
-    std::vector<Id> m_indexed;            // the ids set in m_indexOf
+    std::vector<Id> m_indexed;            // the ids set in m_isWord
     std::vector<std::int32_t> m_sharedA, m_sharedB;  // indexes of the shared words, ascending
     long long m_scans = 0;
     mutable long long m_steps = 0;
 };
 
-// Exact rational helpers: value = num / den with den > 0.
-struct Ratio {
-    std::int64_t num = 0;
-    std::int64_t den = 1;
-};
 inline bool lessThan(Ratio x, Ratio y) { return x.num * y.den < y.num * x.den; }
 int roundHalfEven(Ratio r);
 // roundHalfEven(r) < t, without a division.

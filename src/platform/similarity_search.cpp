@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -343,7 +344,6 @@ public:
     bool run(const size_t* queries, size_t count, BestMatch* out) {
         for (size_t k = 0; k < count; ++k) start(k, queries[k]);
         constexpr size_t kBlock = 256;
-        constexpr size_t kAhead = 4;
         bool finished = true;
         for (size_t begin = 0; begin < m_count && finished; begin += kBlock) {
             if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
@@ -361,12 +361,13 @@ public:
                     if (m_isSeed[u] & seedBit) continue;
                     ++stats.pairs;
                     Bounds b;
-                    if (cheapBounds(q, u, b)) m_survivors.push_back(b);
+                    if (cheapBounds(q, u, b)) {
+                        m_survivors.push_back(b);
+                        prefetch(u);  // a block's survivors fit in the second-level cache
+                    }
                 }
-                for (size_t i = 0; i < m_survivors.size(); ++i) {
-                    if (i + kAhead < m_survivors.size()) prefetch(m_survivors[i + kAhead].candidate);
-                    score(q, m_survivors[i]);
-                }
+                for (const Bounds& b : m_survivors) score(q, b);
+                flush(q);
             }
         }
         for (size_t k = 0; k < count; ++k) {
@@ -422,6 +423,7 @@ private:
             ++stats.pairs;
             if (cheapBounds(q, u, b)) score(q, b);
         }
+        flush(q);
     }
 
     static bool beats(const QueryState& q, double average, qint64 u) {
@@ -515,9 +517,38 @@ private:
         int minFuzz = std::max(0, int(std::floor(2 * q.best - sequenceBound)) - 1);
         while (minFuzz <= 100 && !beats(q, averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
         ++stats.tokenScored;
-        const int fuzz = q.tokens.score(m_p.words(t), minFuzz, bounds.overlap);
+        Pending& pending = m_pending[size_t(m_pendingCount)];
+        const int fuzz = q.tokens.start(m_p.words(t), minFuzz, bounds.overlap, pending.lane);
+        if (fuzz == detail::TokenSetQuery::kNeedsScan) {
+            pending.bounds = bounds;
+            if (++m_pendingCount == detail::TokenSetQuery::kLanes) flush(q);
+            return;
+        }
         if (fuzz < minFuzz) return;
+        scoreGestalt(q, bounds, fuzz);
+    }
 
+    // The word scans of the pairs waiting for one, side by side, and then the rest of each pair.
+    void flush(QueryState& q) {
+        if (m_pendingCount == 0) return;
+        detail::TokenLane* lanes[detail::TokenSetQuery::kLanes];
+        for (int l = 0; l < m_pendingCount; ++l) lanes[l] = &m_pending[size_t(l)].lane;
+        q.tokens.scanLanes(lanes, m_pendingCount);
+        const int count = m_pendingCount;
+        m_pendingCount = 0;
+        for (int l = 0; l < count; ++l) {
+            const int fuzz = detail::TokenSetQuery::finish(m_pending[size_t(l)].lane);
+            if (fuzz >= 0) scoreGestalt(q, m_pending[size_t(l)].bounds, fuzz);
+        }
+    }
+
+    // The gestalt ratio of a pair whose token-set ratio `fuzz` is known.
+    void scoreGestalt(QueryState& q, const Bounds& bounds, int fuzz) {
+        const size_t u = bounds.candidate;
+        const size_t t = m_first + u;
+        const int m = m_p.length(t);
+        const int total = q.n + m;
+        const int matchBound = bounds.matchBound;
         // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
         // then the block search, which gives up as soon as that number is out of reach.
         auto wins = [&](int matches) { return beats(q, averageOf(fuzz, sequencePercent(matches, total)), qint64(u)); };
@@ -552,6 +583,12 @@ private:
     std::vector<std::uint8_t> m_isSeed;  // bit k: a seed of the group's query k
     std::vector<std::uint32_t> m_touched;
     std::vector<Bounds> m_survivors;
+    struct Pending {
+        Bounds bounds;
+        detail::TokenLane lane;
+    };
+    std::array<Pending, detail::TokenSetQuery::kLanes> m_pending;
+    int m_pendingCount = 0;
     std::vector<QueryState> m_states;
     detail::GestaltMatcher m_matcher;
 };

@@ -198,16 +198,28 @@ private Q_SLOTS:
         QCOMPARE(sim::tokenSetRatio(b, a), expected);
     }
 
-    // Random pairs of every size, up to patterns of several 64-bit words, against the definition.
+    // Random pairs of every size, up to patterns of several 64-bit words, against the definition:
+    // ASCII, and letters beyond it (Greek with its sigmas, CJK, astral, dotted I) that take the
+    // scorer's other character tables.
+    void tokenSetRatioAgainstDefinition_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("syllables");
+        QTest::newRow("ASCII") << quint32(5) << QStringLiteral("ka lo mi ne su ta ri po vo el an is");
+        QTest::newRow("beyond Latin-1") << quint32(6)
+                                        << u(U"κα λο Σ ΟΣ 字 词 句 𝐚 𝐛 İ ı ka é-mi ʰa");
+    }
+
     void tokenSetRatioAgainstDefinition() {
-        QRandomGenerator rng(5);
-        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po vo el an is").split(QLatin1Char(' '));
+        QFETCH(quint32, seed);
+        QFETCH(QString, syllables);
+        QRandomGenerator rng(seed);
+        const QStringList pieces = syllables.split(QLatin1Char(' '));
         for (int round = 0; round < 400; ++round) {
             auto text = [&](int words) {
                 QStringList out;
                 for (int w = 0; w < words; ++w) {
                     QString word;
-                    for (int k = 0, n = 1 + rng.bounded(4); k < n; ++k) word += syllables[rng.bounded(int(syllables.size()))];
+                    for (int k = 0, n = 1 + rng.bounded(4); k < n; ++k) word += pieces[rng.bounded(int(pieces.size()))];
                     out.append(word);
                 }
                 return out.join(QLatin1Char(rng.bounded(6) ? ' ' : ','));

@@ -5,7 +5,10 @@
 #include "support/core/temp_workdir.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tess;
 using namespace tess::lookup;
@@ -31,6 +34,54 @@ QList<QPair<QString, QString>> workingTable() {
     for (const auto& r : *rows) out.append({sql::toText(r[0]), sql::toText(r[1])});
     return out;
 }
+
+// Memory-like text: sentences of 5 to 38 words over a vocabulary whose word frequency falls off
+// with rank (frequent words short), with commas, a closing mark, tags and term marks now and then.
+class MemoryText {
+public:
+    explicit MemoryText(quint32 seed) : m_rng(seed) {
+        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po ve an is ur ost ing el").split(QLatin1Char(' '));
+        while (m_words.size() < 400) {
+            QString w;
+            for (int k = 0, n = 1 + int(m_words.size()) / 60 + m_rng.bounded(2); k < n; ++k)
+                w += syllables[m_rng.bounded(int(syllables.size()))];
+            if (!m_words.contains(w)) m_words.append(w);
+        }
+    }
+    QString sentence() {
+        QStringList words;
+        for (int i = 0, n = 5 + m_rng.bounded(10) + m_rng.bounded(10) + m_rng.bounded(15); i < n; ++i)
+            words.append(m_words[int(std::pow(400.0, m_rng.generateDouble())) - 1]);
+        return finish(words);
+    }
+    // `edits` words replaced, inserted or removed.
+    QString variant(const QString& text, int edits) {
+        QStringList words = text.split(QRegularExpression(QStringLiteral("[ ,.?!]+")), Qt::SkipEmptyParts);
+        for (int e = 0; e < edits; ++e) {
+            const int at = m_rng.bounded(int(words.size()));
+            const int op = words.size() < 3 ? 1 : m_rng.bounded(3);
+            if (op == 0) words[at] = m_words[m_rng.bounded(400)];
+            else if (op == 1) words.insert(at, m_words[m_rng.bounded(400)]);
+            else words.removeAt(at);
+        }
+        return finish(words);
+    }
+    QRandomGenerator& rng() { return m_rng; }
+
+private:
+    QString finish(QStringList words) {
+        for (int i = 0; i + 1 < words.size(); ++i) {
+            if (m_rng.bounded(9) == 0) words[i] += QLatin1Char(',');
+            else if (m_rng.bounded(40) == 0) words[i] = QStringLiteral("<-1->") + words[i] + QStringLiteral("<-1->");
+            else if (m_rng.bounded(40) == 0) words[i] = QStringLiteral("˹") + words[i] + QStringLiteral("˺");
+        }
+        QString s = words.join(QLatin1Char(' '));
+        s[0] = s[0].toUpper();
+        return s + QStringLiteral(".?!.")[m_rng.bounded(4)];
+    }
+    QRandomGenerator m_rng;
+    QStringList m_words;
+};
 
 }  // namespace
 
@@ -133,6 +184,65 @@ private Q_SLOTS:
                 QVERIFY(out.rows[r].similarity);
                 QCOMPARE(out.rows[r].similarity->average, best->average);
             }
+        }
+    }
+
+    // The pass on memory-sized text against every unit scored one by one, on a sample of rows:
+    // near copies, distant copies and new sentences, some long enough for the widest patterns.
+    void sampleEqualsScoringEveryUnit_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << quint32(31) << 1;
+        QTest::newRow("eight threads") << quint32(32) << 8;
+    }
+
+    void sampleEqualsScoringEveryUnit() {
+        QFETCH(quint32, seed);
+        QFETCH(int, threads);
+        MemoryText text(seed);
+        QList<MemoryUnit> units;
+        for (int i = 0; i < 1500; ++i) {
+            const bool copy = i > 10 && text.rng().bounded(8) == 0;
+            QString source = copy ? text.variant(units[text.rng().bounded(i)].source, 1 + text.rng().bounded(3)) : text.sentence();
+            if (i % 100 == 7) source = source + QLatin1Char(' ') + text.sentence() + QLatin1Char(' ') + text.sentence();
+            units.append(mu(source, QStringLiteral("t%1").arg(i)));
+        }
+        Rows rows;
+        for (int i = 0; i < 400; ++i) {
+            const QString& base = units[text.rng().bounded(int(units.size()))].source;
+            switch (i % 4) {
+            case 0: rows.append(text.variant(base, 1 + text.rng().bounded(2))); break;
+            case 1: rows.append(text.variant(base, 3 + text.rng().bounded(6))); break;
+            case 2: rows.append(text.sentence()); break;
+            default: rows.append(i % 40 == 3 ? base : text.sentence() + QLatin1Char(' ') + text.sentence()); break;
+            }
+        }
+        const MatchOutcome out = matchTranslationMemory(rows, units, MatchControl{threads, nullptr, {}});
+        QCOMPARE(out.rows.size(), rows.size());
+        for (qsizetype r = 0; r < rows.size(); r += 9) {
+            const QString g = clean_text(*rows[r]);
+            qsizetype bestUnit = -1, exactUnit = -1;
+            sim::PairScore best;
+            for (qsizetype u = 0; u < units.size(); ++u) {
+                const QString s = clean_text(units[u].source);
+                if (s == g) exactUnit = u;
+                const sim::PairScore p = sim::scorePair(g, s);
+                if (bestUnit < 0 || p.average > best.average) {
+                    bestUnit = u;
+                    best = p;
+                }
+            }
+            const RowMatch& got = out.rows[r];
+            if (exactUnit >= 0) {
+                QCOMPARE(got.unit, exactUnit);
+                QVERIFY(got.target);
+                continue;
+            }
+            QVERIFY2(got.similarity, qPrintable(g));
+            QCOMPARE(got.unit, bestUnit);
+            QCOMPARE(got.similarity->fuzz, best.fuzz);
+            QCOMPARE(got.similarity->sequence, best.sequence);
+            QCOMPARE(got.similarity->average, best.average);
         }
     }
 
