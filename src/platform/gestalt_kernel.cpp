@@ -125,7 +125,8 @@ int GestaltMatcher::shortRuns(int alo, int ahi, int blo, int bhi, Block& best, s
 
 // Rows from `from` on, every best-th one: a run at least as long as the best so far covers one of
 // them. Each position of the row's element in b is followed back and forth to the ends of its run;
-// of equally long runs the one starting first in a, then in b, wins.
+// of equally long runs the one starting first in a wins, and of those starting in the same row the
+// first in b, which the row's positions, in order, meet first.
 void GestaltMatcher::sampledRuns(int from, int alo, int ahi, int blo, int bhi, Block& best) const {
     const Id* a = m_ca.data();
     const Id* b = m_cb.data();
@@ -145,7 +146,7 @@ void GestaltMatcher::sampledRuns(int from, int alo, int ahi, int blo, int bhi, B
             const int limit = i + std::min(ahi - i, bhi - *p);
             while (end < limit && a[end] == b[end - i + *p]) ++end;
             const int size = end - x;
-            if (size > best.size || (size == best.size && (x < best.i || (x == best.i && y < best.j))))
+            if (size > best.size || (size == best.size && x < best.i))
                 best = {x, y, size};
         }
     }
