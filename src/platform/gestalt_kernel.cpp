@@ -30,15 +30,20 @@ void GestaltMatcher::index(const Id* a, int n, const Id* b, int m, Id alphabet) 
         m_count.resize(alphabet, 0);
         m_slot.resize(alphabet, 0);
     }
+    // Without a branch on first appearances, which follow no pattern.
+    m_distinct.resize(size_t(m) + 1);
+    size_t distinct = 0;
     for (int j = 0; j < m; ++j) {
-        if (m_count[b[j]]++ == 0) m_distinct.push_back(b[j]);
+        m_distinct[distinct] = b[j];
+        distinct += m_count[b[j]]++ == 0;
     }
-    const bool popularRule = m >= 200;
+    m_distinct.resize(distinct);
+    m_popular = m >= 200;
     const int limit = m / 100 + 1;
     m_begin.assign(1, 0);
     std::int32_t total = 0;
     for (Id c : m_distinct) {
-        if (popularRule && m_count[c] > limit) continue;
+        if (m_popular && m_count[c] > limit) continue;
         m_slot[c] = std::int32_t(m_begin.size());
         m_begin.push_back(total);
         total += m_count[c];
@@ -97,8 +102,16 @@ int GestaltMatcher::shortRuns(int alo, int ahi, int blo, int bhi, Block& best, s
     const int shift = blo % 64;
     int k = best.size;
     int i = alo;
+    bool cleared = true;  // every layer zero
     for (; i < ahi && k < kLayers; ++i) {
-        const std::uint64_t* row = masks + size_t(m_rowSlot[size_t(i)]) * size_t(m_words);
+        const std::int32_t s = m_rowSlot[size_t(i)];
+        if (s == 0 && m_popular) {  // every run ends here; in long texts most rows are such
+            if (!cleared) std::fill(layer, layer + kLayers * width, 0);
+            cleared = true;
+            continue;
+        }
+        cleared = false;
+        const std::uint64_t* row = masks + size_t(s) * size_t(m_words);
         for (int w = 0; w < width; ++w) x[w] = bitsAt(row + w, shift) & keep[w];
         for (int l = kLayers - 1; l >= 1; --l) {
             std::uint64_t* to = layer + l * width;

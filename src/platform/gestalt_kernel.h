@@ -45,6 +45,7 @@ private:
     std::vector<std::int32_t> m_pos;
     std::vector<std::int32_t> m_rowSlot;  // per element of a: m_slot of it
     std::vector<Id> m_ca, m_cb;  // a and b with elements that cannot start a block made unequal
+    bool m_popular = false;      // whether the popular-element rule applies (b is long enough)
     bool m_bits = false;         // whether m_masks is built (not for very long texts)
     int m_words = 0;             // words per bit row
     std::vector<std::uint64_t> m_masks;   // per slot: bit row of its positions in b, row 0 empty
