@@ -306,9 +306,14 @@ struct PairScratch {
     GestaltMatcher matcher;
 };
 
+PairScratch& pairScratch() {
+    thread_local PairScratch scratch;
+    return scratch;
+}
+
 template <typename Text>
 int countMatches(Text a, Text b, int* length) {
-    thread_local PairScratch s;
+    PairScratch& s = pairScratch();
     s.a.clear();
     s.b.clear();
     forEachElement(b, [&](char32_t c) { s.b.push_back(s.ids.add(c)); });

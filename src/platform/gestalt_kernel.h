@@ -4,7 +4,7 @@
 // earliest in a, then in b), then the same left and right of it. When b has 200 or more elements,
 // one that occurs in b more than 1 + len(b)/100 times is "popular": no block is found through it,
 // but the block found is extended over equal neighbours of any kind. A block search that finds
-// nothing still extends from the corners of its range, as difflib's does.
+// nothing still extends an empty block from the start of its range, as difflib's does.
 //
 // The block search finds the longest run of equal, unpopular elements without difflib's scan of
 // every row. While the best run is short, bit rows of b's positions carry "a run of k ends here"
