@@ -104,19 +104,7 @@ int tokenSetRatio(std::u32string_view a, std::u32string_view b) { return detail:
 
 int tokenSetRatio(QStringView a, QStringView b) { return detail::tokenSetRatioOf(a, b); }
 
-qsizetype gestaltMatches(std::u32string_view a, std::u32string_view b) {
-    thread_local SmallAlphabet alphabet;
-    alphabet.reset();
-    auto ids = [&](std::u32string_view s) {
-        std::vector<Id> out;
-        out.reserve(s.size());
-        for (char32_t c : s) out.push_back(alphabet.id(c));
-        return out;
-    };
-    const std::vector<Id> ia = ids(a), ib = ids(b);
-    thread_local detail::GestaltMatcher matcher;
-    return matcher.matches(ia.data(), int(ia.size()), ib.data(), int(ib.size()), alphabet.size());
-}
+qsizetype gestaltMatches(std::u32string_view a, std::u32string_view b) { return detail::gestaltMatches(a, b); }
 
 double gestaltRatio(std::u32string_view a, std::u32string_view b) {
     const size_t total = a.size() + b.size();
@@ -124,7 +112,12 @@ double gestaltRatio(std::u32string_view a, std::u32string_view b) {
     return 2.0 * double(gestaltMatches(a, b)) / double(total);
 }
 
-double gestaltRatio(QStringView a, QStringView b) { return gestaltRatio(toCodePoints(a), toCodePoints(b)); }
+double gestaltRatio(QStringView a, QStringView b) {
+    int total = 0;
+    const int matches = detail::gestaltMatches(std::u16string_view(a.utf16(), size_t(a.size())),
+                                               std::u16string_view(b.utf16(), size_t(b.size())), &total);
+    return total == 0 ? 1.0 : 2.0 * double(matches) / double(total);
+}
 
 PairScore combineScores(int fuzz, qint64 matches, qint64 totalLength) {
     PairScore s;

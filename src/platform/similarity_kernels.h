@@ -3,6 +3,8 @@
 // by the one-pair functions and the many-pair search. Each object keeps its scratch memory between
 // calls, so one object per thread makes scoring allocation-free once warm.
 
+#include "platform/gestalt_kernel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -39,35 +41,6 @@ private:
 // LCS of a pattern and a text, or -1 once it is certain to stay below `atLeast` (> 0). `steps`,
 // when given, is increased by the 64-bit word steps done (a measure of work for benchmarks).
 int lcsLength(const BitPattern& pattern, const Id* text, int length, int atLeast = 0, long long* steps = nullptr);
-
-// The matching-block count M of the gestalt ratio.
-class GestaltMatcher {
-public:
-    // M, or -1 when the search stopped early because M could no longer reach minMatches
-    // (minMatches <= 0 never stops early). Ids must be below `alphabet`.
-    int matches(const Id* a, int n, const Id* b, int m, Id alphabet, int minMatches = 0);
-
-private:
-    struct Block {
-        int i, j, size;
-    };
-    Block longest(int alo, int ahi, int blo, int bhi);
-    void release(int m);
-
-    const Id* m_a = nullptr;
-    const Id* m_b = nullptr;
-    std::vector<std::int32_t> m_count;  // per id, occurrences in b while b is set up
-    std::vector<std::int32_t> m_slot;   // per id, its position list, -1 when absent or popular
-    std::vector<Id> m_distinct;
-    std::vector<std::int32_t> m_begin;  // per slot, into m_pos
-    std::vector<std::int32_t> m_pos;
-    std::vector<std::int32_t> m_lenA, m_lenB;  // run lengths ending at j, previous and current i
-    std::vector<std::int32_t> m_touchedA, m_touchedB;
-    struct Range {
-        int alo, ahi, blo, bhi;
-    };
-    std::vector<Range> m_stack;
-};
 
 // Exact rational helpers: value = num / den with den > 0.
 struct Ratio {
