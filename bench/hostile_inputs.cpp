@@ -3,26 +3,32 @@
 //   of that parse and the guard's own cost on an ordinary 100,000-unit memory;
 // - a termbase of 100,000 nested conceptEntry elements, through the termbase import and the
 //   bilingual TBX reader;
-// - a Word document with 2,000 namespace declarations on its root and 200,000 formatted runs.
+// - a Word document with 2,000 namespace declarations on its root and 200,000 formatted runs;
+// - cells the text normaliser reads for every count: "a<b " 25,000 times, "˹" 100,000 times and
+//   other markup that never finishes, next to an ordinary cell of the same length.
 //
 //   bench_hostile_inputs [--unguarded]   (--unguarded also times Qt's parse of the 100,000 attributes)
+//   bench_hostile_inputs --normaliser    (the normaliser's cells alone)
 
 #include "importers/core/docx_reader.h"
 #include "importers/core/tbx_reader.h"
 #include "importers/core/tmx_reader.h"
 #include "lookup/core/tbx_termbase.h"
 #include "platform/xml_guard.h"
+#include "stats/core/text_normaliser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QXmlStreamReader>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -102,11 +108,37 @@ QByteArray declarationHeavyDocx(int declarations, int runs) {
     return out;
 }
 
+void normaliserCells() {
+    const struct {
+        const char* what;
+        QString text;
+    } cells[] = {
+        {"\"a<b \" x 25,000", QStringLiteral("a<b ").repeated(25000)},
+        {"\"\u02F9\" x 100,000", QStringLiteral("\u02F9").repeated(100000)},
+        {"\"<a x='\" x 16,000", QStringLiteral("<a x='").repeated(16000)},
+        {"\"<!--\" x 25,000", QStringLiteral("<!--").repeated(25000)},
+        {"\"<a>\" x 12,500 + \"</b>\" x 12,500", QStringLiteral("<a>").repeated(12500) + QStringLiteral("</b>").repeated(12500)},
+        {"ordinary words, 100,000 chars", QStringLiteral("word ").repeated(20000)},
+    };
+    std::printf("Text normaliser, one cell of about 100,000 characters (median of 5):\n");
+    for (const auto& cell : cells) {
+        std::vector<double> runs;
+        for (int round = 0; round < 5; ++round)
+            runs.push_back(seconds([&] { if (tess::stats::preprocess(cell.text).size() > cell.text.size()) std::abort(); }));
+        std::sort(runs.begin(), runs.end());
+        std::printf("  %-36s %8.4f s\n", cell.what, runs[2]);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool unguarded = app.arguments().contains(QStringLiteral("--unguarded"));
+    if (app.arguments().contains(QStringLiteral("--normaliser"))) {
+        normaliserCells();
+        return 0;
+    }
 
     const QByteArray hostile = manyAttributes(100000);
     std::printf("100,000 attributes on one element (%lld bytes)\n", (long long)hostile.size());
@@ -145,5 +177,6 @@ int main(int argc, char** argv) {
     std::printf("Word document, 2,000 declarations and 200,000 formatted runs (%lld bytes zipped):\n"
                 "  read in %.3f s, peak memory %ld MB (was %ld MB before), %.1f M characters of entries (shared)\n",
                 (long long)docx.size(), docxSeconds, peakKilobytes() / 1024, before / 1024, styleChars / 1e6);
+    normaliserCells();
     return 0;
 }

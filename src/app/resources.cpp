@@ -13,10 +13,11 @@ void registerResources() {
 }
 
 void keepDecodedImages() {
-    // The built-in images are 512x512; style sheets draw them through border-image, which
-    // decodes the file again whenever a button is polished unless the decoded pixmap is still
-    // cached. Qt's default cache holds about ten such images; this holds all of them.
-    QPixmapCache::setCacheLimit(128 * 1024);  // KiB
+    // Style sheets draw the built-in images through border-image, which decodes the file again
+    // whenever a button is polished unless the decoded pixmap is still cached. The images are
+    // carried at the size they are shown at (16 KiB an icon, under 3 MiB in all once decoded);
+    // this keeps all of them with room for what the styles cache besides.
+    QPixmapCache::setCacheLimit(16 * 1024);  // KiB
 }
 
 }  // namespace tess

@@ -124,6 +124,11 @@ public:
     void buildTranslationPage();  // initUI step 8
     void buildStatsPage();        // initUI step 9
     void buildOtherPages();       // initUI steps 10 to 16
+    // The termbase, aligner and PDF reader pages are filled in after the window's first frame, one
+    // an event-loop pass, or at once when asked for first (by these, or by showing the page).
+    Termbase* termbasePage();
+    Aligner* alignerPage();
+    PDFReader* pdfReaderPage();
 
     // Tests replace how a confirmed exit ends the process (the real one ends it at once).
     std::function<void(int)> end_process;
@@ -295,8 +300,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildLaterPage(int index);  // fills the page at that stack index if it is built later
+    void buildNextLaterPage();
+    bool m_laterPagesQueued = false;
     void build();  // the constructor's work past the members
     // Deletes what the window owns while the workspace its pages hold still exists.
     void deleteChildren();

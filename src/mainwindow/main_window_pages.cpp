@@ -30,9 +30,11 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tess {
 
@@ -120,16 +122,14 @@ void MainWindow::buildStatsPage() {
 }
 
 void MainWindow::buildOtherPages() {
-    // 10: termbase
+    // 10: termbase (filled in later: termbasePage)
     termbase_page = new QWidget;
     termbase_page_layout = new QGridLayout(termbase_page);
     stacked_widget->addWidget(termbase_page);
     termbase_page_layout->addWidget(new QWidget);  // the stand-in page's empty container
-    termbase = new Termbase(*workspace);
-    termbase_page_layout->addWidget(termbase, 0, 0, 1, 3);
     connect(workspace, &Workspace::termbase_loaded, this,
             guard([this](const QList<QPair<QString, QString>>& terms) {
-                termbase->load_terms(terms);
+                termbasePage()->load_terms(terms);
                 termbase->apply_table_sizes();
             }));
 
@@ -142,18 +142,11 @@ void MainWindow::buildOtherPages() {
     connect(table, &QTableWidget::itemSelectionChanged, this, guard([this] { preview_pane->update_preview(); }));
     logger().info(QStringLiteral("Connected itemChanged signal to update_preview"));
 
-    // 12: aligner
+    // 12: aligner (filled in later: alignerPage)
     aligner_page = new QWidget;
     aligner_page_layout = new QGridLayout(aligner_page);
     stacked_widget->addWidget(aligner_page);
     aligner_page_layout->addWidget(new QWidget);  // the stand-in page's empty container
-    aligner = new Aligner(this);
-    aligner->setStyleSheet(QStringLiteral(
-        "QTableWidget {\n    background-color: #F5F5F5;\n    color: #0C090A;\n    font-size: 13px;\n"
-        "    font-family: \"Segoe UI\";\n    border: 2px solid #00947B;\n    gridline-color: #F5F5F5;\n"
-        "    selection-background-color: #313440;\n}\n"
-        "QTableWidget::item {\n    border: 1px solid #00947B;\n}"));
-    aligner_page_layout->addWidget(aligner, 0, 0, 1, 3);
 
     // 13: machine translation
     nmt_page = new QWidget;
@@ -169,12 +162,10 @@ void MainWindow::buildOtherPages() {
     grammar_checker = new GrammarChecker(this);
     grammar_checker_page_layout->addWidget(grammar_checker->grammar_checker_widget);
 
-    // 15: PDF reader
+    // 15: PDF reader (filled in later: pdfReaderPage)
     pdf_reader_page = new QWidget;
     pdf_reader_page_layout = new QVBoxLayout(pdf_reader_page);
     stacked_widget->addWidget(pdf_reader_page);
-    pdf_reader = new PDFReader(*workspace);
-    pdf_reader_page_layout->addWidget(pdf_reader);
 
     // 16: settings
     settings_page = new QWidget;
@@ -182,6 +173,78 @@ void MainWindow::buildOtherPages() {
     stacked_widget->addWidget(settings_page);
     settings = new Settings(this);
     settings_page_layout->addWidget(settings);
+
+    // A page filled in later is complete before it shows.
+    connect(stacked_widget, &QStackedWidget::currentChanged, this, guard([this](int index) { buildLaterPage(index); }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages filled in after the first frame: nothing of them shows at start-up, and building them
+// there cost about a seventh of the time to the first frame.
+
+namespace {
+
+constexpr int kTermbasePage = 4;
+constexpr int kAlignerPage = 6;
+constexpr int kPdfReaderPage = 9;
+
+// A layout shows a widget added to a page on screen only one event-loop pass later.
+void showOnShownPage(QWidget* content) {
+    if (content->parentWidget() && content->parentWidget()->isVisible()) content->show();
+}
+
+}  // namespace
+
+Termbase* MainWindow::termbasePage() {
+    if (!termbase) {
+        termbase = new Termbase(*workspace);
+        termbase_page_layout->addWidget(termbase, 0, 0, 1, 3);
+        showOnShownPage(termbase);
+    }
+    return termbase;
+}
+
+Aligner* MainWindow::alignerPage() {
+    if (!aligner) {
+        aligner = new Aligner(this);
+        aligner->setStyleSheet(QStringLiteral(
+            "QTableWidget {\n    background-color: #F5F5F5;\n    color: #0C090A;\n    font-size: 13px;\n"
+            "    font-family: \"Segoe UI\";\n    border: 2px solid #00947B;\n    gridline-color: #F5F5F5;\n"
+            "    selection-background-color: #313440;\n}\n"
+            "QTableWidget::item {\n    border: 1px solid #00947B;\n}"));
+        aligner_page_layout->addWidget(aligner, 0, 0, 1, 3);
+        showOnShownPage(aligner);
+    }
+    return aligner;
+}
+
+PDFReader* MainWindow::pdfReaderPage() {
+    if (!pdf_reader) {
+        pdf_reader = new PDFReader(*workspace);
+        pdf_reader_page_layout->addWidget(pdf_reader);
+        showOnShownPage(pdf_reader);
+    }
+    return pdf_reader;
+}
+
+void MainWindow::buildLaterPage(int index) {
+    if (index == kTermbasePage) termbasePage();
+    if (index == kAlignerPage) alignerPage();
+    if (index == kPdfReaderPage) pdfReaderPage();
+}
+
+// One page an event-loop pass, so that the window answers in between.
+void MainWindow::buildNextLaterPage() {
+    if (!termbase) termbasePage();
+    else if (!aligner) alignerPage();
+    else if (!pdf_reader) pdfReaderPage();
+    if (!termbase || !aligner || !pdf_reader) QTimer::singleShot(0, this, guard([this] { buildNextLaterPage(); }));
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (std::exchange(m_laterPagesQueued, true)) return;
+    QTimer::singleShot(0, this, guard([this] { buildNextLaterPage(); }));
 }
 
 }  // namespace tess

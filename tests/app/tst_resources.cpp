@@ -50,11 +50,19 @@ QColor plainColour(const QString& name) {
 
 const QColor kAccent(0x8B, 0xE9, 0xFD);
 
-QImage load(const QString& path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); }
+// The drawing under assets/ that a resource path was made from (at 512 x 512).
+QString masterOf(const QString& path) { return QStringLiteral(TESS_SOURCE_DIR "/") + path.mid(1); }
+
+// The artwork as drawn: the master of a resource path.
+QImage load(const QString& path) { return QImage(masterOf(path)).convertToFormat(QImage::Format_ARGB32); }
+
+// The program carries each image scaled to the largest size it is shown at: 16 to 32 px icons
+// (twice that for dense screens), logos at up to 384 px.
+QSize shownSize(const QString& path) { return path.contains(QLatin1String("/logos/")) ? QSize(384, 384) : QSize(64, 64); }
 
 // Pixels of a single-colour pictogram: every pixel that shows at all must carry the colour, and
-// the glyph must not be empty.
-void verifyInk(const QImage& img, const QColor& colour, const QString& what) {
+// the glyph must not be empty (at least `minOpaque` fully opaque pixels).
+void verifyInk(const QImage& img, const QColor& colour, const QString& what, int minOpaque = 2000) {
     int opaque = 0;
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -67,7 +75,7 @@ void verifyInk(const QImage& img, const QColor& colour, const QString& what) {
             if (qAlpha(line[x]) == 255) ++opaque;
         }
     }
-    QVERIFY2(opaque > 2000, qPrintable(what + QStringLiteral(": the glyph is (nearly) empty")));
+    QVERIFY2(opaque > minOpaque, qPrintable(what + QStringLiteral(": the glyph is (nearly) empty")));
 }
 
 }  // namespace
@@ -99,11 +107,15 @@ private Q_SLOTS:
         QFETCH(QString, path);
         const QImage img(path);
         QVERIFY(!img.isNull());
-        QCOMPARE(img.size(), QSize(512, 512));
+        QCOMPARE(img.size(), shownSize(path));
         // 8 bits per channel; only the splash artwork has no alpha channel.
         const bool splash = path.endsWith(QLatin1String("splash.png"));
         QCOMPARE(img.format(), splash ? QImage::Format_RGB32 : QImage::Format_ARGB32);
         if (!splash) QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
+        // Its master is the 512 x 512 drawing, in the same format.
+        const QImage master(masterOf(path));
+        QCOMPARE(master.size(), QSize(512, 512));
+        QCOMPARE(master.format(), img.format());
 
         QString rooted = path;
         rooted.insert(1, QLatin1Char('/'));
@@ -116,7 +128,7 @@ private Q_SLOTS:
     }
 
     void splashIsOpaqueOnItsBackground() {
-        const QImage img(QStringLiteral(":assets/logos/splash.png"));
+        const QImage img(masterOf(QStringLiteral(":assets/logos/splash.png")));
         QVERIFY(!img.hasAlphaChannel());
         const QRgb back = qRgb(0x26, 0x29, 0x35);
         for (QPoint corner : {QPoint(0, 0), QPoint(511, 0), QPoint(0, 511), QPoint(511, 511)})
@@ -175,6 +187,24 @@ private Q_SLOTS:
     void singleImagesHaveTheirColour() {
         QFETCH(QString, name);
         verifyInk(load(QStringLiteral(":assets/images/%1.png").arg(name)), plainColour(name), name);
+    }
+
+    // Scaling averages only a glyph's coverage: every visible pixel of the carried icon keeps the
+    // exact colour of its drawing, and the active variant keeps the plain one's shape.
+    void scaledGlyphsKeepTheirColour_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& n : imageNames()) QTest::newRow(qPrintable(n)) << n;
+    }
+    void scaledGlyphsKeepTheirColour() {
+        QFETCH(QString, name);
+        const QString path = QStringLiteral(":assets/images/%1.png").arg(name);
+        const QColor colour = name.endsWith(QLatin1Char('_')) ? kAccent : plainColour(name);
+        verifyInk(QImage(path).convertToFormat(QImage::Format_ARGB32), colour, name, 20);
+        if (!name.endsWith(QLatin1Char('_')) || !imageNames().contains(name.chopped(1))) return;
+        const QImage plain = QImage(QStringLiteral(":assets/images/%1.png").arg(name.chopped(1))).convertToFormat(QImage::Format_ARGB32);
+        const QImage active = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) QCOMPARE(qAlpha(plain.pixel(x, y)), qAlpha(active.pixel(x, y)));
     }
 
     void connectionImagesDifferInShape() {

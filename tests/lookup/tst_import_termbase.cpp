@@ -93,7 +93,7 @@ class TestImportTermbase : public QObject {
 
     Pairs pagePairs() {
         Pairs out;
-        QTableWidget* page = w().termbase->termbase_table;
+        QTableWidget* page = w().termbasePage()->termbase_table;
         for (int r = 0; r < page->rowCount(); ++r) out.append({page->item(r, 0)->text(), page->item(r, 1)->text()});
         return out;
     }

@@ -640,7 +640,7 @@ private Q_SLOTS:
                         .ok());
         }
         w().import_termbase->load_termbase_data();
-        QTableWidget* terms = w().termbase->termbase_table;
+        QTableWidget* terms = w().termbasePage()->termbase_table;
         QCOMPARE(terms->rowCount(), 2);
         QCOMPARE(terms->item(0, 0)->text(), QStringLiteral("a"));
         QCOMPARE(terms->item(0, 1)->text(), QStringLiteral("3"));  // the later target, the earlier place

@@ -22,15 +22,15 @@ private Q_SLOTS:
         w.show();
         w.pdf_reader_page_action->trigger();
         QCOMPARE(w.stacked_widget->currentIndex(), 9);
-        QVERIFY(w.pdf_reader->isVisible());
+        QVERIFY(w.pdfReaderPage()->isVisible());
 
         QVERIFY(test::writeTextPdf(f.workdir.filePath("in.pdf"), {{"Heading", "Body text that", "goes on."}}));
         f.prompts.answerOpenFile(f.workdir.filePath("in.pdf"));
-        QTest::mouseClick(w.pdf_reader->load_button, Qt::LeftButton);
-        QCOMPARE(w.pdf_reader->pdfDocument->pageCount(), 1);
+        QTest::mouseClick(w.pdfReaderPage()->load_button, Qt::LeftButton);
+        QCOMPARE(w.pdfReaderPage()->pdfDocument->pageCount(), 1);
 
         f.prompts.answerSaveFile(f.workdir.filePath("out.txt"));
-        QTest::mouseClick(w.pdf_reader->export_txt_button, Qt::LeftButton);
+        QTest::mouseClick(w.pdfReaderPage()->export_txt_button, Qt::LeftButton);
         QCOMPARE(f.workdir.readFile("out.txt"), QByteArray("Heading\r\n\r\nBody text that goes on.\r\n\r\n"));
         QCOMPARE(f.prompts.messages().size(), 1);
         QCOMPARE(f.prompts.lastMessage().text, QStringLiteral("The PDF has been successfully exported to TXT."));
@@ -38,10 +38,10 @@ private Q_SLOTS:
 
         // A file that cannot be loaded is reported on the page, inside the window.
         f.prompts.answerOpenFile(f.workdir.filePath("gone.pdf"));
-        QTest::mouseClick(w.pdf_reader->load_button, Qt::LeftButton);
+        QTest::mouseClick(w.pdfReaderPage()->load_button, Qt::LeftButton);
         QCOMPARE(f.prompts.messages().size(), 2);
-        QCOMPARE(f.prompts.lastMessage().parent, w.pdf_reader);
-        QCOMPARE(w.pdf_reader->pdfDocument->pageCount(), 0);
+        QCOMPARE(f.prompts.lastMessage().parent, w.pdfReaderPage());
+        QCOMPARE(w.pdfReaderPage()->pdfDocument->pageCount(), 0);
     }
 };
 

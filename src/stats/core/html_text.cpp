@@ -3,8 +3,10 @@
 #include "platform/pytext.h"
 #include "stats/core/html_entities.h"
 
+#include <QHash>
 #include <QList>
 #include <array>
+#include <vector>
 
 namespace tess::stats {
 
@@ -90,7 +92,9 @@ bool isLeftOut(QStringView name) {
     return name == u"script" || name == u"style" || name == u"template" || name == u"rt" || name == u"rp";
 }
 
-// Reads the fragment from left to right, one item of markup at a time.
+// Reads the fragment from left to right, one item of markup at a time. Every search for the end
+// of an item is bounded so that a fragment full of unfinished items ("a<b a<b …", "<!--<!--…")
+// costs time in proportion to its length, not to its length squared.
 class FragmentReader {
 public:
     explicit FragmentReader(QStringView html) : s(html), n(html.size()) {}
@@ -110,6 +114,21 @@ public:
     }
 
 private:
+    // Where the last occurrence of a closing text starts, found once: past it no item of markup
+    // that needs that text can end, which is known without scanning the rest again.
+    struct LastOccurrence {
+        QStringView needle;
+        qsizetype at = -2;  // not searched yet
+    };
+
+    // The first `last.needle` at or after `from`, or -1. A search that succeeds ends an item of
+    // markup, so the text it passes is consumed and never searched again.
+    qsizetype nextOf(LastOccurrence& last, qsizetype from) {
+        if (last.at == -2) last.at = s.lastIndexOf(last.needle);
+        return from > last.at ? -1 : s.indexOf(last.needle, from);
+    }
+    qsizetype nextGt(qsizetype from) { return nextOf(lastGt, from); }
+
     // Tries markup at s[lt] == '<'. Returns the index after it, or -1 when the "<" is plain text.
     // Text before the markup is flushed first.
     qsizetype markupAt(qsizetype lt, qsizetype textStart) {
@@ -123,7 +142,7 @@ private:
         } else if (next == u'!') {
             end = bang(lt, textStart);
         } else if (next == u'?') {
-            end = closeAt(s.indexOf(u'>', lt + 2), lt, textStart);
+            end = closeAt(nextGt(lt + 2), lt, textStart);
         }
         return end;
     }
@@ -135,12 +154,27 @@ private:
         return gt + 1;
     }
 
-    qsizetype startTag(qsizetype lt, qsizetype textStart) {
-        qsizetype k = lt + 1;
-        while (k < n && !isHtmlSpace(s.at(k)) && s.at(k) != u'/' && s.at(k) != u'>') ++k;
-        const QString name = s.sliced(lt + 1, k - lt - 1).toString().toLower();
+    // Where a tag name starting at `from` ends: the first white space, "/" or ">" (n when none).
+    // The "<"s of one run without such a character share that end, so it is found once per run.
+    qsizetype tagNameEnd(qsizetype from) {
+        if (from < nameRunFrom || from > nameRunEnd) {
+            qsizetype k = from;
+            while (k < n && !isHtmlSpace(s.at(k)) && s.at(k) != u'/' && s.at(k) != u'>') ++k;
+            nameRunFrom = from;
+            nameRunEnd = k;
+        }
+        return nameRunEnd;
+    }
+
+    // The ">" that ends a start tag whose attributes begin at k (quoted values skipped), or -1.
+    // The walk depends on nothing but its position and whether a "=" came last, so a walk that
+    // fails passes only through such states from which every walk fails. A walk that succeeds is
+    // consumed and never revisited; so a state seen before means failure, and no stretch of text
+    // is walked twice.
+    qsizetype startTagEnd(qsizetype k) {
         bool afterEquals = false;
         while (k < n && s.at(k) != u'>') {
+            if (!firstVisit(k, afterEquals)) return -1;
             const QChar c = s.at(k);
             if (afterEquals && (c == u'"' || c == u'\'')) {
                 k = s.indexOf(c, k + 1);
@@ -153,14 +187,30 @@ private:
             }
             ++k;
         }
-        if (k >= n) return -1;
+        return k < n ? k : -1;
+    }
+
+    bool firstVisit(qsizetype k, bool afterEquals) {
+        if (visited.empty()) visited.resize(size_t(2 * n));
+        auto seen = visited[size_t(2 * k + (afterEquals ? 1 : 0))];
+        if (seen) return false;
+        seen = true;
+        return true;
+    }
+
+    qsizetype startTag(qsizetype lt, qsizetype textStart) {
+        const qsizetype nameEnd = tagNameEnd(lt + 1);
+        const qsizetype gt = startTagEnd(nameEnd);
+        if (gt < 0) return -1;
         flushText(textStart, lt);
-        const bool selfClosing = s.at(k - 1) == u'/';
-        if (selfClosing || isVoidElement(name)) return k + 1;
-        if (name == u"script" || name == u"style") return skipRawText(name, k + 1);
+        const QString name = s.sliced(lt + 1, nameEnd - lt - 1).toString().toLower();
+        const bool selfClosing = s.at(gt - 1) == u'/';
+        if (selfClosing || isVoidElement(name)) return gt + 1;
+        if (name == u"script" || name == u"style") return skipRawText(name, gt + 1);
         open.append(name);
+        ++openCount[name];
         if (isLeftOut(name)) ++leftOutOpen;
-        return k + 1;
+        return gt + 1;
     }
 
     // Script and style hold no markup up to their own end tag; their text is left out.
@@ -178,18 +228,24 @@ private:
 
     qsizetype endTag(qsizetype lt, qsizetype textStart) {
         if (lt + 2 >= n) return -1;
-        if (!isAsciiLetter(s.at(lt + 2))) return closeAt(s.indexOf(u'>', lt + 2), lt, textStart);  // "</>", "</ x>"
-        qsizetype k = lt + 2;
-        while (k < n && !isHtmlSpace(s.at(k)) && s.at(k) != u'/' && s.at(k) != u'>') ++k;
-        const QString name = s.sliced(lt + 2, k - lt - 2).toString().toLower();
-        const qsizetype end = closeAt(s.indexOf(u'>', k), lt, textStart);
+        if (!isAsciiLetter(s.at(lt + 2))) return closeAt(nextGt(lt + 2), lt, textStart);  // "</>", "</ x>"
+        const qsizetype nameEnd = tagNameEnd(lt + 2);
+        const qsizetype end = closeAt(nextGt(nameEnd), lt, textStart);
         if (end < 0) return -1;
+        closeElement(s.sliced(lt + 2, nameEnd - lt - 2).toString().toLower());
+        return end;
+    }
+
+    // Closes the innermost open element of that name and all inside it; a name that is not open
+    // closes nothing (and is told apart without searching the open elements).
+    void closeElement(const QString& name) {
+        if (openCount.value(name) == 0) return;
         const qsizetype at = open.lastIndexOf(name);
-        while (at >= 0 && open.size() > at) {
+        while (open.size() > at) {
             if (isLeftOut(open.last())) --leftOutOpen;
+            --openCount[open.last()];
             open.removeLast();
         }
-        return end;
     }
 
     qsizetype bang(qsizetype lt, qsizetype textStart) {
@@ -197,17 +253,17 @@ private:
         if (rest.startsWith(u"<!--")) {
             if (rest.sliced(4).startsWith(u'>')) return closeAt(lt + 4, lt, textStart);
             if (rest.sliced(4).startsWith(u"->")) return closeAt(lt + 5, lt, textStart);
-            const qsizetype close = s.indexOf(u"-->", lt + 4);
+            const qsizetype close = nextOf(lastCommentEnd, lt + 4);
             return closeAt(close < 0 ? -1 : close + 2, lt, textStart);
         }
         if (rest.startsWith(u"<![CDATA[")) {
-            const qsizetype close = s.indexOf(u"]]>", lt + 9);
+            const qsizetype close = nextOf(lastCdataEnd, lt + 9);
             if (close < 0) return -1;
             flushText(textStart, lt);
             if (!leftOutOpen) out.append(py::strip(s.sliced(lt + 9, close - lt - 9)));
             return close + 3;
         }
-        return closeAt(s.indexOf(u'>', lt + 2), lt, textStart);
+        return closeAt(nextGt(lt + 2), lt, textStart);
     }
 
     void flushText(qsizetype from, qsizetype to) {
@@ -219,8 +275,14 @@ private:
     QStringView s;
     qsizetype n;
     QString out;
-    QList<QString> open;  // elements still open, innermost last
-    int leftOutOpen = 0;  // how many of them leave their text out
+    QList<QString> open;           // elements still open, innermost last
+    QHash<QString, int> openCount; // how many times each name is open
+    int leftOutOpen = 0;           // how many of them leave their text out
+    LastOccurrence lastGt{u">"};
+    LastOccurrence lastCommentEnd{u"-->"};
+    LastOccurrence lastCdataEnd{u"]]>"};
+    qsizetype nameRunFrom = -1, nameRunEnd = -1;
+    std::vector<bool> visited;  // start-tag walk states: 2 * index + (a "=" came last)
 };
 
 }  // namespace

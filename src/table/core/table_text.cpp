@@ -69,21 +69,26 @@ QString removeTermMarks(const QString& text) {
 QString unwrapTermMarks(const QString& text) {
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
+    const QStringView view(text);
     const qsizetype n = text.size();
+    qsizetype i = 0;
     while (i < n) {
-        if (text.at(i) == QChar(kTermBegin)) {
-            qsizetype j = i + 1;
-            while (j < n && text.at(j) != QChar(kTermEnd) && text.at(j) != u'\n') ++j;
-            if (j < n && text.at(j) == QChar(kTermEnd)) {
-                out.append(QStringView(text).mid(i + 1, j - i - 1));
-                i = j + 1;
-                continue;
-            }
+        const qsizetype begin = view.indexOf(QChar(kTermBegin), i);
+        if (begin < 0) break;
+        out.append(view.sliced(i, begin - i));
+        qsizetype j = begin + 1;
+        while (j < n && text.at(j) != QChar(kTermEnd) && text.at(j) != u'\n') ++j;
+        if (j < n && text.at(j) == QChar(kTermEnd)) {
+            out.append(view.sliced(begin + 1, j - begin - 1));
+            i = j + 1;
+        } else {
+            // No end mark before the line ends, so no begin mark up to there finds one either:
+            // the stretch stays as it is and is not searched again.
+            out.append(view.sliced(begin, j - begin));
+            i = j;
         }
-        out.append(text.at(i));
-        ++i;
     }
+    out.append(view.sliced(i));
     return out;
 }
 

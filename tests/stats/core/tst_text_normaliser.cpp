@@ -1,8 +1,130 @@
+#include "platform/pytext.h"
+#include "stats/core/html_text.h"
 #include "stats/core/text_normaliser.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tess::stats;
+
+namespace {
+
+// The normaliser's rules read as plainly as possible, every search started afresh (quadratic on
+// long cells): what the normaliser must give on any text.
+namespace reference {
+
+QString unwrapMarks(const QString& text) {
+    static const QRegularExpression marks(QStringLiteral("\u02F9(.*?)\u02FA"));
+    QString out = text;
+    return out.replace(marks, QStringLiteral("\\1"));
+}
+
+QString removeTaggedSpanTags(const QString& text) {
+    static const QRegularExpression span(QStringLiteral("<-\\d+->.*?<-\\d+->"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression tag(QStringLiteral("<-\\d+->"), QRegularExpression::UseUnicodePropertiesOption);
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = span.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(copied, m.capturedStart() - copied) + m.captured().remove(tag);
+        copied = m.capturedEnd();
+    }
+    return out + text.mid(copied);
+}
+
+bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool endsName(QChar c) { return isSpace(c) || c == u'/' || c == u'>'; }
+bool leavesOut(const QString& name) { return QStringList{"script", "style", "template", "rt", "rp"}.contains(name); }
+bool isVoid(const QString& name) {
+    return QStringList{"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                       "track", "wbr", "keygen", "frame", "basefont"}.contains(name);
+}
+
+// Where the start tag at s[lt] ends (the index of its ">"), or -1.
+qsizetype startTagEnd(const QString& s, qsizetype lt, QString& name) {
+    qsizetype k = lt + 1;
+    while (k < s.size() && !endsName(s[k])) ++k;
+    name = s.mid(lt + 1, k - lt - 1).toLower();
+    for (bool afterEquals = false; k < s.size() && s[k] != u'>'; ++k) {
+        if (afterEquals && (s[k] == u'"' || s[k] == u'\'')) {
+            k = s.indexOf(s[k], k + 1);
+            if (k < 0) return -1;
+            afterEquals = false;
+        } else {
+            afterEquals = s[k] == u'=' || (isSpace(s[k]) && afterEquals);
+        }
+    }
+    return k < s.size() ? k : -1;
+}
+
+QString htmlText(const QString& s) {
+    QString out;
+    QStringList open;
+    qsizetype textStart = 0;
+    const auto flush = [&](qsizetype to) {
+        const bool hidden = std::any_of(open.begin(), open.end(), leavesOut);
+        if (to > textStart && !hidden) out += tess::py::strip(decodeCharacterReferences(s.mid(textStart, to - textStart)));
+    };
+    for (qsizetype lt = s.indexOf(u'<'); lt >= 0 && lt + 1 < s.size(); lt = s.indexOf(u'<', lt + 1)) {
+        const QChar c = s[lt + 1];
+        QString name;
+        qsizetype end = -1;     // the index of the markup's last character
+        qsizetype closes = -1;  // how many open elements an end tag leaves open
+        if (isLetter(c)) {
+            end = startTagEnd(s, lt, name);
+        } else if (c == u'/' && lt + 2 < s.size() && isLetter(s[lt + 2])) {
+            qsizetype k = lt + 2;
+            while (k < s.size() && !endsName(s[k])) ++k;
+            end = s.indexOf(u'>', k);
+            closes = open.lastIndexOf(s.mid(lt + 2, k - lt - 2).toLower());
+        } else if (s.mid(lt).startsWith(u"<!-->") || s.mid(lt).startsWith(u"<!--->")) {
+            end = s.indexOf(u'>', lt);
+        } else if (s.mid(lt).startsWith(u"<!--")) {
+            end = s.indexOf(u"-->", lt + 4);
+            if (end >= 0) end += 2;
+        } else if (s.mid(lt).startsWith(u"<![CDATA[")) {
+            const qsizetype close = s.indexOf(u"]]>", lt + 9);
+            if (close >= 0) {
+                flush(lt);
+                if (!std::any_of(open.begin(), open.end(), leavesOut)) out += tess::py::strip(s.mid(lt + 9, close - lt - 9));
+                textStart = close + 3;
+                lt = close + 2;
+            }
+            continue;
+        } else if (c == u'/' || c == u'!' || c == u'?') {
+            end = lt + 2 < s.size() ? s.indexOf(u'>', lt + 2) : -1;
+        }
+        if (end < 0) continue;
+        flush(lt);
+        textStart = end + 1;
+        if (closes >= 0) open.resize(closes);
+        if (isLetter(c) && s[end - 1] != u'/' && !isVoid(name)) {
+            if (name == u"script" || name == u"style") {
+                qsizetype k = s.indexOf(QStringLiteral("</") + name, end, Qt::CaseInsensitive);
+                while (k >= 0 && k + 2 + name.size() < s.size() && !endsName(s[k + 2 + name.size()]))
+                    k = s.indexOf(QStringLiteral("</") + name, k + 1, Qt::CaseInsensitive);
+                const qsizetype gt = k < 0 ? -1 : s.indexOf(u'>', k + 2 + name.size());
+                textStart = gt < 0 ? s.size() : gt + 1;
+            } else {
+                open.append(name);
+            }
+        }
+        lt = textStart - 1;
+    }
+    if (textStart < s.size()) flush(s.size());
+    return out;
+}
+
+QString preprocess(const QString& text) {
+    if (text.isEmpty()) return text;
+    return htmlText(removeTaggedSpanTags(unwrapMarks(text)));
+}
+
+}  // namespace reference
+
+}  // namespace
 
 class TestTextNormaliser : public QObject {
     Q_OBJECT
@@ -85,6 +207,60 @@ private Q_SLOTS:
         QCOMPARE(normalised, expected);
         QCOMPARE(wordCount(normalised), words);
         QCOMPARE(isContentSegment(normalised), !expected.isEmpty());
+    }
+
+    // Texts whose markup or marks never finish, or finish late, nest or sit side by side: the
+    // normaliser reads them in one pass and must still give what the plain reading gives.
+    void sameAsReference_data() {
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, const QString& text) { QTest::newRow(name) << text; };
+        row("unpaired less-than, repeated", QStringLiteral("a<b ").repeated(3000));
+        row("less-than runs with no break", QStringLiteral("<a").repeated(2000) + QStringLiteral(" x>y"));
+        row("unpaired begin marks", QStringLiteral("˹").repeated(5000));
+        row("begin marks, then one end mark", QStringLiteral("˹a").repeated(2000) + QStringLiteral("˺b˺"));
+        row("marks across line feeds", QStringLiteral("˹a\n˹b˺\n˺c˹"));
+        row("nested marks", QStringLiteral("˹˹x˺˺ ˹a ˹b˺ c˺"));
+        row("adjacent marks and tags", QStringLiteral("˹a˺˹b˺<-1->c<-2-><-3->d<-4->˹e˺"));
+        row("tags inside marks", QStringLiteral("˹<-1->a<-1->˺ <-2->˹b<-2->˺"));
+        row("tags and line breaks", QStringLiteral("<-1->a\n<-2->b<-3->\n<-4-><-5->c<-6->"));
+        row("unfinished quoted value", QStringLiteral("<a x=\"<b>y</b> z"));
+        row("quoted values, many unfinished", QStringLiteral("<a x='").repeated(500) + QStringLiteral(">t"));
+        row("quote not after equals", QStringLiteral("<a \"x>y\">z"));
+        row("nested elements, closed out of order", QStringLiteral("<b><i><u>x</b>y</u>z</i>w"));
+        row("many open, closing other names", QStringLiteral("<a>").repeated(1000) + QStringLiteral("</b>").repeated(1000) + "x");
+        row("end tags never finished", QStringLiteral("</a").repeated(1000) + QStringLiteral("x"));
+        row("comments never finished", QStringLiteral("<!--").repeated(1000) + QStringLiteral("x->"));
+        row("comment forms", QStringLiteral("a<!-->b<!--->c<!-- d -- e -->f<!---->g"));
+        row("instructions never finished", QStringLiteral("<?x").repeated(1000));
+        row("sections never finished", QStringLiteral("<![CDATA[a").repeated(500) + QStringLiteral("]]"));
+        row("section inside a skipped element", QStringLiteral("<rt><![CDATA[ x ]]></rt><![CDATA[ y ]]>"));
+        row("script not closed by a longer name", QStringLiteral("<script>a</scripts>b</script >c"));
+        row("declarations and stray closers", QStringLiteral("<!x<!y>z</ >w</>v<?a>b>"));
+        row("self-closing and void", QStringLiteral("<rt/>a<br>b<img src='<x>'>c</br>d"));
+        row("references around markup", QStringLiteral("&amp<b>&lt;&#60;i&gt;</b>&#x3C;&"));
+        row("line breaks between pieces", QStringLiteral("a\n<b>\n b \n</b>\n\nc"));
+        row("everything at the very end", QStringLiteral("x <"));
+    }
+
+    void sameAsReference() {
+        QFETCH(QString, text);
+        QCOMPARE(preprocess(text), reference::preprocess(text));
+    }
+
+    // Random texts built from the pieces that steer the reading.
+    void randomTextsAgreeWithReference() {
+        static const QStringList pieces = {
+            "<", ">", "/", "=", "\"", "'", " ", "\n", "a", "B", "˹", "˺", "<-1->", "<-22->", "<b", "<b>", "</b>",
+            "<i ", "</i", "<rt>", "</rt>", "<script>", "</script>", "<br>", "<!--", "-->", "<!", "<?", "<![CDATA[",
+            "]]>", "&amp;", "&", "&#60", "x=", "/>"};
+        QRandomGenerator random(2718);
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            for (int k = int(random.bounded(1, 40)); k > 0; --k) text += pieces.at(int(random.bounded(pieces.size())));
+            const QString got = preprocess(text);
+            const QString want = reference::preprocess(text);
+            QVERIFY2(got == want, qPrintable(QStringLiteral("«%1» gives «%2», not «%3»").arg(text, got, want)));
+        }
     }
 
     void nullStaysNull() { QVERIFY(preprocess(QString()).isNull()); }
