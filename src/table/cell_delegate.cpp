@@ -183,14 +183,14 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 void CellDelegate::clearSizeCache() const { m_sizes.clear(); }
 
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
-    // While the term list is open its keys are its own: a key that reached the editor itself goes
-    // to the list, as the window system sends it there, instead of committing the cell (Tab),
-    // dropping the edit (Escape) or reaching the grid unused (Return).
     // A theme switch restyles the window, and the style change reaches an open editor too: it
     // takes the new theme's colours instead of keeping those it was opened in.
     if (event->type() == QEvent::StyleChange) {
         if (auto* editor = qobject_cast<AutoCompleter*>(object)) runGuarded([&] { followTheme(editor); });
     }
+    // While the term list is open its keys are its own: a key that reached the editor itself goes
+    // to the list, as the window system sends it there, instead of committing the cell (Tab),
+    // dropping the edit (Escape) or reaching the grid unused (Return).
     if (event->type() == QEvent::KeyPress) {
         auto* editor = qobject_cast<AutoCompleter*>(object);
         if (editor && editor->completionListOpen() && AutoCompleter::isCompletionKey(static_cast<QKeyEvent*>(event)->key())) {

@@ -177,6 +177,9 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] {  // a failed check must not leave it open
+                if (dialog->isVisible()) dialog->reject();
+            });
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY2(edit, "Qt's own widget dialog");
             edit->setText(typed);
