@@ -6,7 +6,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TESS_BUILD_DIR:-$here/build}"
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+# Only the program: the tests and benchmarks would cost most of a first build's time and space.
+"$here/scripts/configure.sh"
+cmake --build "$build" -j"$(nproc)" --target tessaroven
 
 workdir="${TESS_WORKDIR:-$here}"
 if [ "$workdir" != "$here" ]; then

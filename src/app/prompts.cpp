@@ -53,6 +53,7 @@ FileAnswer runFileDialog(const FileQuestion& q, QFileDialog::AcceptMode accept, 
     QFileDialog dialog(q.parent, q.caption, q.directory, q.filter);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
+    dialog.setDefaultSuffix(q.defaultSuffix);
     if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setSupportedSchemes({QStringLiteral("file")});
     ColumnFitter fitter;

@@ -62,6 +62,9 @@ struct FileQuestion {
     QString caption;
     QString directory;
     QString filter;
+    // Save dialogs: added (after a dot) to a chosen file name that holds no dot, before the dialog
+    // asks whether to replace an existing file. Empty: the name is taken as typed.
+    QString defaultSuffix;
 };
 
 struct FileAnswer {

@@ -151,18 +151,18 @@ Export::Export(Workspace& w, QTableWidget* t) : workspace(w), table(t) {}
 
 const QList<Export::Format>& Export::formats() {
     static const QList<Format> all{
-        {QStringLiteral("DOCX"), QStringLiteral("Word Files (*.docx)"), &Export::_save_as_docx},
-        {QStringLiteral("HTML"), QStringLiteral("HTML Files (*.html)"), &Export::_save_as_html},
-        {QStringLiteral("PDF"), QStringLiteral("PDF Files (*.pdf)"), &Export::_save_as_pdf},
-        {QStringLiteral("TXT"), QStringLiteral("Text Files (*.txt)"), &Export::_save_as_txt},
-        {QStringLiteral("CSV"), QStringLiteral("CSV Files (*.csv)"), &Export::_save_as_csv},
-        {QStringLiteral("JSON"), QStringLiteral("JSON Files (*.json)"), &Export::_save_as_json},
-        {QStringLiteral("Tab-Delimited Text"), QStringLiteral("Tab-Delimited Text Files (*.txt)"),
+        {QStringLiteral("DOCX"), QStringLiteral("Word Files (*.docx)"), QStringLiteral("docx"), &Export::_save_as_docx},
+        {QStringLiteral("HTML"), QStringLiteral("HTML Files (*.html)"), QStringLiteral("html"), &Export::_save_as_html},
+        {QStringLiteral("PDF"), QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("pdf"), &Export::_save_as_pdf},
+        {QStringLiteral("TXT"), QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"), &Export::_save_as_txt},
+        {QStringLiteral("CSV"), QStringLiteral("CSV Files (*.csv)"), QStringLiteral("csv"), &Export::_save_as_csv},
+        {QStringLiteral("JSON"), QStringLiteral("JSON Files (*.json)"), QStringLiteral("json"), &Export::_save_as_json},
+        {QStringLiteral("Tab-Delimited Text"), QStringLiteral("Tab-Delimited Text Files (*.txt)"), QStringLiteral("txt"),
          &Export::_save_as_tab_delimited},
-        {QStringLiteral("TMX"), QStringLiteral("TMX Files (*.tmx)"), &Export::_save_as_tmx},
-        {QStringLiteral("TBX"), QStringLiteral("TBX Files (*.tbx)"), &Export::_save_as_tbx},
-        {QStringLiteral("XLIFF"), QStringLiteral("XLIFF Files (*.xlf)"), &Export::_save_as_xliff},
-        {QStringLiteral("XLSX"), QStringLiteral("Excel Files (*.xlsx)"), &Export::_save_as_xlsx},
+        {QStringLiteral("TMX"), QStringLiteral("TMX Files (*.tmx)"), QStringLiteral("tmx"), &Export::_save_as_tmx},
+        {QStringLiteral("TBX"), QStringLiteral("TBX Files (*.tbx)"), QStringLiteral("tbx"), &Export::_save_as_tbx},
+        {QStringLiteral("XLIFF"), QStringLiteral("XLIFF Files (*.xlf)"), QStringLiteral("xlf"), &Export::_save_as_xliff},
+        {QStringLiteral("XLSX"), QStringLiteral("Excel Files (*.xlsx)"), QStringLiteral("xlsx"), &Export::_save_as_xlsx},
     };
     return all;
 }
@@ -209,8 +209,9 @@ void Export::save_as() {
         return;
     }
 
-    const prompts::FileAnswer answer =
-        prompts::current().getSaveFileName({workspace.window, QStringLiteral("Save File"), QString(), chosen->filter});
+    // The dialog adds the suffix itself, so its replace question already covers the final name.
+    const prompts::FileAnswer answer = prompts::current().getSaveFileName(
+        {workspace.window, QStringLiteral("Save File"), QString(), chosen->filter, chosen->suffix});
     if (answer.path.isEmpty()) {
         prompts::warning(workspace.window, CANCELLED);
         return;

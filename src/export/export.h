@@ -86,6 +86,7 @@ public:
     struct Format {
         QString name;    // as the dialog lists it
         QString filter;  // the only filter the save-file dialog offers
+        QString suffix;  // the save-file dialog adds it to a name typed without one
         Status (Export::*writer)(const QString&);
     };
     // The eleven formats, the document group first, each group in the dialog's order.

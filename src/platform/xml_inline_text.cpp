@@ -8,7 +8,9 @@ bool isNativeCodeElement(QStringView n) {
 
 QString readInlineText(QXmlStreamReader& reader) {
     QString text;
-    // Depth of native-code elements we are inside; a sub element inside one is text again.
+    // Depth of native-code elements we are inside. A sub element inside one is a separate flow (the
+    // text of an attribute of the code, such as a link title), not part of the sentence, so it stays
+    // skipped with its code.
     int codeDepth = 0;
     QList<int> savedDepth;
     int depth = 0;
@@ -18,9 +20,7 @@ QString readInlineText(QXmlStreamReader& reader) {
             ++depth;
             const QStringView name = reader.name();
             savedDepth.append(codeDepth);
-            if (name == u"sub") {
-                codeDepth = 0;
-            } else if (isNativeCodeElement(name)) {
+            if (isNativeCodeElement(name)) {
                 ++codeDepth;
             } else if (name == u"cp" && codeDepth == 0) {
                 bool ok = false;

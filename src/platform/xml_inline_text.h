@@ -1,8 +1,8 @@
 #pragma once
 // The text of a segment-like element (TMX seg, XLIFF source/target, TBX term) with its inline
 // markup resolved the way a translator reads it: text inside wrapping elements (pc, mrk, g, hi,
-// sub, ...) is kept, the native code held by bpt/ept/ph/it/ut is not, and an XLIFF cp element
-// stands for its character.
+// ...) is kept, the native code held by bpt/ept/ph/it/ut is not (nor the sub-flows inside that
+// code, such as a link title), and an XLIFF cp element stands for its character.
 
 #include <QString>
 #include <QXmlStreamReader>

@@ -1,5 +1,6 @@
 #include "table/cell_delegate.h"
 
+#include "app/core/guard.h"
 #include "table/auto_completer.h"
 #include "table/cell_text_layout.h"
 #include "table/fuzzy_completer.h"
@@ -73,14 +74,22 @@ CellDelegate::CellDelegate(Workspace* parent, const lookup::TermPairs& terms_)
       light_table_stylesheet(tableSheet("#F5F5F5", "#202229")),
       dark_table_stylesheet(tableSheet("#202229", "#F5F5F5")) {}
 
-bool CellDelegate::isLight() const { return window && window->current_theme == QStringLiteral("light"); }
+bool CellDelegate::isLight() const { return theme() == u"light"; }
+
+QString CellDelegate::theme() const { return window ? window->current_theme : QStringLiteral("dark"); }
+
+void CellDelegate::followTheme(AutoCompleter* editor) const {
+    const QString& sheet = isLight() ? light_editor_stylesheet : dark_editor_stylesheet;
+    if (editor->styleSheet() != sheet) editor->setStyleSheet(sheet);
+    if (auto* colours = editor->document()->findChild<Highlighter*>(QString(), Qt::FindDirectChildrenOnly)) colours->setTheme(theme());
+}
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* editor = new AutoCompleter(parent);
     editor->setStyleSheet(isLight() ? light_editor_stylesheet : dark_editor_stylesheet);
     // The completer and its popup belong to the editor and end with it.
     editor->setCompleter(new FuzzyCompleter(terms, editor));
-    highlighter = new Highlighter(editor->document(), window ? window->current_theme : QStringLiteral("dark"));
+    highlighter = new Highlighter(editor->document(), theme());
     return editor;
 }
 
@@ -133,7 +142,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QTextDocument doc;
     prepareDocument(doc, index.data(Qt::DisplayRole).toString(), true);
     doc.setTextWidth(adjusted.width() - 2 * kPadding);
-    Highlighter colours(&doc, window ? window->current_theme : QStringLiteral("dark"));
+    Highlighter colours(&doc, theme());
     colours.rehighlight();
 
     painter->save();
@@ -174,6 +183,11 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 void CellDelegate::clearSizeCache() const { m_sizes.clear(); }
 
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+    // A theme switch restyles the window, and the style change reaches an open editor too: it
+    // takes the new theme's colours instead of keeping those it was opened in.
+    if (event->type() == QEvent::StyleChange) {
+        if (auto* editor = qobject_cast<AutoCompleter*>(object)) runGuarded([&] { followTheme(editor); });
+    }
     // While the term list is open its keys are its own: a key that reached the editor itself goes
     // to the list, as the window system sends it there, instead of committing the cell (Tab),
     // dropping the edit (Escape) or reaching the grid unused (Return).

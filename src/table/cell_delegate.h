@@ -14,6 +14,7 @@ class QTextDocument;
 
 namespace tess {
 
+class AutoCompleter;
 class CellTextLayout;
 class Highlighter;
 class Workspace;
@@ -55,6 +56,8 @@ protected:
 
 private:
     bool isLight() const;
+    QString theme() const;
+    void followTheme(AutoCompleter* editor) const;
 
     // What layouts of one text taught: its size at a width, its ideal width and whether any line
     // had to break. A text that broke no line is as high at every width from its ideal width up.

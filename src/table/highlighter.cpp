@@ -2,13 +2,22 @@
 
 #include "table/core/highlight_spans.h"
 
-#include <QColor>
-
 namespace tess {
 
 Highlighter::Highlighter(QTextDocument* parent, const QString& theme_) : QSyntaxHighlighter(parent), theme(theme_) {
     tag_format.setForeground(QColor(QStringLiteral("#00947B")));
-    highlighter_format.setForeground(QColor(QStringLiteral("#FFD700")));
+    highlighter_format.setForeground(termColour(theme));
+}
+
+QColor Highlighter::termColour(const QString& theme) {
+    return QColor(theme == u"light" ? QStringLiteral("#8A6D00") : QStringLiteral("#FFD700"));
+}
+
+void Highlighter::setTheme(const QString& theme_) {
+    if (theme_ == theme) return;
+    theme = theme_;
+    highlighter_format.setForeground(termColour(theme));
+    rehighlight();
 }
 
 void Highlighter::highlightBlock(const QString& text) {

@@ -2,6 +2,7 @@
 // Colours formatting tags and marked terms in a text document, the same in a painted cell and in
 // an open cell editor. Only the foreground changes; the text itself never does.
 
+#include <QColor>
 #include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -13,12 +14,18 @@ namespace tess {
 class Highlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
-    // Attaches to `parent` and belongs to it. The theme is kept for callers; both themes colour alike.
+    // Attaches to `parent` and belongs to it.
     explicit Highlighter(QTextDocument* parent, const QString& theme = QStringLiteral("light"));
+
+    // The marked-term colour of a theme. The dark theme's yellow is unreadable on the light
+    // grid's near-white (1.3:1), so the light theme takes a dark amber that reaches 4.5:1 there.
+    static QColor termColour(const QString& theme);
+    // Colours the document for another theme: an editor left open across a theme switch.
+    void setTheme(const QString& theme);
 
     QString theme;
     QTextCharFormat tag_format;          // #00947B
-    QTextCharFormat highlighter_format;  // #FFD700
+    QTextCharFormat highlighter_format;  // termColour(theme)
 
 protected:
     void highlightBlock(const QString& text) override;

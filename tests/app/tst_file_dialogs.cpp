@@ -3,13 +3,18 @@
 
 #include "app/prompts.h"
 #include "mainwindow/core/stylesheets.h"
+#include "support/core/colour_contrast.h"
+#include "support/fake_prompts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -28,21 +33,6 @@ namespace {
 const QString FILE_NAME = QStringLiteral("memory.tmx");
 const QString FOLDER_NAME = QStringLiteral("drafts");
 
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double luminance(QRgb c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrastRatio(QRgb a, QRgb b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The strongest contrast inside `area` against its most common colour, the cell's background:
 // the glyphs' cores carry the full text colour.
 double textContrast(const QImage& image, const QRect& area) {
@@ -55,7 +45,7 @@ double textContrast(const QImage& image, const QRect& area) {
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > most) std::tie(background, most) = std::pair(it.key(), it.value());
     double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrastRatio(it.key(), background));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, test::contrastRatio(it.key(), background));
     return best;
 }
 
@@ -155,6 +145,61 @@ private Q_SLOTS:
             if (seen.contrast.value(name) < 4.5)  // missing: 0
                 faults << QStringLiteral("%1 at contrast %2").arg(name).arg(seen.contrast.value(name), 0, 'f', 2);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // A name typed without a suffix gets the one the program asks for, in the real dialog and
+    // alike in the scripted one, and the real dialog's replace question names the final file.
+    void defaultSuffix_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");  // a file there before; empty: none
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("replaceAsked");
+        QTest::newRow("no suffix") << "walk" << "" << "walk.tmx" << false;
+        QTest::newRow("own suffix kept") << "walk.v2" << "" << "walk.v2" << false;
+        QTest::newRow("final name exists") << "walk" << "walk.tmx" << "walk.tmx" << true;
+        QTest::newRow("typed name exists, final does not") << "walk" << "walk" << "walk.tmx" << false;
+    }
+
+    void defaultSuffix() {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(QString, chosen);
+        QFETCH(bool, replaceAsked);
+        QTemporaryDir dir;
+        if (!existing.isEmpty()) {
+            QFile file(dir.filePath(existing));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const prompts::FileQuestion q{nullptr, QStringLiteral("Save File"), dir.path(), QStringLiteral("TMX Files (*.tmx)"),
+                                      QStringLiteral("tmx")};
+
+        QString question;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] {  // a failed check must not leave it open
+                if (dialog->isVisible()) dialog->reject();
+            });
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY2(edit, "Qt's own widget dialog");
+            edit->setText(typed);
+            QTimer::singleShot(0, [&question] {  // runs inside the replace question, if one comes
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            static_cast<QDialog*>(dialog)->accept();  // what the Save button does
+        });
+        prompts::WidgetPrompts real;
+        QCOMPARE(real.getSaveFileName(q).path, dir.filePath(chosen));
+        QCOMPARE(!question.isEmpty(), replaceAsked);
+        if (replaceAsked) QVERIFY2(question.contains(chosen), qPrintable(question));
+
+        test::FakePrompts fake;
+        fake.answerSaveFile(dir.filePath(typed));
+        QCOMPARE(prompts::current().getSaveFileName(q).path, dir.filePath(chosen));
+        QCOMPARE(fake.calls.value(0).defaultSuffix, QStringLiteral("tmx"));
     }
 };
 

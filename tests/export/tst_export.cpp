@@ -333,8 +333,7 @@ private Q_SLOTS:
             "<w:t>Olá mundo</w:t>");
         row("HTML", "HTML Files (*.html)", "out/table.html", "HTML file saved: ", "", "<p>Olá mundo</p>\r\n<p>Guardar já</p>\r\n");
         row("PDF", "PDF Files (*.pdf)", "out/table.pdf", "PDF file saved: ", "", "%PDF-");
-        // The path is taken as given: no extension is added.
-        row("TXT", "Text Files (*.txt)", "out/notes", "TXT file saved: ", "", "Olá mundo\r\nGuardar já\r\n");
+        row("TXT", "Text Files (*.txt)", "out/notes.txt", "TXT file saved: ", "", "Olá mundo\r\nGuardar já\r\n");
         row("CSV", "CSV Files (*.csv)", "out/table.csv", "CSV file saved: ", "", "en,pt\r\nHello world,Olá mundo\r\n");
         row("JSON", "JSON Files (*.json)", "out/table.json", "JSON file saved: ", "", "\"target\": \"Olá mundo\"");
         row("Tab-Delimited Text", "Tab-Delimited Text Files (*.txt)", "out/table.txt", "Tab-Delimited Text file saved: ", "",
@@ -382,6 +381,35 @@ private Q_SLOTS:
         const QByteArray inspected = part.isEmpty() ? bytes : zipPart(bytes, part);
         QVERIFY2(inspected.contains(expected), inspected.left(2000).constData());
         QCOMPARE(filesIn(QStringLiteral("out")), QStringList{QFileInfo(path).fileName()});  // nothing else left behind
+    }
+
+    // The save dialog is given the chosen format's suffix: a name typed without one is written
+    // with it, a name with its own suffix as typed.
+    void suffixOfTheChosenFormat_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        const QStringList suffixes{"docx", "html", "pdf", "txt", "csv", "json", "txt", "tmx", "tbx", "xlf", "xlsx"};
+        QCOMPARE(Export::formats().size(), suffixes.size());
+        for (int i = 0; i < suffixes.size(); ++i) {
+            const QString name = Export::formats()[i].name;
+            QTest::newRow(qPrintable(name)) << name << "out/walk" << "out/walk." + suffixes[i];
+        }
+        QTest::newRow("TMX, own suffix") << "TMX" << "out/walk.v2" << "out/walk.v2";
+    }
+
+    void suffixOfTheChosenFormat() {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        seed(Rows{{"Hello", "Olá"}});
+        f->prompts.answerExec(choose(isBilingual(format), format));
+        f->prompts.answerSaveFile(typed);
+        exporter().save_as();
+
+        QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("File has been saved successfully: ") + written);
+        QCOMPARE(exporter().current_file, written);
+        QCOMPARE(filesIn(QStringLiteral("out")), QStringList{QFileInfo(written).fileName()});
     }
 
     void cancelled_data() {
@@ -660,9 +688,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         seed(Rows{{"Hello", "Olá"}, {"Second", "x"}});
         w().table->item(1, 1)->setText(target);
-        f->workdir.writeFile(QStringLiteral("out/existing"), "earlier export");
+        f->workdir.writeFile(QStringLiteral("out/existing.old"), "earlier export");
         f->prompts.answerExec(choose(isBilingual(format), format));
-        f->prompts.answerSaveFile(QStringLiteral("out/existing"));
+        f->prompts.answerSaveFile(QStringLiteral("out/existing.old"));
         if (!typed.isEmpty()) f->prompts.answerMessage(QMessageBox::Yes);
         for (const auto& t : typed) f->prompts.answerText(t);
         exporter().save_as();
@@ -671,8 +699,8 @@ private Q_SLOTS:
         QCOMPARE(outcome.icon, QMessageBox::Critical);
         QVERIFY2(outcome.text.startsWith(QStringLiteral("Failed to save the file: ")), qPrintable(outcome.text));
         QVERIFY2(outcome.text.contains(reason), qPrintable(outcome.text));
-        QCOMPARE(f->workdir.readFile(QStringLiteral("out/existing")), QByteArray("earlier export"));
-        QCOMPARE(filesIn(QStringLiteral("out")), QStringList{"existing"});
+        QCOMPARE(f->workdir.readFile(QStringLiteral("out/existing.old")), QByteArray("earlier export"));
+        QCOMPARE(filesIn(QStringLiteral("out")), QStringList{"existing.old"});
         if (format == u"DOCX")
             QVERIFY(f->log.containsPrefix(LogLevel::Error, QStringLiteral("Error saving DOCX file: ")));
     }

@@ -114,7 +114,7 @@ private Q_SLOTS:
         const Rows tmx{{"Open the file", QStringLiteral("Datei öffnen")},
                        {"Click Save to keep your changes.", QStringLiteral("Klicken Sie auf Speichern, um Ihre Änderungen zu behalten.")},
                        {" Logo & name", " Logo & Name"},
-                       {"See noteDetails inside.", "Siehe HinweisDetails darin."},
+                       {"See note.", "Siehe Hinweis."},
                        {"  Spaces kept  ", ""},  // an absent target shows and is kept as the empty text
                        {"Line italic highlighted", "Zeile kursiv hervorgehoben"}};
         const Rows xlf{{"Hello world", "Bonjour le monde"},

@@ -16,7 +16,15 @@ private Q_SLOTS:
                                            << "Bold text";
         QTest::newRow("wrapping elements kept") << "<source>Click <pc id=\"1\">here</pc> and <mrk id=\"m\">there</mrk>.</source>"
                                                << "Click here and there.";
-        QTest::newRow("sub inside native code") << "<seg>x<ph>&lt;img alt=\"<sub>Logo</sub>\"&gt;</ph>y</seg>" << "xLogoy";
+        // A sub inside native code is the code's own text (an attribute's value), not the sentence's.
+        QTest::newRow("sub inside native code") << "<seg>x<ph>&lt;img alt=\"<sub>Logo</sub>\"&gt;</ph>y</seg>" << "xy";
+        QTest::newRow("sub inside bpt")
+            << "<seg>Click <bpt i=\"1\">&lt;a title=\"<sub>Help text</sub>\"&gt;</bpt>here<ept i=\"1\">&lt;/a&gt;</ept> now</seg>"
+            << "Click here now";
+        QTest::newRow("markup inside sub inside it and ept")
+            << "<seg>a<it pos=\"begin\">&lt;i t=\"<sub>b<hi>c</hi><cp hex=\"41\"/></sub>\"&gt;</it>d"
+               "<ept i=\"1\"><sub>e<g id=\"1\">f</g></sub></ept>g</seg>"
+            << "adg";
         QTest::newRow("hi and g") << "<seg><hi>A</hi><g id=\"2\">B</g></seg>" << "AB";
         QTest::newRow("empty") << "<seg/>" << "";
         QTest::newRow("cp") << "<target>a<cp hex=\"00E9\"/>b</target>" << QStringLiteral("a\u00e9b");

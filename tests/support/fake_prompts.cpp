@@ -1,5 +1,6 @@
 #include "support/fake_prompts.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 namespace tess::test {
@@ -94,9 +95,13 @@ prompts::FileAnswer FakePrompts::getOpenFileName(const prompts::FileQuestion& q)
 prompts::FileAnswer FakePrompts::getSaveFileName(const prompts::FileQuestion& q) {
     Call c{Kind::SaveFile, QMessageBox::NoIcon, q.caption, q.filter};
     c.parent = q.parent;
+    c.defaultSuffix = q.defaultSuffix;
     prompts::FileAnswer a;
     if (!m_save.isEmpty()) a = m_save.dequeue();
     else c.scripted = false;
+    const QFileInfo typed(a.path);
+    if (!a.path.isEmpty() && !q.defaultSuffix.isEmpty() && !typed.isDir() && !typed.fileName().contains(u'.'))
+        a.path += u'.' + q.defaultSuffix;
     calls << c;
     return a;
 }

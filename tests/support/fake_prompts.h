@@ -27,6 +27,7 @@ public:
         QWidget* parent = nullptr;
         bool scripted = true;
         bool progress = false;  // an Exec call of a progress dialog
+        QString defaultSuffix;  // save-file dialogs: the suffix the program asked for
     };
 
     FakePrompts();
@@ -38,6 +39,8 @@ public:
     void answerText(std::optional<QString> t) { m_texts.enqueue(std::move(t)); }
     void answerInt(std::optional<int> v) { m_ints.enqueue(v); }
     void answerOpenFile(const QString& path, const QString& filter = {}) { m_open.enqueue({path, filter}); }
+    // The path as typed: like the real dialog, a default suffix the program asked for is added to
+    // a file name without a dot (not to an existing folder).
     void answerSaveFile(const QString& path, const QString& filter = {}) { m_save.enqueue({path, filter}); }
     void answerDirectory(const QString& path) { m_dirs.enqueue(path); }
     // The handler sees the dialog (fill fields, click buttons) and returns exec()'s result.

@@ -1,5 +1,7 @@
 #include "table/auto_completer.h"
 #include "mainwindow/main_window.h"
+#include "support/core/colour_contrast.h"
+#include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/cell_delegate.h"
 #include "table/cell_text_layout.h"
@@ -10,10 +12,12 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace tess;
@@ -24,6 +28,7 @@ const QString B = QStringLiteral("\u02F9");
 const QString E = QStringLiteral("\u02FA");
 const QColor kTag(QStringLiteral("#00947B"));
 const QColor kTerm(QStringLiteral("#FFD700"));
+const QColor kLightTerm(QStringLiteral("#8A6D00"));
 
 // The foreground the highlighter gives each character of a one-block text (invalid: none).
 QList<QColor> colours(const QString& text) {
@@ -220,6 +225,67 @@ private Q_SLOTS:
         QCOMPARE(colourMap(text), map);
     }
 
+    // Marked terms stay readable on the grid of each theme; the dark theme keeps its yellow.
+    void termColourPerTheme_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("term");
+        QTest::newRow("light") << "light" << QColor(QStringLiteral("#F5F5F5")) << kLightTerm;
+        QTest::newRow("dark") << "dark" << QColor(QStringLiteral("#202229")) << kTerm;
+    }
+
+    void termColourPerTheme() {
+        QFETCH(QString, theme);
+        QFETCH(QColor, background);
+        QFETCH(QColor, term);
+        QTextDocument doc;
+        const Highlighter h(&doc, theme);
+        const QColor used = h.highlighter_format.foreground().color();
+        QCOMPARE(used, term);
+        QVERIFY2(test::contrastRatio(used.rgb(), background.rgb()) >= 4.5, qPrintable(used.name()));
+    }
+
+    // An editor left open while the theme is switched takes the new theme's colours: its own
+    // background and border, and the term colour of its highlighter.
+    void openEditorFollowsAThemeSwitch_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("background");  // after the switch
+        QTest::addColumn<QColor>("term");
+        QTest::newRow("dark to light") << "dark" << "#F5F5F5" << kLightTerm;
+        QTest::newRow("light to dark") << "light" << "#202229" << kTerm;
+    }
+
+    void openEditorFollowsAThemeSwitch() {
+        QFETCH(QString, from);
+        QFETCH(QString, background);
+        QFETCH(QColor, term);
+        w().applyTheme(from);
+        w().show_translation_page();
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        test::seedTable(w(), QList<test::TextRow>{{QStringLiteral("cat"), B + QStringLiteral("Mieze") + E + QStringLiteral(" schläft")}});
+        QTableWidget* table = w().table;
+        table->setCurrentCell(0, 1);
+        table->editItem(table->item(0, 1));
+        auto* editor = qobject_cast<AutoCompleter*>(table->indexWidget(table->model()->index(0, 1)));
+        QVERIFY(editor);
+        const auto restore = qScopeGuard([&] {
+            QTest::keyClick(editor, Qt::Key_Escape);  // leaves the cell as it was
+            w().hide();
+            w().applyTheme(QStringLiteral("dark"));
+        });
+
+        w().switch_theme();
+        QCoreApplication::processEvents();
+        QCOMPARE(table->indexWidget(table->model()->index(0, 1)), editor);  // still open
+        QVERIFY2(editor->styleSheet().contains(QStringLiteral("background-color: ") + background), qPrintable(editor->styleSheet()));
+        const auto formats = editor->document()->firstBlock().layout()->formats();
+        QCOMPARE(formats.size(), 1);
+        QCOMPARE(formats[0].start, 0);
+        QCOMPARE(formats[0].length, 7);
+        QCOMPARE(formats[0].format.foreground().color(), term);
+    }
+
     void highlighterColoursEachLineOnItsOwn() {
         QTextDocument doc;
         doc.setPlainText(B + QStringLiteral("a\nb") + E);
@@ -233,9 +299,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("fill");
         QTest::addColumn<QString>("text");
-        QTest::newRow("dark") << "dark" << false << "#202229" << "#F5F5F5";
-        QTest::newRow("light") << "light" << false << "#F5F5F5" << "#202229";
-        QTest::newRow("selected") << "dark" << true << "#3399FF" << "#F5F5F5";
+        QTest::addColumn<QColor>("term");
+        QTest::newRow("dark") << "dark" << false << "#202229" << "#F5F5F5" << kTerm;
+        QTest::newRow("light") << "light" << false << "#F5F5F5" << "#202229" << kLightTerm;
+        QTest::newRow("selected") << "dark" << true << "#3399FF" << "#F5F5F5" << kTerm;
     }
 
     void painting() {
@@ -243,6 +310,7 @@ private Q_SLOTS:
         QFETCH(bool, selected);
         QFETCH(QString, fill);
         QFETCH(QString, text);
+        QFETCH(QColor, term);
         w().current_theme = theme;
         std::unique_ptr<QTableWidget> t(grid({QStringLiteral("<-1->TAG<-1-> plain ") + B + QStringLiteral("TERM") + E}));
         auto* d = t->itemDelegateForColumn(0);
@@ -262,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(QColor(img.pixel(413, 83)), QColor(fill));
         const QRect textArea(9, 9, 400, 40);
         QVERIFY2(countNear(img, textArea, kTag) > 5, "no tag-coloured glyphs");
-        QVERIFY2(countNear(img, textArea, kTerm) > 5, "no term-coloured glyphs");
+        QVERIFY2(countNear(img, textArea, term) > 5, "no term-coloured glyphs");
         QVERIFY2(countNear(img, textArea, QColor(text)) > 5, "no text-coloured glyphs");
         if (selected) {
             // The characters keep the theme's text background: the blue shows beside them only.

@@ -243,5 +243,5 @@ void TestAlignerWriters::savedTmxReadsBackInTheAligner() {
     QCOMPARE(r.src_lang, std::optional<QString>(QStringLiteral("en")));
 }
 
-QTEST_GUILESS_MAIN(TestAlignerWriters)
+TESS_GUILESS_TEST_MAIN(TestAlignerWriters)
 #include "tst_aligner_writers.moc"

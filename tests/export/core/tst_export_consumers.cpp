@@ -184,5 +184,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExportConsumers)
+TESS_GUILESS_TEST_MAIN(TestExportConsumers)
 #include "tst_export_consumers.moc"

@@ -75,8 +75,8 @@ private Q_SLOTS:
         QTest::newRow("seg starting with a placeholder")
             << tmx(tu("en", "<ph x=\"1\">{0}</ph> files", "de", "<ph x=\"1\">{0}</ph> Dateien")) << QStringList{" files"}
             << QStringList{" Dateien"} << "en|de";
-        QTest::newRow("sub text kept, hi text kept")
-            << tmx(tu("en", "a<ph>&lt;x title=\"<sub>T</sub>\"&gt;</ph>b <hi>c</hi>", "de", "d")) << QStringList{"aTb c"}
+        QTest::newRow("sub text dropped, hi text kept")
+            << tmx(tu("en", "a<ph>&lt;x title=\"<sub>T</sub>\"&gt;</ph>b <hi>c</hi>", "de", "d")) << QStringList{"ab c"}
             << QStringList{"d"} << "en|de";
         QTest::newRow("empty seg is absent, pair still counts")
             << tmx(tu("en", "", "de", "b") + tu("en", "<ph>{1}</ph>", "de", "c")) << QStringList{absent, absent}
@@ -203,11 +203,11 @@ private Q_SLOTS:
         QCOMPARE(result->source_lang, QStringLiteral("en-US"));
         QCOMPARE(result->target_lang, QStringLiteral("de-DE"));
         QCOMPARE(test::shown(result->source_segments),
-                 (QStringList{"Open the file", "Click Save to keep your changes.", " Logo & name", "See noteDetails inside.",
+                 (QStringList{"Open the file", "Click Save to keep your changes.", " Logo & name", "See note.",
                               "  Spaces kept  ", "Line italic highlighted"}));
         QCOMPARE(test::shown(result->target_segments),
                  (QStringList{QStringLiteral("Datei öffnen"), QStringLiteral("Klicken Sie auf Speichern, um Ihre Änderungen zu behalten."),
-                              " Logo & Name", "Siehe HinweisDetails darin.", test::kAbsent, "Zeile kursiv hervorgehoben"}));
+                              " Logo & Name", "Siehe Hinweis.", test::kAbsent, "Zeile kursiv hervorgehoben"}));
         const QStringList info = log.messages(LogLevel::Info);
         QCOMPARE(info.mid(0, 4), (QStringList{"Reading TMX file...", "Detected version: 1.4", "Determined source language: en-US",
                                               "Determined target language: de-DE"}));

@@ -1,5 +1,7 @@
 #include "support/core/schema_check.h"
 
+#include "support/core/prerequisites.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,7 +11,10 @@ namespace tess::test {
 
 namespace {
 
-QString schemasDir() { return QDir::cleanPath(QStringLiteral(TESS_SOURCE_DIR "/../shared/schemas")); }
+// TESS_SCHEMAS_DIR points elsewhere (or nowhere, to see the checks report their skip).
+QString schemasDir() {
+    return QDir::cleanPath(qEnvironmentVariable("TESS_SCHEMAS_DIR", QStringLiteral(TESS_SOURCE_DIR "/../shared/schemas")));
+}
 
 QStringList schemaArgs(Schema schema) {
     const QString dir = schemasDir();
@@ -24,9 +29,11 @@ QStringList schemaArgs(Schema schema) {
 }  // namespace
 
 QString schemaCheckUnavailable() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) return QStringLiteral("xmllint is not installed");
-    if (!QFileInfo::exists(schemasDir())) return QStringLiteral("no schemas at ") + schemasDir();
-    return QString();
+    QString why;
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) why = QStringLiteral("xmllint is not installed");
+    else if (!QFileInfo::exists(schemasDir())) why = QStringLiteral("no schemas at ") + schemasDir();
+    if (!why.isEmpty()) notePrerequisiteMissing();
+    return why;
 }
 
 QString schemaErrors(const QString& file, Schema schema) {

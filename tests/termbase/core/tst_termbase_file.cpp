@@ -264,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestTermbaseFile)
+TESS_GUILESS_TEST_MAIN(TestTermbaseFile)
 #include "tst_termbase_file.moc"

@@ -1,0 +1,32 @@
+#pragma once
+// Some checks need what a machine may lack (xmllint, the official schemas beside the checkout).
+// Without it they skip their cases, and the program says so to ctest instead of passing quietly:
+// a program whose prerequisite was missing exits with kSkippedExitCode when nothing failed,
+// which tests/CMakeLists.txt sets and declares as its SKIP_RETURN_CODE. A failure still fails.
+//
+//   TESS_GUILESS_TEST_MAIN(TestClass)   in place of QTEST_GUILESS_MAIN / QTEST_APPLESS_MAIN
+
+#include <QCoreApplication>
+#include <QtTest>
+
+namespace tess::test {
+
+inline constexpr int kSkippedExitCode = TESS_TEST_SKIP_CODE;
+
+// Called by a check that found its prerequisite missing (and so skips).
+void notePrerequisiteMissing();
+bool prerequisiteMissing();
+// The program's exit code from QTest's result: the failures when any, else the skip code when a
+// prerequisite was missing, else 0.
+int exitCodeReportingSkips(int qtestResult, bool missing);
+
+}  // namespace tess::test
+
+#define TESS_GUILESS_TEST_MAIN(TestObject)                                                    \
+    int main(int argc, char* argv[]) {                                                        \
+        QCoreApplication app(argc, argv);                                                     \
+        TestObject tc;                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                            \
+        const int result = QTest::qExec(&tc, argc, argv);                                     \
+        return tess::test::exitCodeReportingSkips(result, tess::test::prerequisiteMissing()); \
+    }
