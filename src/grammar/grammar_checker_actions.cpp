@@ -8,6 +8,7 @@
 #include "grammar/core/grammar_docx.h"
 #include "platform/http_client.h"
 #include "platform/net_settings.h"
+#include "platform/service_text.h"
 #include "settings_page/core/key_verifier.h"
 #include "settings_page/key_check_report.h"
 
@@ -212,7 +213,8 @@ void GrammarChecker::apply_suggestion(QTextCursor cursor, const QString& suggest
     if (grammar_checker_text_edit->toPlainText() != sentText)
         return fail(QStringLiteral("the text has changed since it was checked."));
     const auto span = grammar::editorSpan(error, grammar::CodePointIndex(sentText));
-    if (!span) return fail(QStringLiteral("the suggestion lies outside the text: ") + error.toText());
+    if (!span)
+        return fail(QStringLiteral("the suggestion lies outside the text: ") + withoutKey(error.toText(), sapling_api_key));
     cursor.setPosition(span->start);
     cursor.setPosition(span->end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
