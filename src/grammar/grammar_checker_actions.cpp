@@ -55,6 +55,9 @@ void GrammarChecker::switchOff() {
 void GrammarChecker::switchOn() {
     m_toggleBusy = true;
     toggle_grammar_check_button->setEnabled(false);  // no second click while the answers are out
+    // The page shows the wait; its boxes, windows of their own, keep their usual cursor, and the
+    // text box keeps its own, since typing goes on meanwhile.
+    grammar_checker_widget->setCursor(Qt::BusyCursor);
     check_internet_connection([this](bool reachable) {
         if (!reachable) {
             prompts::warning(window, QStringLiteral("No internet connection is available. Please check your internet "
@@ -85,6 +88,7 @@ void GrammarChecker::switchOn() {
 }
 
 void GrammarChecker::finishSwitching(bool on) {
+    grammar_checker_widget->unsetCursor();
     toggle_grammar_check_button->setChecked(on);
     toggle_grammar_check_button->setEnabled(true);
     m_toggleBusy = false;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tess;
@@ -164,6 +165,34 @@ private Q_SLOTS:
         QCOMPARE(messageTexts(f.page->prompts), boxes);
         if (shown.isEmpty()) QVERIFY(f.page->log.contains(LogLevel::Info, QStringLiteral("Response data: 0 edits")));
         for (const QString& m : f.page->log.messages()) QVERIFY2(!m.contains(QStringLiteral("test-key")), qPrintable(m));
+    }
+
+    // While switching on waits for the service, the page shows a busy cursor and the button is
+    // disabled; the window's own events go on meanwhile, and both are restored at the end.
+    void switchShowsTheWait() {
+        GrammarServiceFixture f;
+        tess::netSettings().grammarSiteTimeoutMs = 5000;
+        FakeReply slow = FakeReply::json(200, "{}");
+        slow.delayMs = 500;  // long enough for the window's own events to run first
+        f.site.setDefaultReply(slow);
+        f.api.enqueue(FakeReply::json(200, editsJson("[]")));  // key verification
+        f.api.enqueue(FakeReply::json(200, editsJson("[]")));  // first check
+        QWidget* page = f->grammar_checker_widget;
+        bool timerRan = false;
+        bool disabled = false;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        QTimer::singleShot(0, page, [&] {
+            timerRan = true;
+            disabled = !f->toggle_grammar_check_button->isEnabled();
+            cursor = page->cursor().shape();
+        });
+        f.clickSwitch();
+        QVERIFY(timerRan);
+        QVERIFY(disabled);
+        QCOMPARE(cursor, Qt::BusyCursor);
+        QVERIFY(f->grammar_check_enabled);
+        QVERIFY(f->toggle_grammar_check_button->isEnabled());
+        QVERIFY(!page->testAttribute(Qt::WA_SetCursor));
     }
 
     void switchOnAgainMakesANewHighlighter() {
