@@ -77,6 +77,11 @@ void Settings::setupUI() {
     show_license_checkbox = new QCheckBox;
     show_license_checkbox->setStyleSheet(
         QStringLiteral("QCheckBox { color: #F5F5F5; font-size: 13px; font-family: 'Segoe UI'; }"));
+    // The style draws the tick in the text colour on the base colour: the pale text colour needs a
+    // dark base, or the tick vanishes into a white box in either theme.
+    QPalette tickPalette = show_license_checkbox->palette();
+    tickPalette.setColor(QPalette::Base, QColor(0x20, 0x22, 0x29));
+    show_license_checkbox->setPalette(tickPalette);
     language_ui_label = new QLabel(QStringLiteral("UI Language:"));
     language_ui_combobox = new QComboBox;
     language_ui_combobox->addItem(QStringLiteral("English"));

@@ -2,6 +2,7 @@
 #include "app/resources.h"
 #include "platform/net_settings.h"
 #include "settings_page/settings.h"
+#include "support/core/colour_contrast.h"
 #include "support/core/fake_http_server.h"
 #include "support/core/hostile_settings.h"
 #include "support/core/log_capture.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -571,6 +573,29 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE((grammar ? p.page->sapling_api_key_status : p.page->google_cloud_api_key_status)->text(), QStringLiteral("Valid"));
+    }
+
+    // The "Show License:" box draws its tick in the pale text colour: it must stand out from the
+    // box it sits in, in both themes.
+    void licenceTickIsVisible_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+    void licenceTickIsVisible() {
+        QFETCH(QString, theme);
+        MainWindowFixture f;
+        f->applyTheme(theme);
+        f->show();
+        QCheckBox* box = f->settings->show_license_checkbox;
+        box->setChecked(true);
+        const QImage shot = box->grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QVERIFY(indicator.width() > 8);
+        const double contrast = textContrast(shot, indicator.adjusted(3, 3, -3, -3));  // inside the frame
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 };
 
