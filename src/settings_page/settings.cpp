@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QToolButton>
 #include <QScopeGuard>
+#include <QToolButton>
 
 namespace tess {
 
@@ -301,7 +301,8 @@ void Settings::save_settings() {
     // Ending the run removes the working databases: a program that cannot start again must
     // not get that far. The settings stay saved either way.
     if (const Status startable = window->checkRestart(); !startable) {
-        reportSaveFailure(startable.errorMessage() + QStringLiteral(" The settings are saved; start the program again yourself."));
+        reportSaveFailure(startable.errorMessage() +
+                          QStringLiteral(" The settings are saved; start the program again yourself."));
         return;
     }
     window->restartApplication();
@@ -332,8 +333,10 @@ void Settings::validateKey(KeyService service) {
     QLabel* status = grammar ? sapling_api_key_status : google_cloud_api_key_status;
     try {
         const QString key = (grammar ? sapling_api_key_input : google_cloud_api_key_input)->text();
-        const KeyCheck check = whileBusy(grammar ? sapling_api_key_validate_button : google_cloud_api_key_validate_button,
-                                         [&] { return grammar ? KeyVerifier().verifySapling(key) : KeyVerifier().verifyGoogleCloud(key); });
+        QPushButton* button = grammar ? sapling_api_key_validate_button : google_cloud_api_key_validate_button;
+        const KeyCheck check = whileBusy(button, [&] {
+            return grammar ? KeyVerifier().verifySapling(key) : KeyVerifier().verifyGoogleCloud(key);
+        });
         reportKeyCheck(this, check);
         status->setText(check.statusText());
     } catch (const std::exception& e) {

@@ -475,6 +475,22 @@ private Q_SLOTS:
         QVERIFY(settings::load_settings().contains("sapling_api_key"));  // the whole record was saved
     }
 
+    // Should the start fail after the check all the same, the user is told before the window goes.
+    void startFailingAfterTheCheckIsExplained() {
+        MainWindowFixture f;
+        f->start_new_instance = [] { return false; };
+        f.prompts.answerMessage(QMessageBox::Yes);  // restart now?
+        f.prompts.answerMessage(QMessageBox::Yes);  // exit?
+        f->settings->save_settings();
+        const auto box = f.prompts.lastMessage();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("An error occurred while saving the settings: the program could not "
+                                                    "be started again.")),
+                 qPrintable(box.text));
+        QCOMPARE(f.exitCodes, QList<int>{0});
+    }
+
     // Sizes never exceed the screen's available area: a stored one is fitted with a log line, a
     // typed one with a box, and the fitted size is what the page keeps, shows and saves.
     void sizeFitsTheScreen_data() {
