@@ -9,6 +9,7 @@
 #include "platform/http_client.h"
 #include "platform/net_settings.h"
 #include "platform/pytext.h"
+#include "platform/service_text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -174,7 +175,7 @@ void GrammarChecker::finishCheck(const QString& sentText, const Result<QList<Gra
     }
     errors = *edits;
     errors_text = sentText;
-    logger().info(QStringLiteral("Errors found: ") + grammar::editsToText(errors));
+    logger().info(QStringLiteral("Errors found: ") + withoutKey(grammar::editsToText(errors), sapling_api_key));
     if (!highlighter) {
         logger().warning(QStringLiteral("Highlighter is not initialized, skipping"));
         return;
@@ -212,7 +213,7 @@ void GrammarChecker::apply_highlighting(const QList<GrammarEdit>& edits, const Q
         cursor.setPosition(qMin(coloured.span.start, last));
         cursor.setPosition(qMin(coloured.span.end, last), QTextCursor::KeepAnchor);
         selections.append({cursor, coloured.format});
-        logger().error(QStringLiteral("Error highlighted: ") + coloured.editText);
+        logger().error(QStringLiteral("Error highlighted: ") + withoutKey(coloured.editText, sapling_api_key));
     }
     grammar_checker_text_edit->setExtraSelections(selections);
 }
@@ -229,10 +230,10 @@ void GrammarChecker::requestEdits(const QString& text, const QString& lang, Edit
     request.headers = {{"Content-Type", "application/json"}};
     request.body = client.editsBody(text, {}, lang);
     request.timeoutMs = client.timeout * 1000;
-    http::send(request, this, [done = std::move(done)](const http::Response& response) {
+    http::send(request, this, [done = std::move(done), key = client.api_key](const http::Response& response) {
         runGuarded([&] {
             auto reply = grammar::SaplingClient::readReply(
-                {response.transportOk(), response.status, response.body, response.error});
+                {response.transportOk(), response.status, response.body, response.error}, key);
             if (!reply) {
                 done(reply.error());
                 return;

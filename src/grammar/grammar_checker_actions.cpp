@@ -8,6 +8,7 @@
 #include "grammar/core/grammar_docx.h"
 #include "platform/http_client.h"
 #include "platform/net_settings.h"
+#include "platform/service_text.h"
 #include "settings_page/core/key_verifier.h"
 #include "settings_page/key_check_report.h"
 
@@ -54,6 +55,9 @@ void GrammarChecker::switchOff() {
 void GrammarChecker::switchOn() {
     m_toggleBusy = true;
     toggle_grammar_check_button->setEnabled(false);  // no second click while the answers are out
+    // The page shows the wait; its boxes, windows of their own, keep their usual cursor, and the
+    // text box keeps its own, since typing goes on meanwhile.
+    grammar_checker_widget->setCursor(Qt::BusyCursor);
     check_internet_connection([this](bool reachable) {
         if (!reachable) {
             prompts::warning(window, QStringLiteral("No internet connection is available. Please check your internet "
@@ -84,6 +88,7 @@ void GrammarChecker::switchOn() {
 }
 
 void GrammarChecker::finishSwitching(bool on) {
+    grammar_checker_widget->unsetCursor();
     toggle_grammar_check_button->setChecked(on);
     toggle_grammar_check_button->setEnabled(true);
     m_toggleBusy = false;
@@ -212,7 +217,8 @@ void GrammarChecker::apply_suggestion(QTextCursor cursor, const QString& suggest
     if (grammar_checker_text_edit->toPlainText() != sentText)
         return fail(QStringLiteral("the text has changed since it was checked."));
     const auto span = grammar::editorSpan(error, grammar::CodePointIndex(sentText));
-    if (!span) return fail(QStringLiteral("the suggestion lies outside the text: ") + error.toText());
+    if (!span)
+        return fail(QStringLiteral("the suggestion lies outside the text: ") + withoutKey(error.toText(), sapling_api_key));
     cursor.setPosition(span->start);
     cursor.setPosition(span->end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();

@@ -406,7 +406,7 @@ QFrame* MainWindow::create_separator() {
 // ---------------------------------------------------------------------------------------------
 // Window size and the start-up licence notice
 
-void MainWindow::fixSizeFromSettings() { setFixedSize(settings->window_size.width, settings->window_size.height); }
+void MainWindow::fixSizeFromSettings() { fixWindowSize(settings->window_size.width, settings->window_size.height); }
 
 void MainWindow::applySettings() { fixSizeFromSettings(); }
 

@@ -5,6 +5,7 @@
 // the subsystems into the translation page.
 
 #include "app/workspace.h"
+#include "mainwindow/core/start_command.h"
 #include "platform/sqlite.h"
 #include "settings_page/settings_host.h"
 
@@ -140,9 +141,13 @@ public:
     void switchTheme() override { switch_theme(); }
     void changeUiLanguage(const QString& translationFile) override { change_ui_language(translationFile); }
     void fixWindowSize(int width, int height) override;
+    QSize availableScreenSize() const override;
     bool licenseInfoShown() const override { return license_info_shown; }
     void checkAndShowLicense() override { check_and_show_license(); }
+    Status checkRestart() const override { return checkStartable(restart_command); }
     bool restartApplication() override;
+    // How a restart starts the program again; tests point it at a program that cannot start.
+    StartCommand restart_command = ownStartCommand();
     // Starts the program again after a confirmed restart; tests replace it. False: it did not start.
     std::function<bool()> start_new_instance;
     bool restart_requested = false;  // the close under way is a restart

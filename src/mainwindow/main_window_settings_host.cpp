@@ -1,11 +1,12 @@
 // The main window as the settings page sees it: theme, size, licence notice and restart.
 
 #include "app/core/logger.h"
+#include "app/prompts.h"
 #include "mainwindow/main_window.h"
+#include "settings_page/core/page_settings.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
+#include <QScreen>
 
 namespace tess {
 
@@ -14,7 +15,19 @@ void MainWindow::applyTheme(const QString& theme) {
     applyStylesheet(current_theme);
 }
 
-void MainWindow::fixWindowSize(int width, int height) { setFixedSize(width, height); }
+// Every size the window takes passes here: one stored for a larger screen, or kept from before
+// the screen changed, would put the window's own title-bar buttons out of reach.
+void MainWindow::fixWindowSize(int width, int height) {
+    const WindowSize fitted = page_settings::fitToScreen({width, height}, availableScreenSize());
+    if (fitted != WindowSize{width, height})
+        logger().warning(page_settings::sizeFittedText({width, height}, fitted));
+    setFixedSize(fitted.width, fitted.height);
+}
+
+QSize MainWindow::availableScreenSize() const {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry().size() : QSize();
+}
 
 // A restart is an exit followed by a new start: the close handler asks its question and closes
 // and removes the working databases before the new process is started, so the new run never
@@ -27,10 +40,16 @@ bool MainWindow::restartApplication() {
 }
 
 void MainWindow::startAgain() {
-    const bool started = start_new_instance
-                             ? start_new_instance()
-                             : QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
-    if (!started) logger().error(QStringLiteral("Error saving settings: the program could not be started again."));
+    const StartCommand& c = restart_command;
+    const bool started = start_new_instance ? start_new_instance()
+                                            : QProcess::startDetached(c.program, c.arguments, c.workingDirectory);
+    if (started) return;
+    // checkRestart found the program startable just before; should it fail all the same, the user
+    // learns it before the window goes.
+    const QString why = QStringLiteral("the program could not be started again. The settings are saved; start the "
+                                       "program again yourself.");
+    logger().error(QStringLiteral("Error saving settings: ") + why);
+    prompts::critical(this, QStringLiteral("An error occurred while saving the settings: ") + why);
 }
 
 }  // namespace tess

@@ -5,6 +5,7 @@
 #include "app/prompts.h"
 #include "settings_page/key_check_report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -13,11 +14,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace tess {
 
 namespace {
+
+// The check waits for its answer without taking user input, but the window goes on painting:
+// the button is disabled and the cursor busy meanwhile, so the wait shows as work.
+template <typename Check>
+KeyCheck whileBusy(QPushButton* button, Check check) {
+    button->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([button] {
+        QApplication::restoreOverrideCursor();
+        button->setEnabled(true);
+    });
+    return check();
+}
 
 const QString EYE_STYLE = QStringLiteral(
     "QToolButton { border-image: url(:assets/images/eye-off.png); background-repeat: no-repeat; }"
@@ -62,6 +77,11 @@ void Settings::setupUI() {
     show_license_checkbox = new QCheckBox;
     show_license_checkbox->setStyleSheet(
         QStringLiteral("QCheckBox { color: #F5F5F5; font-size: 13px; font-family: 'Segoe UI'; }"));
+    // The style draws the tick in the text colour on the base colour: the pale text colour needs a
+    // dark base, or the tick vanishes into a white box in either theme.
+    QPalette tickPalette = show_license_checkbox->palette();
+    tickPalette.setColor(QPalette::Base, QColor(0x20, 0x22, 0x29));
+    show_license_checkbox->setPalette(tickPalette);
     language_ui_label = new QLabel(QStringLiteral("UI Language:"));
     language_ui_combobox = new QComboBox;
     language_ui_combobox->addItem(QStringLiteral("English"));
@@ -180,7 +200,11 @@ void Settings::load_settings() {
                              QMessageBox::Warning);
         }
     }
-    fillControls(page_settings::valuesFrom(loaded.record));
+    page_settings::PageValues values = page_settings::valuesFrom(loaded.record);
+    const WindowSize fitted = page_settings::fitToScreen(values.size, screenSize());
+    if (fitted != values.size) logger().warning(page_settings::sizeFittedText(values.size, fitted));
+    values.size = fitted;
+    fillControls(values);
     logger().info(QStringLiteral("Settings: Finished loading settings"));
     logger().info(QStringLiteral("Window Size - Width: ") + window_width_input->text() + QStringLiteral(", Height: ") +
                   window_height_input->text());
@@ -238,12 +262,25 @@ Status Settings::saveSteps() {
     return {};
 }
 
+QSize Settings::screenSize() const { return window ? window->availableScreenSize() : QSize(); }
+
+void Settings::reportSaveFailure(const QString& failure) {
+    logger().error(QStringLiteral("Error saving settings: ") + failure);
+    show_message_box(QStringLiteral("Error"), QStringLiteral("An error occurred while saving the settings: ") + failure,
+                     QMessageBox::Critical);
+}
+
 void Settings::save_settings() {
     const auto size = page_settings::validateWindowSize(window_width_input->text(), window_height_input->text());
     if (!size) {
         show_message_box(QStringLiteral("Warning"), QStringLiteral("Invalid Size: ") + size.errorMessage(),
                          QMessageBox::Warning);
         return;
+    }
+    if (const WindowSize fitted = page_settings::fitToScreen(*size, screenSize()); fitted != *size) {
+        window_width_input->setText(QString::number(fitted.width));
+        window_height_input->setText(QString::number(fitted.height));
+        show_message_box(QStringLiteral("Info"), page_settings::sizeFittedText(*size, fitted), QMessageBox::Information);
     }
     QString failure;
     try {
@@ -253,16 +290,22 @@ void Settings::save_settings() {
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
-        logger().error(QStringLiteral("Error saving settings: ") + failure);
-        show_message_box(QStringLiteral("Error"), QStringLiteral("An error occurred while saving the settings: ") + failure,
-                         QMessageBox::Critical);
+        reportSaveFailure(failure);
         return;
     }
     const auto answer = prompts::show({this, QMessageBox::Question, QStringLiteral("Restart Application"),
                                        QStringLiteral("Your settings have been saved successfully. Do you want to "
                                                       "restart the application now?"),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
-    if (answer == QMessageBox::Yes && window) window->restartApplication();
+    if (answer != QMessageBox::Yes || !window) return;
+    // Ending the run removes the working databases: a program that cannot start again must
+    // not get that far. The settings stay saved either way.
+    if (const Status startable = window->checkRestart(); !startable) {
+        reportSaveFailure(startable.errorMessage() +
+                          QStringLiteral(" The settings are saved; start the program again yourself."));
+        return;
+    }
+    window->restartApplication();
 }
 
 void Settings::apply_settings(bool show_license_popup) {
@@ -290,7 +333,10 @@ void Settings::validateKey(KeyService service) {
     QLabel* status = grammar ? sapling_api_key_status : google_cloud_api_key_status;
     try {
         const QString key = (grammar ? sapling_api_key_input : google_cloud_api_key_input)->text();
-        const KeyCheck check = grammar ? KeyVerifier().verifySapling(key) : KeyVerifier().verifyGoogleCloud(key);
+        QPushButton* button = grammar ? sapling_api_key_validate_button : google_cloud_api_key_validate_button;
+        const KeyCheck check = whileBusy(button, [&] {
+            return grammar ? KeyVerifier().verifySapling(key) : KeyVerifier().verifyGoogleCloud(key);
+        });
         reportKeyCheck(this, check);
         status->setText(check.statusText());
     } catch (const std::exception& e) {

@@ -85,6 +85,8 @@ private:
     Status saveSteps();
     bool showLicenseToSave();
     void validateKey(KeyService service);
+    QSize screenSize() const;
+    void reportSaveFailure(const QString& failure);
 
     // show_license as this page last read or wrote it, to notice a change made by the notice.
     bool m_showLicenseSeen = true;

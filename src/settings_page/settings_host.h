@@ -4,6 +4,9 @@
 // this interface, so it never depends on the main window itself. The main window implements it;
 // tests pass a small recording host.
 
+#include "platform/result.h"
+
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -26,10 +29,15 @@ public:
 
     // Fixes the window to this size at once, and keeps it for restoring from the tray.
     virtual void fixWindowSize(int width, int height) = 0;
+    // The screen area a window may take (the screen without its panels); empty when unknown.
+    virtual QSize availableScreenSize() const = 0;
 
     virtual bool licenseInfoShown() const = 0;
     virtual void checkAndShowLicense() = 0;
 
+    // Ok when the program can be started again; otherwise why not. Asked before a restart, so a
+    // restart that could not start the program never ends this run.
+    virtual Status checkRestart() const = 0;
     // Ends this run the orderly way (its own questions, closing and removing the working
     // databases) and then starts the program again. Returns false when the run goes on (the
     // user declined); when it returns true in the real program, the process is already ending.

@@ -27,27 +27,12 @@
 #include <cmath>
 
 using namespace tess;
+using test::textContrast;
 
 namespace {
 
 const QString FILE_NAME = QStringLiteral("memory.tmx");
 const QString FOLDER_NAME = QStringLiteral("drafts");
-
-// The strongest contrast inside `area` against its most common colour, the cell's background:
-// the glyphs' cores carry the full text colour.
-double textContrast(const QImage& image, const QRect& area) {
-    QHash<QRgb, int> counts;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) & RGB_MASK];
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) std::tie(background, most) = std::pair(it.key(), it.value());
-    double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, test::contrastRatio(it.key(), background));
-    return best;
-}
 
 // Where the view's style puts an item's text, the icon left out.
 QRect textRect(const QTreeView& view, const QModelIndex& index) {

@@ -65,7 +65,7 @@ private Q_SLOTS:
             << FakeReply::json(200, editsJson("[" + editJson(0, 3, 5, "", "Capitalisation") + "]"))
             << QStringList{"go=#000000"} << QString();
         QTest::newRow("key refused") << FakeReply::json(403, "Forbidden") << QStringList{"He=#00947B"}
-                                     << QStringLiteral("Error checking errors: HTTP 403: Forbidden");
+                                     << QStringLiteral("Error checking errors: HTTP 403");
         QTest::newRow("edits is no list") << FakeReply::json(200, "{\"edits\": 3}") << QStringList{"He=#00947B"}
                                           << QStringLiteral("Error checking errors: The reply's 'edits' member is not a list.");
         QTest::newRow("no answer in time") << FakeReply{.noAnswer = true} << QStringList{"He=#00947B"}
@@ -175,7 +175,7 @@ private Q_SLOTS:
         f.api.enqueue(FakeReply::json(500, "down"));
         f.page->rightClickAt(4);
         QTRY_COMPARE(f.page->prompts.menusOpened, 1);
-        QCOMPARE(f.page->prompts.lastMessage().text, QStringLiteral("Error showing context menu: HTTP 500: down"));
+        QCOMPARE(f.page->prompts.lastMessage().text, QStringLiteral("Error showing context menu: HTTP 500"));
         QCOMPARE(f.page->prompts.lastMenu, GrammarPageFixture::editingEntries());
     }
 };

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tess;
@@ -88,7 +89,7 @@ private Q_SLOTS:
                                                     tess::netSettings().grammarSiteUrl};
         QTest::newRow("first check fails, still on")
             << 0 << 200 << 500 << true
-            << QStringList{QStringLiteral("Error performing immediate grammar check: HTTP 500: {\"edits\": []}"), enabled};
+            << QStringList{QStringLiteral("Error performing immediate grammar check: HTTP 500"), enabled};
         QTest::newRow("site silent") << 2 << 200 << 200 << false
                                      << QStringList{QStringLiteral("An issue was detected: Timed out. Please check your firewall or network settings and try again."),
                                                     noNet};
@@ -131,6 +132,67 @@ private Q_SLOTS:
         QVERIFY(!f->signal_connected);
         QCOMPARE(f.site.requests().size(), siteRequests);
         QCOMPARE(f.api.requests().size(), apiRequests);
+    }
+
+    // A service that echoes the key gets it into no box and no log line: the first check's box,
+    // the timed check's box and the log of a successful reply show the status and known
+    // members only.
+    void echoedKeyStaysOut_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");  // the failure after "HTTP"; empty: the reply is used
+        QTest::newRow("401") << 401 << QByteArray(R"({"msg":"Invalid API key: test-key"})")
+                             << QStringLiteral("HTTP 401: Invalid API key: ***");
+        QTest::newRow("400") << 400 << QByteArray(R"({"echo":{"key":"test-key","text":"x"}})") << QStringLiteral("HTTP 400");
+        QTest::newRow("500") << 500 << QByteArray(R"({"echo":{"key":"test-key"}})") << QStringLiteral("HTTP 500");
+        QTest::newRow("200") << 200 << QByteArray(R"({"edits":[],"echo":{"key":"test-key"}})") << QString();
+    }
+    void echoedKeyStaysOut() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        GrammarServiceFixture f;
+        f.api.enqueue(FakeReply::json(200, editsJson("[]")));  // the key is accepted
+        f.api.setDefaultReply(FakeReply::json(status, body));
+        f.clickSwitch();
+        QVERIFY(f->grammar_check_enabled);
+        typeAndWaitForCheck(f, QStringLiteral("x"), 2);
+        const QString enabled = QStringLiteral("Grammar check has been enabled.");
+        const QStringList boxes = shown.isEmpty()
+                                      ? QStringList{enabled}
+                                      : QStringList{QStringLiteral("Error performing immediate grammar check: ") + shown, enabled,
+                                                    QStringLiteral("Error checking errors: ") + shown};
+        QCOMPARE(messageTexts(f.page->prompts), boxes);
+        if (shown.isEmpty()) QVERIFY(f.page->log.contains(LogLevel::Info, QStringLiteral("Response data: 0 edits")));
+        for (const QString& m : f.page->log.messages()) QVERIFY2(!m.contains(QStringLiteral("test-key")), qPrintable(m));
+    }
+
+    // While switching on waits for the service, the page shows a busy cursor and the button is
+    // disabled; the window's own events go on meanwhile, and both are restored at the end.
+    void switchShowsTheWait() {
+        GrammarServiceFixture f;
+        tess::netSettings().grammarSiteTimeoutMs = 5000;
+        FakeReply slow = FakeReply::json(200, "{}");
+        slow.delayMs = 500;  // long enough for the window's own events to run first
+        f.site.setDefaultReply(slow);
+        f.api.enqueue(FakeReply::json(200, editsJson("[]")));  // key verification
+        f.api.enqueue(FakeReply::json(200, editsJson("[]")));  // first check
+        QWidget* page = f->grammar_checker_widget;
+        bool timerRan = false;
+        bool disabled = false;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        QTimer::singleShot(0, page, [&] {
+            timerRan = true;
+            disabled = !f->toggle_grammar_check_button->isEnabled();
+            cursor = page->cursor().shape();
+        });
+        f.clickSwitch();
+        QVERIFY(timerRan);
+        QVERIFY(disabled);
+        QCOMPARE(cursor, Qt::BusyCursor);
+        QVERIFY(f->grammar_check_enabled);
+        QVERIFY(f->toggle_grammar_check_button->isEnabled());
+        QVERIFY(!page->testAttribute(Qt::WA_SetCursor));
     }
 
     void switchOnAgainMakesANewHighlighter() {

@@ -32,6 +32,12 @@ namespace {
 
 QImage iconImage(const QIcon& icon) { return icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32); }
 
+// The built-in 1080 x 680 as this screen allows it (the offscreen screen is narrower).
+QSize fittedDefaultSize(const MainWindow& w) {
+    const WindowSize fitted = page_settings::fitToScreen(WindowSize{}, w.availableScreenSize());
+    return {fitted.width, fitted.height};
+}
+
 bool shows(QAction* action, const QString& path) { return iconImage(action->icon()) == iconImage(QIcon(path)); }
 
 QList<QAction*> navActions(MainWindow& w) {
@@ -60,8 +66,8 @@ private Q_SLOTS:
         verifyOnlyActive(w, 0);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tessaroven"));
         QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(w.minimumSize(), QSize(1080, 680));
-        QCOMPARE(w.maximumSize(), QSize(1080, 680));
+        QCOMPARE(w.minimumSize(), fittedDefaultSize(w));
+        QCOMPARE(w.maximumSize(), fittedDefaultSize(w));
         QVERIFY(!w.isVisible());
         QVERIFY(!qApp->quitOnLastWindowClosed());
         // Tool bars sit in the central grid, not in the window's tool-bar areas.
@@ -303,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(settings::SETTINGS_FILE));
         QCOMPARE(f.prompts.messages().size(), 1);
         QCOMPARE(f.prompts.lastMessage().title, QStringLiteral("Warning"));
-        QCOMPARE(f->settings->window_size.width, 1080);
+        QCOMPARE(f->settings->window_size.width, fittedDefaultSize(f.window()).width());
         MainWindowFixture g(QByteArray("{\"google_cloud_api_key\": \"SECRET-KEY-1\", \"sapling_api_key\": \"SECRET-KEY-2\"}"));
         for (const QString& m : g.log.messages()) QVERIFY2(!m.contains(QStringLiteral("SECRET-KEY")), qPrintable(m));
     }
@@ -339,8 +345,8 @@ private Q_SLOTS:
         QCOMPARE(w.maximize_restore_action->toolTip(), QStringLiteral("Maximize/Restore window"));
         w.toggle_maximize_restore();
         QVERIFY(!w.was_maximized);
-        QCOMPARE(w.maximumSize(), QSize(1080, 680));
-        QCOMPARE(w.minimumSize(), QSize(1080, 680));
+        QCOMPARE(w.maximumSize(), fittedDefaultSize(w));
+        QCOMPARE(w.minimumSize(), fittedDefaultSize(w));
         QCOMPARE(w.maximize_restore_action->statusTip(), QStringLiteral("Maximize window"));
     }
 

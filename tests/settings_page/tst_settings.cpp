@@ -2,12 +2,15 @@
 #include "app/resources.h"
 #include "platform/net_settings.h"
 #include "settings_page/settings.h"
+#include "support/core/colour_contrast.h"
 #include "support/core/fake_http_server.h"
+#include "support/core/hostile_settings.h"
 #include "support/core/log_capture.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
 #include "support/main_window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,8 +40,10 @@ public:
     void switchTheme() override { calls << QStringLiteral("switch"); }
     void changeUiLanguage(const QString& file) override { calls << "language:" + file; }
     void fixWindowSize(int w, int h) override { calls << QStringLiteral("size:%1x%2").arg(w).arg(h); }
+    QSize availableScreenSize() const override { return screen; }
     bool licenseInfoShown() const override { return noticeShown; }
     void checkAndShowLicense() override { calls << QStringLiteral("notice"); }
+    Status checkRestart() const override { return {}; }
     bool restartApplication() override {
         calls << QStringLiteral("restart");
         return true;
@@ -44,15 +51,31 @@ public:
 
     QWidget widget;
     QString theme = QStringLiteral("dark");
+    QSize screen{1920, 1040};
     bool noticeShown = false;
     QStringList calls;
+};
+
+// Counts the paint events a widget receives while it is disabled.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* watched) : m_watched(watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == m_watched && event->type() == QEvent::Paint && !m_watched->isEnabled()) ++whileDisabled;
+        return false;
+    }
+    int whileDisabled = 0;
+
+private:
+    QWidget* m_watched;
 };
 
 const QByteArray KEYS = R"({"show_license": false, "google_cloud_api_key": "G-SECRET", "sapling_api_key": " S-SECRET "})";
 
 struct Page {
-    explicit Page(const QByteArray& file = KEYS) {
+    explicit Page(const QByteArray& file = KEYS, QSize screen = QSize(1920, 1040)) {
         if (!file.isNull()) dir.writeFile(settings::SETTINGS_FILE, file);
+        host.screen = screen;
         page = std::make_unique<Settings>(&host);
     }
     QByteArray file() const { return dir.readFile(settings::SETTINGS_FILE); }
@@ -198,9 +221,17 @@ private Q_SLOTS:
         QCOMPARE(p.prompts.count(FakePrompts::Kind::Message), 0);
     }
 
+    void brokenFileIsKeptAndReported_data() {
+        QTest::addColumn<QByteArray>("broken");
+        QTest::newRow("not JSON") << QByteArray(R"({"sapling_api_key": "S-SECRET", oops)");
+        // Copying a size nested this deep overflowed the stack.
+        QTest::newRow("size nested too deep")
+            << deeplyNestedSettings("window_size").replace("HOSTILE-KEY", "S-SECRET");
+    }
+
     // An unreadable file may hold the user's keys: it is kept aside and the user is told.
     void brokenFileIsKeptAndReported() {
-        const QByteArray broken = R"({"sapling_api_key": "S-SECRET", oops)";
+        QFETCH(QByteArray, broken);
         Page p(broken);
         QCOMPARE(p.dir.readFile(settings::SETTINGS_FILE + ".bak"), broken);
         QVERIFY(!QFile::exists(settings::SETTINGS_FILE));
@@ -420,6 +451,167 @@ private Q_SLOTS:
         QVERIFY(f.exitCodes.isEmpty());
         QVERIFY(f->conn.isOpen());
         QVERIFY(!f->restart_requested);
+    }
+
+    // A program that cannot start again is found before the run ends: no exit question, the
+    // working databases stay, the settings stay saved, and the user is told.
+    void restartThatCannotStartIsCancelled() {
+        MainWindowFixture f;
+        f->restart_command.program = QStringLiteral("gone/tessaroven");
+        f.prompts.answerMessage(QMessageBox::Yes);  // restart now?
+        f->settings->save_settings();
+        const auto box = f.prompts.lastMessage();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("An error occurred while saving the settings: The program cannot be "
+                                                    "started again: 'gone/tessaroven'")),
+                 qPrintable(box.text));
+        for (const auto& m : f.prompts.messages()) QVERIFY(m.title != QStringLiteral("Confirm Exit"));
+        QVERIFY(f.log.containsPrefix(LogLevel::Error, QStringLiteral("Error saving settings: The program cannot be started")));
+        QCOMPARE(f.newInstances, 0);
+        QVERIFY(f.exitCodes.isEmpty());
+        QVERIFY(f->conn.isOpen());
+        QVERIFY(QFile::exists(QStringLiteral("databases/tm.db")));
+        QVERIFY(settings::load_settings().contains("sapling_api_key"));  // the whole record was saved
+    }
+
+    // Should the start fail after the check all the same, the user is told before the window goes.
+    void startFailingAfterTheCheckIsExplained() {
+        MainWindowFixture f;
+        f->start_new_instance = [] { return false; };
+        f.prompts.answerMessage(QMessageBox::Yes);  // restart now?
+        f.prompts.answerMessage(QMessageBox::Yes);  // exit?
+        f->settings->save_settings();
+        const auto box = f.prompts.lastMessage();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("An error occurred while saving the settings: the program could not "
+                                                    "be started again.")),
+                 qPrintable(box.text));
+        QCOMPARE(f.exitCodes, QList<int>{0});
+    }
+
+    // Sizes never exceed the screen's available area: a stored one is fitted with a log line, a
+    // typed one with a box, and the fitted size is what the page keeps, shows and saves.
+    void sizeFitsTheScreen_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("typed");  // invalid: nothing typed
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("stored huge") << QByteArray(R"({"window_size": {"width": 100000, "height": 100000}})") << QSize()
+                                     << QSize(1366, 728);
+        QTest::newRow("stored too wide") << QByteArray(R"({"window_size": {"width": 10800, "height": 680}})") << QSize()
+                                         << QSize(1366, 680);
+        QTest::newRow("stored fits") << QByteArray(R"({"window_size": {"width": 1366, "height": 728}})") << QSize()
+                                     << QSize(1366, 728);
+        QTest::newRow("typed huge") << KEYS << QSize(100000, 100000) << QSize(1366, 728);
+        QTest::newRow("typed too high") << KEYS << QSize(900, 5000) << QSize(900, 728);
+        QTest::newRow("typed fits") << KEYS << QSize(1200, 700) << QSize(1200, 700);
+    }
+    void sizeFitsTheScreen() {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, typed);
+        QFETCH(QSize, fitted);
+        Page p(file, QSize(1366, 728));
+        const bool typing = typed.isValid();
+        if (typing) {
+            p.setSize(QString::number(typed.width()), QString::number(typed.height()));
+            p.prompts.answerMessage(QMessageBox::Ok);  // the size box, should there be one
+            p.prompts.answerMessage(QMessageBox::No);  // restart now?
+            p.clickSave();
+        }
+        const WindowSize expected{fitted.width(), fitted.height()};
+        QCOMPARE(p.page->window_size, expected);
+        QCOMPARE(p.page->window_width_input->text(), QString::number(fitted.width()));
+        QCOMPARE(p.page->window_height_input->text(), QString::number(fitted.height()));
+        const bool reduced = typing && typed != fitted;
+        QCOMPARE(p.prompts.count(FakePrompts::Kind::Message), typing ? (reduced ? 2 : 1) : 0);
+        if (reduced) {
+            const auto box = p.prompts.messages().first();
+            QCOMPARE(box.title, QStringLiteral("Info"));
+            QCOMPARE(box.text, page_settings::sizeFittedText({typed.width(), typed.height()}, expected));
+        }
+        QCOMPARE(p.log.containsPrefix(LogLevel::Warning, QStringLiteral("The window size ")), !typing && file.contains("00"));
+        if (!typing) return;
+        QVERIFY(p.host.calls.contains(QStringLiteral("size:%1x%2").arg(fitted.width()).arg(fitted.height())));
+        QCOMPARE(settings::windowWidth(settings::load_settings()), fitted.width());
+        QCOMPARE(settings::windowHeight(settings::load_settings()), fitted.height());
+    }
+
+    // The window fits whatever size it is given to its screen, never below 800 x 600.
+    void windowTakesAFittingSize() {
+        MainWindowFixture f(R"({"show_license": false, "window_size": {"width": 100000, "height": 100000}})");
+        const QSize screen = f->availableScreenSize();
+        QVERIFY(screen.isValid());
+        const QSize expected(std::max(800, screen.width()), std::max(600, screen.height()));
+        QCOMPARE(f->minimumSize(), expected);
+        QCOMPARE(f->maximumSize(), expected);
+        f->fixWindowSize(50000, 600);
+        QCOMPARE(f->maximumSize(), QSize(expected.width(), 600));
+        QVERIFY(f.log.containsPrefix(LogLevel::Warning, QStringLiteral("The window size 50000 x 600 does not fit the screen")));
+    }
+
+    // The key check waits for its answer without taking input, but the window goes on painting,
+    // with the button disabled and a busy cursor until the answer is in.
+    void validationShowsTheWait_data() {
+        QTest::addColumn<bool>("grammar");
+        QTest::newRow("grammar key") << true;
+        QTest::newRow("cloud key") << false;
+    }
+    void validationShowsTheWait() {
+        QFETCH(bool, grammar);
+        Page p;
+        p.host.widget.resize(1000, 700);
+        p.page->resize(1000, 700);
+        p.host.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.host.widget));
+        FakeHttpServer server;
+        useLoopbackNetwork();
+        netSettings().grammarBaseUrl = netSettings().translationBaseUrl = server.url(QString()).toString();
+        netSettings().keyVerificationTimeoutMs = 10000;
+        FakeReply slow = FakeReply::json(200, R"({"data":{}})");
+        slow.delayMs = 1000;  // long enough for the window's own events to run first
+        server.enqueue(slow);
+        QPushButton* button = grammar ? p.page->sapling_api_key_validate_button : p.page->google_cloud_api_key_validate_button;
+        PaintWatch paints(button);
+        bool timerRan = false;
+        bool disabled = false;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        QTimer::singleShot(0, p.page.get(), [&] {
+            timerRan = true;
+            disabled = !button->isEnabled();
+            if (const QCursor* c = QApplication::overrideCursor()) cursor = c->shape();
+        });
+        button->click();
+        QVERIFY(timerRan);
+        QVERIFY(disabled);
+        QCOMPARE(cursor, Qt::BusyCursor);
+        QVERIFY(paints.whileDisabled > 0);
+        QVERIFY(button->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE((grammar ? p.page->sapling_api_key_status : p.page->google_cloud_api_key_status)->text(), QStringLiteral("Valid"));
+    }
+
+    // The "Show License:" box draws its tick in the pale text colour: it must stand out from the
+    // box it sits in, in both themes.
+    void licenceTickIsVisible_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+    void licenceTickIsVisible() {
+        QFETCH(QString, theme);
+        MainWindowFixture f;
+        f->applyTheme(theme);
+        f->show();
+        QCheckBox* box = f->settings->show_license_checkbox;
+        box->setChecked(true);
+        const QImage shot = box->grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QVERIFY(indicator.width() > 8);
+        const double contrast = textContrast(shot, indicator.adjusted(3, 3, -3, -3));  // inside the frame
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 };
 

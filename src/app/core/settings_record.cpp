@@ -1,6 +1,7 @@
 #include "app/core/settings_record.h"
 
 #include "platform/atomic_file.h"
+#include "platform/json_guard.h"
 
 #include <QFile>
 
@@ -43,14 +44,13 @@ QByteArray serialize(const Json& record) {
 }
 
 Result<Json> readSettingsFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return Error{QStringLiteral("No such file or directory: '%1'").arg(path)};
-    if (!file.open(QIODevice::ReadOnly)) return Error{file.errorString()};
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) return Error{QStringLiteral("The settings file does not hold valid JSON.")};
-    if (!parsed.is_object()) return Error{QStringLiteral("The settings file does not hold a JSON object.")};
-    return parsed;
+    if (!QFile::exists(path)) return Error{QStringLiteral("No such file or directory: '%1'").arg(path)};
+    // Every reader of the record comes through here, so a file nested too deep or holding too
+    // many members is refused once for all of them, before any of them copies or dumps it.
+    auto parsed = json::readGuardedFile(path);
+    if (!parsed) return Error{QStringLiteral("The settings file cannot be used: ") + parsed.errorMessage()};
+    if (!parsed->is_object()) return Error{QStringLiteral("The settings file does not hold a JSON object.")};
+    return std::move(parsed).value();
 }
 
 Json load_settings(const QString& path) {

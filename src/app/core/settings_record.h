@@ -25,7 +25,8 @@ Json firstLaunchRecord();  // {"ui_language": "English"}
 
 QByteArray serialize(const Json& record);
 
-// The whole record, or an error text when the file is missing, unreadable, not JSON or not an object.
+// The whole record, or an error text when the file is missing, unreadable, beyond the guarded
+// reader's limits (size, depth, members), not JSON or not an object.
 Result<Json> readSettingsFile(const QString& path = SETTINGS_FILE);
 
 // Start-up's reader: the record, or an empty object whenever readSettingsFile fails.

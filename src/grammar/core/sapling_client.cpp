@@ -1,6 +1,8 @@
 #include "grammar/core/sapling_client.h"
 
 #include "app/core/logger.h"
+#include "platform/json_guard.h"
+#include "platform/service_text.h"
 
 #include <QUuid>
 
@@ -44,20 +46,48 @@ QString SaplingClient::loggedBody(const QString& text, const QString& session_id
     return dumpText(body(text, session_id, lang, false));
 }
 
-Result<Json> SaplingClient::readReply(const EditsReply& reply) {
+namespace {
+
+// The service's own short reason for a refused request, from the members its error replies use.
+QString refusalReason(const QByteArray& body, const QString& apiKey) {
+    const auto decoded = json::parseGuarded(body);
+    if (!decoded || !decoded->is_object()) return {};
+    for (const char* member : {"msg", "message", "error"}) {
+        const auto it = decoded->find(member);
+        if (it != decoded->end() && it->is_string())
+            return shortServiceText(QString::fromStdString(it->get<std::string>()), apiKey);
+    }
+    return {};
+}
+
+QString editCount(const Json& reply) {
+    const auto it = reply.find("edits");
+    if (it == reply.end() || !it->is_array()) return QStringLiteral("no edits");
+    return QStringLiteral("%1 edits").arg(it->size());
+}
+
+}  // namespace
+
+Result<Json> SaplingClient::readReply(const EditsReply& reply, const QString& apiKey) {
     auto fail = [](const QString& text) -> Result<Json> {
         logger().error(QStringLiteral("Error fetching edits: ") + text);
         return Error{text};
     };
-    if (!reply.transportOk) return fail(reply.transportError);
-    if (reply.status < 200 || reply.status > 299)
-        return fail(QStringLiteral("HTTP %1: ").arg(reply.status) + QString::fromUtf8(reply.body));
-    Json decoded = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
-    if (decoded.is_discarded()) return fail(QStringLiteral("The reply is not valid JSON."));
-    if (!decoded.is_object()) return fail(QStringLiteral("The reply is not a JSON object."));
+    if (!reply.transportOk) return fail(withoutKey(reply.transportError, apiKey));
+    if (reply.status < 200 || reply.status > 299) {
+        const QString reason = refusalReason(reply.body, apiKey);
+        return fail(QStringLiteral("HTTP %1").arg(reply.status) + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    }
+    auto decoded = json::parseGuarded(reply.body);
+    if (!decoded) {
+        const bool withinLimits = json::checkLimits(reply.body).ok();
+        return fail(withinLimits ? QStringLiteral("The reply is not valid JSON.")
+                                 : QStringLiteral("The reply cannot be read: ") + decoded.errorMessage());
+    }
+    if (!decoded->is_object()) return fail(QStringLiteral("The reply is not a JSON object."));
     logger().info(QStringLiteral("Edits fetched successfully"));
-    logger().info(QStringLiteral("Response data: ") + dumpText(decoded));
-    return decoded;
+    logger().info(QStringLiteral("Response data: ") + editCount(*decoded));
+    return std::move(decoded).value();
 }
 
 }  // namespace tess::grammar

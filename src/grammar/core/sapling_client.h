@@ -45,9 +45,12 @@ public:
     QString loggedBody(const QString& text, const QString& session_id = {},
                        const QString& lang = QStringLiteral("en")) const;
 
-    // The decoded reply for a status from 200 to 299 whose body is a JSON object; otherwise the
-    // failure's text ("HTTP <status>: <body>" for a refused status). Logs as the request ends.
-    static Result<Json> readReply(const EditsReply& reply);
+    // The decoded reply for a status from 200 to 299 whose body is a JSON object (read through
+    // the guarded JSON reader); otherwise the failure's text. A refused status gives
+    // "HTTP <status>", followed by ": <reason>" when the body is a JSON object with a text member
+    // "msg", "message" or "error", shortened. The body itself never reaches a text or a log
+    // line, and apiKey is masked in everything that came back. Logs as the request ends.
+    static Result<Json> readReply(const EditsReply& reply, const QString& apiKey);
 
 private:
     Json body(const QString& text, const QString& session_id, const QString& lang, bool withKey) const;

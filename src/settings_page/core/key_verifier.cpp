@@ -39,11 +39,6 @@ std::optional<KeyCheck> transportFailure(KeyService service, const http::Respons
 
 }  // namespace
 
-QString withoutKey(QString text, const QString& key) {
-    if (!key.isEmpty()) text.replace(key, QStringLiteral("***"));
-    return text;
-}
-
 QString KeyCheck::logLine() const {
     const bool grammar = service == KeyService::Grammar;
     switch (outcome) {

@@ -22,6 +22,7 @@
 // settings_page/key_check_report.h does exactly that through the prompts layer.
 
 #include "platform/http_client.h"
+#include "platform/service_text.h"  // withoutKey
 
 #include <QString>
 
@@ -67,8 +68,5 @@ public:
     static KeyCheck judgeSapling(const http::Response& response, const QString& apiKey);
     static KeyCheck judgeGoogleCloud(const http::Response& response, const QString& apiKey);
 };
-
-// text with every occurrence of key replaced by "***" (nothing when the key is empty).
-QString withoutKey(QString text, const QString& key);
 
 }  // namespace tess

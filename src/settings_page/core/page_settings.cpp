@@ -1,6 +1,7 @@
 #include "settings_page/core/page_settings.h"
 
 #include <QFile>
+#include <algorithm>
 #include <limits>
 
 namespace tess::page_settings {
@@ -35,6 +36,22 @@ Result<WindowSize> validateWindowSize(const QString& widthText, const QString& h
     if (!height) return height.error();
     if (*width < MIN_WIDTH || *height < MIN_HEIGHT) return makeError(SMALL_SIZE);
     return WindowSize{*width, *height};
+}
+
+WindowSize fitToScreen(WindowSize size, QSize available) {
+    if (available.isValid() && !available.isEmpty()) {
+        size.width = std::min(size.width, available.width());
+        size.height = std::min(size.height, available.height());
+    }
+    return {std::max(size.width, MIN_WIDTH), std::max(size.height, MIN_HEIGHT)};
+}
+
+QString sizeFittedText(WindowSize asked, WindowSize fitted) {
+    return QStringLiteral("The window size %1 x %2 does not fit the screen; it is reduced to %3 x %4.")
+        .arg(asked.width)
+        .arg(asked.height)
+        .arg(fitted.width)
+        .arg(fitted.height);
 }
 
 namespace {

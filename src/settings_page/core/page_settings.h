@@ -6,6 +6,7 @@
 #include "app/core/settings_record.h"
 #include "platform/result.h"
 
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -29,8 +30,15 @@ constexpr int MIN_HEIGHT = 600;
 Result<int> parseWholeNumber(const QString& text);
 
 // The rule for a typed size, applied to the stored one as well: both trimmed texts present,
-// both whole numbers (width first), at least 800 x 600. No upper bound beyond int.
+// both whole numbers (width first), at least 800 x 600. The screen bounds it: fitToScreen.
 Result<WindowSize> validateWindowSize(const QString& width, const QString& height);
+
+// The size made to fit the screen's available area: no wider or higher than it, and never below
+// 800 x 600 (a smaller screen gets 800 x 600). An empty `available` (unknown) bounds nothing.
+WindowSize fitToScreen(WindowSize size, QSize available);
+
+// "The window size 3000 x 2000 does not fit the screen; it is reduced to 1920 x 1040."
+QString sizeFittedText(WindowSize asked, WindowSize fitted);
 
 struct PageValues {
     bool showLicense = true;

@@ -1,4 +1,5 @@
 #include "app/core/settings_record.h"
+#include "support/core/hostile_settings.h"
 #include "support/core/temp_workdir.h"
 
 #include <QFile>
@@ -58,6 +59,10 @@ private Q_SLOTS:
         QTest::newRow("other language") << QByteArray("{\"ui_language\": \"Deutsch\", \"x\": 1}") << true << 2 << "Deutsch";
         QTest::newRow("language not text") << QByteArray("{\"ui_language\": 5}") << true << 1 << "English";
         QTest::newRow("invalid utf8") << QByteArray("{\"ui_language\": \"\xff\"}") << true << 0 << "English";
+        // Beyond the guarded reader's limits: unreadable like a broken file, for every reader.
+        QTest::newRow("nested too deep") << test::deeplyNestedSettings("window_size") << true << 0 << "English";
+        QTest::newRow("too many members") << test::wideSettings() << true << 0 << "English";
+        QTest::newRow("over one MiB") << test::oversizedSettings() << true << 0 << "English";
     }
 
     void loadSettings() {

@@ -56,8 +56,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");  // empty: accepted
         QTest::newRow("200") << true << 200 << QByteArray("{\"edits\":[]}") << QString();
         QTest::newRow("299") << true << 299 << QByteArray("{}") << QString();
-        QTest::newRow("300") << true << 300 << QByteArray("moved") << QStringLiteral("HTTP 300: moved");
-        QTest::newRow("403") << true << 403 << QByteArray("{\"msg\":\"bad key\"}") << QStringLiteral("HTTP 403: {\"msg\":\"bad key\"}");
+        QTest::newRow("300") << true << 300 << QByteArray("moved") << QStringLiteral("HTTP 300");
+        QTest::newRow("403") << true << 403 << QByteArray("{\"msg\":\"bad key\"}") << QStringLiteral("HTTP 403: bad key");
+        // A reply that echoes the key shows the status and a known member only, the key masked.
+        QTest::newRow("401 echoing the key") << true << 401 << QByteArray(R"({"msg":"Invalid API key: test-key"})")
+                                             << QStringLiteral("HTTP 401: Invalid API key: ***");
+        QTest::newRow("400 echoing the request") << true << 400 << QByteArray(R"({"echo":{"key":"test-key","text":"t"}})")
+                                                 << QStringLiteral("HTTP 400");
+        QTest::newRow("500 message over lines") << true << 500
+                                                << QByteArray(R"({"message":"down\nfor test-key\u0007 now"})")
+                                                << QStringLiteral("HTTP 500: down for *** now");
+        QTest::newRow("429 long reason is cut") << true << 429 << QByteArray("{\"error\":\"" + QByteArray(300, 'z') + "\"}")
+                                                << QStringLiteral("HTTP 429: ") + QString(119, u'z') + QChar(0x2026);
+        QTest::newRow("200 echoing the key") << true << 200 << QByteArray(R"({"edits":[],"echo":{"key":"test-key"}})") << QString();
+        QTest::newRow("200 nested too deep") << true << 200 << QByteArray(100000, '[') + QByteArray(100000, ']')
+                                             << QStringLiteral("The reply cannot be read: The JSON text is nested deeper than 64 levels.");
         QTest::newRow("204 empty body") << true << 204 << QByteArray() << QStringLiteral("The reply is not valid JSON.");
         QTest::newRow("not an object") << true << 200 << QByteArray("[1]") << QStringLiteral("The reply is not a JSON object.");
         QTest::newRow("no answer") << false << 0 << QByteArray() << QStringLiteral("Operation timed out");
@@ -68,7 +81,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         test::LogCapture log;
-        const auto r = SaplingClient::readReply({transportOk, status, body, QStringLiteral("Operation timed out")});
+        const auto r = SaplingClient::readReply({transportOk, status, body, QStringLiteral("Operation timed out")},
+                                                QStringLiteral("test-key"));
+        for (const QString& m : log.messages()) QVERIFY2(!m.contains(QStringLiteral("test-key")), qPrintable(m));
         if (failure.isEmpty()) {
             QVERIFY(r.ok());
             QVERIFY(log.contains(LogLevel::Info, QStringLiteral("Edits fetched successfully")));

@@ -1,4 +1,5 @@
 #include "mt/core/credentials.h"
+#include "support/core/hostile_settings.h"
 #include "support/core/log_capture.h"
 #include "support/core/temp_workdir.h"
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
         QTest::newRow("not text") << QByteArray(R"({"google_cloud_api_key": 5})") << QVariant() << false;
         QTest::newRow("no file") << QByteArray() << QVariant() << true;
         QTest::newRow("not JSON") << QByteArray("{oops") << QVariant() << true;
+        QTest::newRow("nested too deep") << test::deeplyNestedSettings("extra") << QVariant() << true;
+        QTest::newRow("too many members") << test::wideSettings() << QVariant() << true;
     }
     void loadCredentials() {
         QFETCH(QByteArray, file);
@@ -36,6 +39,7 @@ private Q_SLOTS:
         const QString all = log.messages().join(u'\n');
         QVERIFY(!all.contains(u"k-123"));
         QVERIFY(!all.contains(u"s-9"));
+        QVERIFY(!all.contains(u"HOSTILE-KEY"));
     }
 
     void pageKeyFallsBack() {

@@ -1,4 +1,5 @@
 #include "settings_page/core/page_settings.h"
+#include "support/core/hostile_settings.h"
 #include "support/core/temp_workdir.h"
 
 #include <QFile>
@@ -45,6 +46,26 @@ private Q_SLOTS:
         const auto r = validateWindowSize(width, height);
         QCOMPARE(r.errorMessage(), error);
         if (error.isEmpty()) QCOMPARE(*r, (WindowSize{w, h}));
+    }
+
+    void fitsTheScreen_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("fits") << QSize(1080, 680) << QSize(1920, 1040) << QSize(1080, 680);
+        QTest::newRow("exactly the screen") << QSize(1920, 1040) << QSize(1920, 1040) << QSize(1920, 1040);
+        QTest::newRow("huge") << QSize(100000, 100000) << QSize(1920, 1040) << QSize(1920, 1040);
+        QTest::newRow("too wide only") << QSize(10800, 680) << QSize(1366, 728) << QSize(1366, 680);
+        QTest::newRow("too high only") << QSize(900, 2000) << QSize(1366, 728) << QSize(900, 728);
+        QTest::newRow("screen below the minimum") << QSize(1080, 680) << QSize(640, 480) << QSize(800, 600);
+        QTest::newRow("screen unknown") << QSize(5000, 4000) << QSize() << QSize(5000, 4000);
+    }
+    void fitsTheScreen() {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, screen);
+        QFETCH(QSize, fitted);
+        const WindowSize got = fitToScreen({asked.width(), asked.height()}, screen);
+        QCOMPARE(QSize(got.width, got.height), fitted);
     }
 
     void valuesFromRecord_data() {
@@ -135,6 +156,8 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray(R"({"sapling_api_key":"KEEP-ME",)") << int(LoadResult::Kind::Broken);
         QTest::newRow("empty") << QByteArray("") << int(LoadResult::Kind::Broken);
         QTest::newRow("not an object") << QByteArray("[1]") << int(LoadResult::Kind::Broken);
+        QTest::newRow("size nested too deep") << deeplyNestedSettings("window_size") << int(LoadResult::Kind::Broken);
+        QTest::newRow("too many members") << wideSettings() << int(LoadResult::Kind::Broken);
     }
 
     // An unreadable file is moved aside with its bytes, never overwritten; loading writes nothing.

@@ -2,6 +2,7 @@
 // without disturbing other keys or their order, and never written over a file it could not read.
 
 #include "support/core/file_size_limit.h"
+#include "support/core/hostile_settings.h"
 #include "support/core/temp_workdir.h"
 #include "viewers/core/license_setting.h"
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
         QTest::newRow("true") << QByteArray(R"({"show_license": true})") << true << true;
         QTest::newRow("not JSON") << QByteArray("{broken") << false << false;
         QTest::newRow("not an object") << QByteArray("[true]") << false << false;
+        QTest::newRow("over one MiB") << oversizedSettings() << false << false;
     }
     void reads() {
         QFETCH(QByteArray, file);
@@ -84,6 +86,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::newRow("not JSON") << QByteArray(R"({"sapling_api_key": "K", )") << "";
         QTest::newRow("not an object") << QByteArray(R"(["show_license", true])") << "";
+        QTest::newRow("nested too deep") << deeplyNestedSettings("extra") << "";
+        QTest::newRow("too many members") << wideSettings() << "";
         QTest::newRow("disk full while writing") << QByteArray(R"({"sapling_api_key": "K"})") << "full";
         QTest::newRow("no settings folder") << kNoFile << "no folder";
     }
