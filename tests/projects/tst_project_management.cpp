@@ -9,6 +9,7 @@
 #include "projects/project_management.h"
 #include "support/core/temp_workdir.h"
 #include "support/grid_helpers.h"
+#include "support/project_helpers.h"
 #include "support/main_window_fixture.h"
 
 #include <QDateEdit>
@@ -24,7 +25,11 @@
 #include <QtTest>
 
 using namespace tess;
+using test::FakePrompts;
 using test::TextRow;
+using test::rowButton;
+using test::rowOf;
+using test::storedProjectRows;
 using Rows = QList<TextRow>;
 
 Q_DECLARE_METATYPE(Rows)
@@ -45,35 +50,6 @@ QString makeProject(const QString& name, const Rows& rows, bool withStyles = fal
         (void)exporter::saveStylesToFile(projects::stylesPathOf(*folder), styles, exporter::StyleMapLayout::Compact);
     }
     return *folder;
-}
-
-std::function<int(QDialog&)> runReally() {
-    return [](QDialog& d) { return d.exec(); };
-}
-
-Rows storedProjectRows(const QString& folder) {
-    auto c = sql::Connection::open(projects::databasePathOf(folder));
-    auto rows = c->query(QStringLiteral("SELECT source, target FROM data ORDER BY id"));
-    Rows out;
-    for (const auto& r : *rows) out.append({sql::toText(r[0]), sql::toText(r[1])});
-    return out;
-}
-
-QPushButton* rowButton(ProjectManagement* pm, int row, const QString& text) {
-    QLayoutItem* item = pm->project_grid_layout->itemAtPosition(row, 7);
-    if (!item || !item->widget()) return nullptr;
-    for (auto* b : item->widget()->findChildren<QPushButton*>())
-        if (b->text() == text) return b;
-    return nullptr;
-}
-
-// The grid row showing the project of that name; -1 when none does.
-int rowOf(ProjectManagement* pm, const QString& name) {
-    for (int r = 0; r < pm->project_grid_layout->rowCount(); ++r) {
-        QLayoutItem* item = pm->project_grid_layout->itemAtPosition(r, 1);
-        if (item && item->widget() && static_cast<QLabel*>(item->widget())->text() == name) return r;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -325,18 +301,18 @@ private Q_SLOTS:
         if (flow == u"document") {
             f->workdir.writeFile("doc.txt", "first line\nsecond line\n");
             f->prompts.answerOpenFile(f->workdir.filePath("doc.txt"));
-            f->prompts.answerExec(runReally());
+            f->prompts.answerExec(FakePrompts::runReally());
             f->prompts.answerMessage(answer);
             if (yes) f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
-            if (yes) f->prompts.answerExec(runReally());
+            if (yes) f->prompts.answerExec(FakePrompts::runReally());
             w().translation_page->open_source_file_button->click();
         } else if (flow == u"bilingual") {
             f->workdir.writeFile("pairs.txt", "x\ty\n");
             f->prompts.answerOpenFile(f->workdir.filePath("pairs.txt"));
             f->prompts.answerMessage(QMessageBox::No);  // no header line
-            f->prompts.answerExec(runReally());
+            f->prompts.answerExec(FakePrompts::runReally());
             f->prompts.answerMessage(answer);
-            if (yes) f->prompts.answerExec(runReally());
+            if (yes) f->prompts.answerExec(FakePrompts::runReally());
             w().translation_page->open_source_target_file_button->click();
         } else if (flow == u"create") {
             f->prompts.answerInt(2);
@@ -404,11 +380,11 @@ private Q_SLOTS:
                                                     "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;")));
         f->prompts.calls.clear();
         f->prompts.answerOpenFile(doc);
-        f->prompts.answerExec(runReally());
+        f->prompts.answerExec(FakePrompts::runReally());
         if (failure != u"read") {
             f->prompts.answerMessage(QMessageBox::Yes);  // the project's question
             f->prompts.answerMessage(QMessageBox::No);   // keep the codes
-            f->prompts.answerExec(runReally());
+            f->prompts.answerExec(FakePrompts::runReally());
         }
         f->prompts.beforeMessage = [this](const prompts::Message&) { pm()->autosave_state(); };
         w().open_source_file->open_source_file();
@@ -437,10 +413,10 @@ private Q_SLOTS:
         f->workdir.writeFile("doc.txt", "first line\nsecond line\nthird line\n");
         f->prompts.calls.clear();
         f->prompts.answerOpenFile(f->workdir.filePath("doc.txt"));
-        f->prompts.answerExec(runReally());
+        f->prompts.answerExec(FakePrompts::runReally());
         f->prompts.answerMessage(QMessageBox::Yes);  // the project's question
         f->prompts.answerMessage(QMessageBox::No);   // keep the language codes
-        f->prompts.answerExec(runReally());
+        f->prompts.answerExec(FakePrompts::runReally());
         w().open_source_file->open_source_file();
         QCOMPARE(w().table->rowCount(), 3);
         QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
