@@ -64,42 +64,44 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
 }
 
-QString makeTmx(const QString& folder) {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">\n"
-                     "<header creationtool=\"bench\" creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"x\" "
-                     "adminlang=\"en\" srclang=\"en\" datatype=\"plaintext\"/>\n<body>\n";
-    for (int i = 0; i < kUnits; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        xml += "<tu><tuv xml:lang=\"en\"><seg>Segment number " + n +
-               " with <bpt i=\"1\">&lt;b&gt;</bpt>bold<ept i=\"1\">&lt;/b&gt;</ept> text.</seg></tuv>"
-               "<tuv xml:lang=\"de\"><seg>Segment Nummer " + n + " mit fettem Text.</seg></tuv></tu>\n";
-    }
-    xml += "</body>\n</tmx>\n";
-    const QString path = folder + QStringLiteral("/memory.tmx");
-    writeFile(path, xml);
+// A file of kUnits units between a head and a tail; `unit` writes unit n.
+QString makeFile(const QString& path, const QByteArray& head, QByteArray (*unit)(const QByteArray& n),
+                 const QByteArray& tail) {
+    QByteArray bytes = head;
+    for (int i = 0; i < kUnits; ++i) bytes += unit(QByteArray::number(i));
+    writeFile(path, bytes + tail);
     return path;
+}
+
+QString makeTmx(const QString& folder) {
+    return makeFile(folder + QStringLiteral("/memory.tmx"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">\n"
+                    "<header creationtool=\"bench\" creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"x\" "
+                    "adminlang=\"en\" srclang=\"en\" datatype=\"plaintext\"/>\n<body>\n",
+                    [](const QByteArray& n) -> QByteArray {
+                        return "<tu><tuv xml:lang=\"en\"><seg>Segment number " + n +
+                               " with <bpt i=\"1\">&lt;b&gt;</bpt>bold<ept i=\"1\">&lt;/b&gt;</ept> text.</seg></tuv>"
+                               "<tuv xml:lang=\"de\"><seg>Segment Nummer " + n + " mit fettem Text.</seg></tuv></tu>\n";
+                    },
+                    "</body>\n</tmx>\n");
 }
 
 QString makeXliff(const QString& folder) {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" "
-                     "version=\"2.0\" srcLang=\"en\" trgLang=\"de\"><file id=\"f1\">\n";
-    for (int i = 0; i < kUnits; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        xml += "<unit id=\"u" + n + "\"><segment><source>Segment number " + n +
-               " with bold text.</source><target>Segment Nummer " + n + " mit fettem Text.</target></segment></unit>\n";
-    }
-    xml += "</file></xliff>\n";
-    const QString path = folder + QStringLiteral("/project.xlf");
-    writeFile(path, xml);
-    return path;
+    return makeFile(folder + QStringLiteral("/project.xlf"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" "
+                    "version=\"2.0\" srcLang=\"en\" trgLang=\"de\"><file id=\"f1\">\n",
+                    [](const QByteArray& n) -> QByteArray {
+                        return "<unit id=\"u" + n + "\"><segment><source>Segment number " + n +
+                               " with bold text.</source><target>Segment Nummer " + n +
+                               " mit fettem Text.</target></segment></unit>\n";
+                    },
+                    "</file></xliff>\n");
 }
 
 QString makeTxt(const QString& folder) {
-    QByteArray text;
-    for (int i = 0; i < kUnits; ++i) text += "Paragraph number " + QByteArray::number(i) + " of a long document.\n";
-    const QString path = folder + QStringLiteral("/document.txt");
-    writeFile(path, text);
-    return path;
+    return makeFile(
+        folder + QStringLiteral("/document.txt"), {},
+        [](const QByteArray& n) -> QByteArray { return "Paragraph number " + n + " of a long document.\n"; }, {});
 }
 
 void prepareWorkdir(const QString& dir) {

@@ -1,14 +1,12 @@
 #include "app/core/header_config.h"
-#include "importers/loader_threads.h"
 #include "importers/open_source_file.h"
 #include "mainwindow/main_window.h"
-#include "table/progress_bar_thread.h"
 #include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/reading_dialog.h"
 
 #include <QHeaderView>
-#include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -206,24 +204,17 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(QByteArray, bytes);
         QFETCH(int, rows);
-        bool reading = false;
-        qsizetype boxesBefore = -1;
+        test::ReadingDialog seen;
         prompts().answerMessage(QMessageBox::Yes);
         prompts().answerOpenFile(makeFile(name, fixture, bytes));
-        prompts().answerExec([&](QDialog& d) {
-            auto& dialog = static_cast<ProgressBarThread&>(d);
-            reading = dialog.thread && !qobject_cast<ImportLoaderThread*>(dialog.thread.data()) &&
-                      dialog.progress_bar->maximum() == 0;
-            boxesBefore = prompts().messages().size();
-            return d.exec();
-        });
+        prompts().answerExec(test::watchReadingDialog(seen, prompts()));
         prompts().answerMessage(QMessageBox::No);
         prompts().answerExec(runReally());
 
         w().open_source_file->open_source_file();
 
-        QVERIFY(reading);
-        QCOMPARE(boxesBefore, 1);  // "Clear Table?" only
+        QVERIFY(seen.reading);
+        QCOMPARE(seen.boxesBefore, 1);  // "Clear Table?" only
         QCOMPARE(boxTitles(), (QStringList{"Clear Table?", "Question"}));
         QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 2);
         QCOMPARE(w().table->rowCount(), rows);

@@ -1,13 +1,11 @@
 #include "app/core/header_config.h"
-#include "importers/loader_threads.h"
 #include "importers/open_source_target_file.h"
 #include "mainwindow/main_window.h"
-#include "table/progress_bar_thread.h"
 #include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/reading_dialog.h"
 
-#include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -388,24 +386,17 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(int, boxesBefore);
         QFETCH(int, rows);
-        bool reading = false;
-        qsizetype seenBefore = -1;
+        test::ReadingDialog seen;
         prompts().answerMessage(QMessageBox::Yes);
         prompts().answerOpenFile(makeFile(name, fixture, bytes));
         if (titles.contains(QStringLiteral("Header Option"))) prompts().answerMessage(QMessageBox::Yes);
-        prompts().answerExec([&](QDialog& d) {
-            auto& dialog = static_cast<ProgressBarThread&>(d);
-            reading = dialog.thread && !qobject_cast<ImportLoaderThread*>(dialog.thread.data()) &&
-                      dialog.progress_bar->maximum() == 0;
-            seenBefore = prompts().messages().size();
-            return d.exec();
-        });
+        prompts().answerExec(test::watchReadingDialog(seen, prompts()));
         prompts().answerExec(runReally());
 
         w().open_source_target_file->open_source_target_file();
 
-        QVERIFY(reading);
-        QCOMPARE(seenBefore, boxesBefore);
+        QVERIFY(seen.reading);
+        QCOMPARE(seen.boxesBefore, boxesBefore);
         QCOMPARE(boxTitles(), titles);
         QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 2);
         QCOMPARE(w().table->rowCount(), rows);
