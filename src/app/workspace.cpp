@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include "app/prompts.h"
+
 #include <QMetaMethod>
 #include <QWidget>
 
@@ -17,6 +19,15 @@ void Workspace::set_project(const QString& db_path, const QString& name, const Q
 }
 
 void Workspace::close_project() { set_project(QString(), QString(), QString()); }
+
+bool Workspace::confirm_project_replacement(int segments) {
+    const QString text = QStringLiteral("Project \"%1\" holds %2 segments. The new table will replace them when the "
+                                        "project is saved. Continue?")
+                             .arg(current_project_name)
+                             .arg(segments);
+    return prompts::show({window, QMessageBox::Question, QStringLiteral("Question"), text,
+                          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) == QMessageBox::Yes;
+}
 
 void Workspace::load_table(const QString& source_lang, const QString& target_lang, bool clear_table) {
     if (operations) operations->load_table(source_lang, target_lang, clear_table);

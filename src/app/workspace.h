@@ -34,6 +34,7 @@
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QTableWidget;
@@ -112,11 +113,34 @@ public:
     bool hasProject() const { return !current_project_db_path.isEmpty(); }
     void set_project(const QString& db_path, const QString& name, const QString& folder);
     void close_project();
-    // Before the grid is replaced by other content (a document, a new or cleared table): the
-    // project page asks about unsaved edits and closes the loaded project, so that its autosave
-    // never stores the new content in it. False: the user cancelled; leave the grid alone.
-    std::function<bool(const QString& purpose)> release_project;
-    bool release_table(const QString& purpose) { return !release_project || release_project(purpose); }
+    // Segments stored in the loaded project (0 when none is loaded); the project page answers.
+    std::function<int()> stored_project_segments;
+    int projectSegments() const { return stored_project_segments ? stored_project_segments() : 0; }
+    // The one question a replacement of the table asks while a project holding `segments` is
+    // loaded, in place of "Clear Table?": the project stays loaded and receives the new table
+    // at its next save. True: go on.
+    bool confirm_project_replacement(int segments);
+
+    // --- loads into the grid ---
+    // A load (a document, a bilingual file, a new or cleared table, a project) holds a LoadScope
+    // from its first question to its last box. Meanwhile autosave ticks neither write nor show a
+    // box: a load that fails or is cancelled half-way must never reach the loaded project.
+    class LoadScope {
+    public:
+        explicit LoadScope(Workspace& w) : m_w(&w) { ++w.m_loads; }
+        LoadScope(LoadScope&& other) noexcept : m_w(std::exchange(other.m_w, nullptr)) {}
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+        LoadScope& operator=(LoadScope&&) = delete;
+        ~LoadScope() {
+            if (m_w) --m_w->m_loads;
+        }
+
+    private:
+        Workspace* m_w;
+    };
+    [[nodiscard]] LoadScope beginLoad() { return LoadScope(*this); }
+    bool loadUnderWay() const { return m_loads > 0; }
 
     // --- forwarding to the translation page (no-ops before it is built) ---
     void load_table(const QString& source_lang = QStringLiteral("Source"),
@@ -134,6 +158,9 @@ Q_SIGNALS:
     void project_changed();
     void stats_requested();
     void termbase_loaded(const QList<QPair<QString, QString>>& terms);
+
+private:
+    int m_loads = 0;
 };
 
 }  // namespace tess

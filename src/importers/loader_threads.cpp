@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QProgressBar>
 #include <memory>
 
 namespace tess {
@@ -58,44 +59,72 @@ void LoadSourceTargetFileThread::work() {
     store(importers::rowsFromBilingual(pairs));
 }
 
-std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loader, std::function<void()> completed) {
-    // Shared with the slots below, which may outlive this call only in theory: the loader has
-    // finished before it returns.
-    struct Run {
+namespace {
+
+// A file read for an opener, off the GUI thread.
+class ReadThread : public WorkerThread {
+public:
+    ReadThread(QObject* parent, std::function<void()> read) : WorkerThread(parent), m_read(std::move(read)) {}
+
+protected:
+    void work() override { m_read(); }
+
+private:
+    std::function<void()> m_read;
+};
+
+// Starts the worker under the dialog, run modally, and returns once the worker has finished. The
+// dialog cannot be dismissed while the worker runs; should its run end early all the same, the
+// wait goes on, so no second import can overlap this one.
+void runModally(Workspace& workspace, QThread* worker, ProgressBarThread* dialog) {
+    struct Waiting {
         bool ended = false;
-        std::optional<QString> failure;
-        QPointer<QEventLoop> waiting;
+        QPointer<QEventLoop> loop;
     };
-    auto run = std::make_shared<Run>();
-
-    workspace.thread_ = loader;
-    auto* dialog = new ProgressBarThread(loader, workspace.window);
+    auto waiting = std::make_shared<Waiting>();
+    workspace.thread_ = worker;
     workspace.progress_dialog = dialog;
-    // Queued to the GUI thread in the order emitted: every progress, the failure if any,
-    // db_operation_done (the grid is rebuilt inside the dialog's loop), then finished.
-    QObject::connect(loader, &ImportLoaderThread::db_operation_failed, workspace.window,
-                     guard([run](const QString& message) { run->failure = message; }));
-    QObject::connect(loader, &ImportLoaderThread::db_operation_done, workspace.window, guard([run, completed = std::move(completed)] {
-                         if (!run->failure && completed) completed();
+    QObject::connect(worker, &QThread::finished, workspace.window, guard([waiting] {
+                         waiting->ended = true;
+                         if (waiting->loop) waiting->loop->quit();
                      }));
-    QObject::connect(loader, &QThread::finished, workspace.window, guard([run] {
-                         run->ended = true;
-                         if (run->waiting) run->waiting->quit();
-                     }));
-    QObject::connect(loader, &QThread::finished, dialog, guard([dialog] { dialog->close(); }));
-    QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, dialog, guard([dialog] { dialog->close(); }));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
 
-    loader->start();
+    worker->start();
     prompts::current().execProgress(*dialog);
-    // The dialog cannot be dismissed while the loader writes; should its run end early all the
-    // same, the import still ends only with the loader, so no second import can overlap it.
-    if (!run->ended) {
+    if (!waiting->ended) {
         QEventLoop loop;
-        run->waiting = &loop;
+        waiting->loop = &loop;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     dialog->deleteLater();
-    return run->failure;
+}
+
+}  // namespace
+
+std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loader, std::function<void()> completed) {
+    // Shared with the slots below, which may outlive this call only in theory: the loader has
+    // finished before it returns.
+    auto failure = std::make_shared<std::optional<QString>>();
+    auto* dialog = new ProgressBarThread(loader, workspace.window);
+    // Queued to the GUI thread in the order emitted: every progress, the failure if any,
+    // db_operation_done (the grid is rebuilt inside the dialog's loop), then finished.
+    QObject::connect(loader, &ImportLoaderThread::db_operation_failed, workspace.window,
+                     guard([failure](const QString& message) { *failure = message; }));
+    QObject::connect(loader, &ImportLoaderThread::db_operation_done, workspace.window,
+                     guard([failure, completed = std::move(completed)] {
+                         if (!*failure && completed) completed();
+                     }));
+    runModally(workspace, loader, dialog);
+    return *failure;
+}
+
+void readOffThread(Workspace& workspace, std::function<void()> read) {
+    auto* reader = new ReadThread(workspace.window, std::move(read));
+    auto* dialog = new ProgressBarThread(reader, workspace.window);
+    dialog->progress_bar->setRange(0, 0);  // how far a parse has got is not known: a busy bar
+    runModally(workspace, reader, dialog);
 }
 
 }  // namespace tess

@@ -1,7 +1,7 @@
 #pragma once
-// The two loaders of document import and the run that both openers share: a worker thread
+// The worker runs both openers share: the file is read on a worker thread, and a loader thread
 // stores the read segments in the working database through a connection of its own, in one
-// transaction, while the GUI thread waits in the shared progress dialog.
+// transaction; each time the GUI thread waits in the shared progress dialog.
 
 #include "app/core/guard.h"
 #include "importers/core/bilingual_read_result.h"
@@ -70,5 +70,11 @@ protected:
 // `completed` runs on the GUI thread when the rows are stored, before the dialog closes; it does
 // not run after a failure. Returns the loader's failure message, nullopt when the rows are stored.
 std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loader, std::function<void()> completed);
+
+// Runs `read` on a worker thread under a new progress dialog (a busy bar, the workspace's
+// `progress_dialog`), run modally, and returns once it has ended, so the window keeps painting
+// while a large file is parsed. `read` touches no widget and no state of the workspace; it hands
+// its result over through what it captures.
+void readOffThread(Workspace& workspace, std::function<void()> read);
 
 }  // namespace tess

@@ -13,6 +13,8 @@
 #include "importers/opener_steps.h"
 #include "app/workspace.h"
 
+#include <memory>
+
 namespace tess {
 
 namespace {
@@ -25,6 +27,13 @@ struct SourceDocument {
     importers::StyleMap styles;  // the workspace's style map with the document's entries written in
 };
 
+// A reader's verdict: the document, or the failure in the words of that reader.
+struct DocumentRead {
+    std::optional<SourceDocument> doc;
+    Reader reader = Reader::Txt;
+    Error error;
+};
+
 // The paragraphs of a PDF as one log record: ['first', '', 'second', ''].
 QString listRecord(const QStringList& items) {
     if (items.isEmpty()) return QStringLiteral("[]");
@@ -34,17 +43,16 @@ QString listRecord(const QStringList& items) {
     return u'[' + quoted.join(QStringLiteral(", ")) + u']';
 }
 
-// Reads the whole document with the reader for its format; a failure is shown and gives nullopt.
-std::optional<SourceDocument> readDocument(Workspace& workspace, importers::SourceFormat format, const QString& path) {
+// Reads the whole document with the reader for its format; runs on the reading worker, so it sees
+// only copies of the workspace's style map and counter.
+DocumentRead readDocument(importers::SourceFormat format, const QString& path, const importers::StyleMap& styles,
+                          int style_counter) {
     SourceDocument doc;
-    doc.styles = workspace.styles;
+    doc.styles = styles;
     switch (format) {
     case importers::SourceFormat::Txt: {
         auto handler = importers::TxtHandler::open(path);
-        if (!handler) {
-            reportReadFailure(workspace, Reader::Txt, handler.error());
-            return std::nullopt;
-        }
+        if (!handler) return {std::nullopt, Reader::Txt, handler.error()};
         doc.segments = handler->read_file();
         break;
     }
@@ -52,27 +60,36 @@ std::optional<SourceDocument> readDocument(Workspace& workspace, importers::Sour
         // The reader numbers from the workspace's counter, which an import leaves as it is, and
         // writes into a copy of the style map that becomes the workspace's only when the import is
         // stored: the tags of the table shown until then keep their entries.
-        auto handler = importers::DocxHandler::open(path, workspace.styles, workspace.style_counter);
-        if (!handler) {
-            reportReadFailure(workspace, Reader::Docx, handler.error());
-            return std::nullopt;
-        }
+        auto handler = importers::DocxHandler::open(path, styles, style_counter);
+        if (!handler) return {std::nullopt, Reader::Docx, handler.error()};
         doc.segments = handler->read_file();
         doc.styles = handler->styles;
         break;
     }
     case importers::SourceFormat::Pdf: {
         auto segments = importers::convertPdfToTable(path);
-        if (!segments) {
-            reportReadFailure(workspace, Reader::Pdf, segments.error());
-            return std::nullopt;
-        }
+        if (!segments) return {std::nullopt, Reader::Pdf, segments.error()};
         doc.segments = *segments;
         logger().info(listRecord(doc.segments));
         break;
     }
     }
-    return doc;
+    return {std::move(doc), Reader::Txt, Error{}};
+}
+
+// Reads the document on a worker under the progress dialog; a failure is shown and gives nullopt.
+std::optional<SourceDocument> readDocumentOffThread(Workspace& workspace, importers::SourceFormat format,
+                                                    const QString& path) {
+    auto read = std::make_shared<std::optional<DocumentRead>>();
+    readOffThread(workspace, [read, format, path, styles = workspace.styles, counter = workspace.style_counter] {
+        *read = readDocument(format, path, styles, counter);
+    });
+    if (!*read) return std::nullopt;  // the reader threw: logged as an uncaught exception
+    if (!(*read)->doc) {
+        reportReadFailure(workspace, (*read)->reader, (*read)->error);
+        return std::nullopt;
+    }
+    return std::move((*read)->doc);
 }
 
 }  // namespace
@@ -92,10 +109,9 @@ std::optional<QString> OpenSourceFile::get_language_code(const QString& prompt) 
 
 void OpenSourceFile::open_source_file() {
     logger().info(QStringLiteral("Opening source file..."));
-    const auto mode = confirmReplacement(workspace, importers::tableHasSource(WORKING_DB));
-    if (!mode) return;
-    // A loaded project lets go of the table first, or its autosave would store the document in it.
-    if (!workspace.release_table(QStringLiteral("opening a document"))) return;
+    const auto load = workspace.beginLoad();
+    const auto replacement = confirmReplacement(workspace, [] { return importers::tableHasSource(WORKING_DB); });
+    if (!replacement) return;
     workspace.update_stats();
 
     const QString path = prompts::current()
@@ -109,8 +125,9 @@ void OpenSourceFile::open_source_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    const auto doc = readDocument(workspace, *format, path);
+    const auto doc = readDocumentOffThread(workspace, *format, path);
     if (!doc) return;
+    if (!confirmAfterRead(workspace, *replacement)) return;
 
     QString source_lang = HeaderConfig::source_lang;
     QString target_lang = HeaderConfig::target_lang;
@@ -123,7 +140,7 @@ void OpenSourceFile::open_source_file() {
             }
     }
 
-    auto* loader = new LoadSourceFileThread(workspace.window, doc->segments, *mode);
+    auto* loader = new LoadSourceFileThread(workspace.window, doc->segments, replacement->mode);
     const auto failure = runLoader(workspace, loader, [this, path, source_lang, target_lang, styles = doc->styles] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;

@@ -1,11 +1,12 @@
 #pragma once
 // Opening a source document (TXT, DOCX or PDF) into the translation table: the document is read
-// whole on the GUI thread, a loader stores its segments, and the grid is rebuilt from the store
-// with the language codes as column headers.
+// whole on a worker under the progress dialog, a loader stores its segments, and the grid is
+// rebuilt from the store with the language codes as column headers.
 //
 // The table the translator agreed to clear is replaced only once the new document has been read
 // and stored: a cancelled dialog, a refused or unreadable file and a failed store all leave the
-// grid, `data`, the codes, the style map and the recorded source document as they were.
+// grid, `data`, the codes, the style map, the recorded source document and the loaded project as
+// they were. A loaded project stays loaded and receives the document at its next save.
 
 #include <QString>
 #include <optional>

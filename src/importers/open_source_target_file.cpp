@@ -15,6 +15,8 @@
 #include "importers/opener_steps.h"
 #include "app/workspace.h"
 
+#include <memory>
+
 namespace tess {
 
 namespace {
@@ -23,38 +25,47 @@ using importers::BilingualFormat;
 using importers::BilingualReadResult;
 using importers::Reader;
 
-std::optional<BilingualReadResult> taken(Workspace& workspace, Reader reader, Result<BilingualReadResult> read) {
-    if (!read) {
-        reportReadFailure(workspace, reader, read.error());
-        return std::nullopt;
+// A reader's verdict: the pairs, or the failure in the words of that reader.
+struct BilingualRead {
+    Reader reader = Reader::Tmx;
+    Result<BilingualReadResult> read = Error{};
+    bool csvFormattingIssues = false;
+};
+
+// Reads the whole file with the reader for its format; runs on the reading worker.
+BilingualRead readBilingual(BilingualFormat format, const QString& path, bool use_header) {
+    switch (format) {
+    case BilingualFormat::TabDelimited:
+        return {Reader::TabDelimited, importers::readTabDelimitedFile(path, use_header)};
+    case BilingualFormat::Csv: {
+        auto read = importers::readCsvFile(path, use_header);
+        if (!read) return {Reader::Csv, read.error()};
+        return {Reader::Csv, std::move(read->result), read->formatting_issues};
     }
-    return std::move(read).value();
+    case BilingualFormat::Tbx: return {Reader::Tbx, importers::readTbxFile(path)};
+    case BilingualFormat::Tmx: return {Reader::Tmx, importers::readTmxFile(path)};
+    case BilingualFormat::Xliff: return {Reader::Xliff, importers::readXliffFile(path)};
+    }
+    return {};
 }
 
-// Reads the whole file with the reader for its format, asking the header question first where
-// the format has one (also when the file then proves unreadable); a failure is shown and gives
-// nullopt.
-std::optional<BilingualReadResult> readBilingual(Workspace& workspace, BilingualFormat format, const QString& path) {
-    switch (format) {
-    case BilingualFormat::TabDelimited: {
-        const bool use_header = ask_header_option(workspace.window);
-        return taken(workspace, Reader::TabDelimited, importers::readTabDelimitedFile(path, use_header));
+// Asks the header question first where the format has one (also when the file then proves
+// unreadable), then reads the file on a worker under the progress dialog; a failure is shown and
+// gives nullopt.
+std::optional<BilingualReadResult> readBilingualOffThread(Workspace& workspace, BilingualFormat format,
+                                                          const QString& path) {
+    const bool use_header = (format == BilingualFormat::TabDelimited || format == BilingualFormat::Csv) &&
+                            ask_header_option(workspace.window);
+    auto outcome = std::make_shared<std::optional<BilingualRead>>();
+    readOffThread(workspace, [outcome, format, path, use_header] { *outcome = readBilingual(format, path, use_header); });
+    if (!*outcome) return std::nullopt;  // the reader threw: logged as an uncaught exception
+    BilingualRead& done = **outcome;
+    if (!done.read) {
+        reportReadFailure(workspace, done.reader, done.read.error());
+        return std::nullopt;
     }
-    case BilingualFormat::Csv: {
-        const bool use_header = ask_header_option(workspace.window);
-        auto read = importers::readCsvFile(path, use_header);
-        if (!read) {
-            reportReadFailure(workspace, Reader::Csv, read.error());
-            return std::nullopt;
-        }
-        if (read->formatting_issues) prompts::warning(workspace.window, importers::kCsvFormattingWarning);
-        return std::move(read->result);
-    }
-    case BilingualFormat::Tbx: return taken(workspace, Reader::Tbx, importers::readTbxFile(path));
-    case BilingualFormat::Tmx: return taken(workspace, Reader::Tmx, importers::readTmxFile(path));
-    case BilingualFormat::Xliff: return taken(workspace, Reader::Xliff, importers::readXliffFile(path));
-    }
-    return std::nullopt;
+    if (done.csvFormattingIssues) prompts::warning(workspace.window, importers::kCsvFormattingWarning);
+    return std::move(done.read).value();
 }
 
 }  // namespace
@@ -69,10 +80,10 @@ OpenSourceTargetFile::OpenSourceTargetFile(Workspace& w) : workspace(w) {}
 
 void OpenSourceTargetFile::open_source_target_file() {
     logger().info(QStringLiteral("Opening translation memory..."));
-    const auto mode = confirmReplacement(workspace, importers::tableHasSourceOrTarget(WORKING_DB));
-    if (!mode) return;
-    // A loaded project lets go of the table first, or its autosave would store the file in it.
-    if (!workspace.release_table(QStringLiteral("opening a file"))) return;
+    const auto load = workspace.beginLoad();
+    const auto replacement =
+        confirmReplacement(workspace, [] { return importers::tableHasSourceOrTarget(WORKING_DB); });
+    if (!replacement) return;
     workspace.update_stats();
 
     const QString path =
@@ -87,10 +98,12 @@ void OpenSourceTargetFile::open_source_target_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    const auto read = readBilingual(workspace, *format, path);
+    const auto read = readBilingualOffThread(workspace, *format, path);
     if (!read) return;
+    if (!confirmAfterRead(workspace, *replacement)) return;
 
-    auto* loader = new LoadSourceTargetFileThread(workspace.window, read->source_segments, read->target_segments, *mode);
+    auto* loader =
+        new LoadSourceTargetFileThread(workspace.window, read->source_segments, read->target_segments, replacement->mode);
     const auto failure = runLoader(workspace, loader, [this, source_lang = read->source_lang, target_lang = read->target_lang] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;

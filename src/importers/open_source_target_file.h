@@ -2,8 +2,9 @@
 // Opening a bilingual file (tab-delimited text, CSV, TBX, TMX, XLIFF) into the translation table:
 // its pairs fill both columns and its two language codes become the column headers.
 //
-// As with a source document, the table is replaced only once the file has been read and its
-// pairs stored; every failure on the way is shown and leaves the table as it was.
+// As with a source document, the file is read on a worker under the progress dialog, and the
+// table is replaced only once the file has been read and its pairs stored; every failure on the
+// way is shown and leaves the table and the loaded project as they were.
 
 #include <QString>
 

@@ -6,17 +6,25 @@
 
 namespace tess {
 
-std::optional<importers::StoreMode> confirmReplacement(Workspace& workspace, const Result<bool>& holdsContent) {
-    if (!holdsContent) {
-        reportDatabaseFailure(workspace, holdsContent.errorMessage(), false);
+std::optional<Replacement> confirmReplacement(Workspace& workspace,
+                                              const std::function<Result<bool>()>& holdsContent) {
+    if (const int segments = workspace.projectSegments(); segments > 0)
+        return Replacement{importers::StoreMode::Replace, segments};
+    const Result<bool> holds = holdsContent();
+    if (!holds) {
+        reportDatabaseFailure(workspace, holds.errorMessage(), false);
         return std::nullopt;
     }
-    if (!*holdsContent) return importers::StoreMode::Append;
+    if (!*holds) return Replacement{importers::StoreMode::Append, 0};
     const auto answer = prompts::show({workspace.window, QMessageBox::Warning, QStringLiteral("Clear Table?"),
                                        QStringLiteral("The table will be cleared. Are you sure you want to proceed?"),
                                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::NoButton});
     if (answer != QMessageBox::Yes) return std::nullopt;
-    return importers::StoreMode::Replace;
+    return Replacement{importers::StoreMode::Replace, 0};
+}
+
+bool confirmAfterRead(Workspace& workspace, const Replacement& replacement) {
+    return replacement.projectSegments <= 0 || workspace.confirm_project_replacement(replacement.projectSegments);
 }
 
 void reportReadFailure(Workspace& workspace, importers::Reader reader, const Error& error) {

@@ -1,21 +1,36 @@
 #pragma once
-// Steps the two openers share: the clear question and how a failure reaches the translator.
+// Steps the two openers share: how the table in place gives way to the new file, and how a
+// failure reaches the translator.
 
 #include "importers/core/import_messages.h"
 #include "importers/core/segment_store.h"
 #include "platform/result.h"
 
+#include <functional>
 #include <optional>
 
 namespace tess {
 
 class Workspace;
 
-// Asked when the table holds something: "Clear Table?". Replace on "Yes", Append when there was
-// nothing to ask about, nullopt when the translator cancels or the table could not be counted
-// (that failure is shown). Nothing is emptied here: the loader empties `data` in the transaction
-// that stores the new rows.
-std::optional<importers::StoreMode> confirmReplacement(Workspace& workspace, const Result<bool>& holdsContent);
+// How the table in place gives way, decided before the file dialog. While a project holding
+// segments is loaded nothing is asked yet: the project's question follows the read
+// (confirmAfterRead) and the rows are replaced. Otherwise "Clear Table?" is asked now when the
+// table holds something: Replace on "Yes", Append when there was nothing to ask about.
+struct Replacement {
+    importers::StoreMode mode = importers::StoreMode::Append;
+    int projectSegments = 0;  // > 0: the project's question is still to come
+};
+
+// nullopt when the translator cancels or the table could not be counted (that failure is shown).
+// `holdsContent` is only run when "Clear Table?" may be due. Nothing is emptied here: the loader
+// empties `data` in the transaction that stores the new rows.
+std::optional<Replacement> confirmReplacement(Workspace& workspace,
+                                              const std::function<Result<bool>()>& holdsContent);
+
+// After the file has been read, before the code questions: the project's question when it is
+// due. False: the translator cancelled.
+bool confirmAfterRead(Workspace& workspace, const Replacement& replacement);
 
 // A reader's failure: logged once at ERROR (unless the reader has logged it) and shown in a
 // critical "Error" box in the words of that reader.

@@ -186,7 +186,6 @@ void MainWindow::initUI() {
     pm = new ProjectManagement(*workspace, this);
     pm_page_layout->addWidget(pm);
     connect(pm, &ProjectManagement::translation_page_requested, this, guard([this] { show_translation_page(); }));
-    workspace->release_project = [this](const QString& purpose) { return pm->release_table(purpose); };
 
     buildTranslationPage();   // 8
     buildStatsPage();         // 9
@@ -635,10 +634,16 @@ void MainWindow::delete_tm_db() {
 
 void MainWindow::delete_tb_db() { deleteDatabaseFile(TERMBASE_DB); }
 
+bool MainWindow::settleProjectBeforeExit() { return !pm || pm->settle_before_exit(); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     logger().info(QStringLiteral("Closing event triggered"));
     bool confirmed = false;
     try {
+        if (!settleProjectBeforeExit()) {
+            event->ignore();
+            return;
+        }
         const auto answer = prompts::show({this, QMessageBox::Warning, QStringLiteral("Confirm Exit"),
                                            QStringLiteral("Are you sure you want to exit the application?"),
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No});

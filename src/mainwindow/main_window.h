@@ -320,6 +320,8 @@ private:
     void deleteDatabaseFile(const QString& path);
     void fixSizeFromSettings();
     void startAgain();  // the new process of a restart
+    // Unsaved edits of the loaded project before a run ends (exit or restart): false keeps it open.
+    bool settleProjectBeforeExit();
 };
 
 // Icon paths of the navigation actions, in page order.

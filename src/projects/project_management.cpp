@@ -49,9 +49,10 @@ ProjectManagement::ProjectManagement(Workspace& ws, QWidget* parent)
                 if (autosave_active()) autosave_timer->stop();
                 m_sync.reset();
             }));
+    workspace.stored_project_segments = [this] { return m_sync ? m_storedRows : 0; };
 }
 
-ProjectManagement::~ProjectManagement() = default;
+ProjectManagement::~ProjectManagement() { workspace.stored_project_segments = nullptr; }
 
 const QString& ProjectManagement::current_project_db_path() const { return workspace.current_project_db_path; }
 

@@ -58,10 +58,10 @@ public:
     void toggle_autosave_state();
     void start_autosave_timer(int interval = 1000);
     bool autosave_active() const;
-    // Before the table is replaced by something else (a document, a new or cleared table): asks
-    // about unsaved edits (Save, Discard, Cancel) and closes the project. False: the user
-    // cancelled, leave the table alone. True at once when no project is loaded.
-    bool release_table(const QString& purpose);
+    // Before the program ends (exit, or the restart after saving settings): with unsaved edits
+    // in the loaded project asks Save, Discard or Cancel. False: cancelled, or the save failed
+    // (shown); the program stays open.
+    bool settle_before_exit();
 
     // --- editing, deleting, archives (project_actions.cpp) ---
     void edit_project(const QString& directory);
@@ -107,12 +107,15 @@ private:
     void trackGridChanges();
     // Writes pending edits of the loaded project; no box.
     Status writePending();
+    // Writes the grid and the style map into the loaded project; a failure is shown.
+    Status saveProject();
     // Asks Save / Discard / Cancel when the loaded project has unsaved edits; saves on Save.
     bool settleUnsavedEdits(const QString& purpose);
     // Forgets the loaded project: autosave stopped, grid, working table, headers and styles reset.
     void unloadProject(bool emptyTable);
     void adoptProject(const QString& dbPath, const projects::ProjectRows& rows);
     bool fillFromProject(const QString& dbPath);
+    void reportLoadFailure(const QString& message);
     void setBarValue(QProgressBar* bar, const std::optional<projects::ProgressCounts>& counts);
     void refreshLoadedBar();
 
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<projects::ProjectSync> m_sync;
     projects::ProgressCache m_progress;
     QList<Row> m_rows;
+    int m_storedRows = 0;  // rows in the loaded project's database after the last read or write
     bool m_tickBoxOpen = false;
 };
 

@@ -82,10 +82,24 @@ bool ProjectManagement::autosave_active() const { return autosave_timer && autos
 
 Status ProjectManagement::writePending() {
     if (!m_sync) return {};
-    Status s = m_sync->write(gridRows());
+    const projects::GridRows grid = gridRows();
+    Status s = m_sync->write(grid);
     if (s) {
+        m_storedRows = grid.rowCount();
         m_progress.remember(m_sync->dbPath(), m_sync->counts());
         refreshLoadedBar();
+    }
+    return s;
+}
+
+Status ProjectManagement::saveProject() {
+    Status s = writePending();
+    if (s)
+        s = exporter::saveStylesToFile(projects::stylesPathOf(projects::folderOfDatabase(m_sync->dbPath())),
+                                       workspace.styles, exporter::StyleMapLayout::Compact);
+    if (!s) {
+        logger().error(QStringLiteral("Error saving state: ") + s.errorMessage());
+        prompts::critical(this, QStringLiteral("Error saving state: ") + s.errorMessage());
     }
     return s;
 }
@@ -99,13 +113,10 @@ bool ProjectManagement::settleUnsavedEdits(const QString& purpose) {
          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save});
     if (answer == QMessageBox::Discard) return true;
     if (answer != QMessageBox::Save) return false;
-    if (Status s = writePending(); !s) {
-        logger().error(QStringLiteral("Error saving state: ") + s.errorMessage());
-        prompts::critical(this, QStringLiteral("Error saving state: ") + s.errorMessage());
-        return false;
-    }
-    return true;
+    return bool(saveProject());
 }
+
+bool ProjectManagement::settle_before_exit() { return settleUnsavedEdits(QStringLiteral("exiting")); }
 
 void ProjectManagement::unloadProject(bool emptyTable) {
     if (autosave_active()) {
@@ -124,19 +135,17 @@ void ProjectManagement::unloadProject(bool emptyTable) {
     workspace.table->setHorizontalHeaderLabels({HeaderConfig::source_lang, HeaderConfig::target_lang});
 }
 
-bool ProjectManagement::release_table(const QString& purpose) {
-    if (!m_sync) return true;
-    if (!settleUnsavedEdits(purpose)) return false;
-    unloadProject(false);
-    logger().info(QStringLiteral("Project closed before the table was replaced"));
-    return true;
+void ProjectManagement::reportLoadFailure(const QString& message) {
+    logger().error(QStringLiteral("Error loading state: ") + message);
+    prompts::critical(this, QStringLiteral("Error loading state: ") + message);
 }
 
 bool ProjectManagement::fillFromProject(const QString& dbPath) {
+    // Everything is read before anything is replaced, and the loaded project (if any) stays
+    // loaded until the grid holds the new one: a failure leaves both as they were.
     auto project = readProject(dbPath);
     if (!project) {
-        logger().error(QStringLiteral("Error loading state: ") + project.errorMessage());
-        prompts::critical(this, QStringLiteral("Error loading state: ") + project.errorMessage());
+        reportLoadFailure(project.errorMessage());
         return false;
     }
     const projects::ProjectRows& rows = project->rows;
@@ -144,13 +153,20 @@ bool ProjectManagement::fillFromProject(const QString& dbPath) {
     stored.reserve(rows.ids.size());
     for (qsizetype i = 0; i < rows.ids.size(); ++i) stored.append({rows.sources[i], rows.targets[i]});
     if (Status s = store::replaceRows(workspace.conn, stored); !s) {
-        logger().error(QStringLiteral("Error loading state: ") + s.errorMessage());
-        prompts::critical(this, QStringLiteral("Error loading state: ") + s.errorMessage());
+        reportLoadFailure(s.errorMessage());
+        return false;
+    }
+    bool rebuilt = false;
+    const auto watch = connect(&workspace, &Workspace::table_loaded, this, [&rebuilt] { rebuilt = true; });
+    workspace.load_table(project->source_lang, project->target_lang);
+    disconnect(watch);
+    if (!rebuilt) {
+        // The grid still shows what it showed (its rebuild has said why): the store follows it back.
+        workspace.update_database();
         return false;
     }
     HeaderConfig::source_lang = project->source_lang;
     HeaderConfig::target_lang = project->target_lang;
-    workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
     workspace.styles = project->styles;
     adoptProject(dbPath, rows);  // after the grid was filled: the fill is no edit
     return true;
@@ -161,22 +177,19 @@ void ProjectManagement::adoptProject(const QString& dbPath, const projects::Proj
     sync->adopt(rows);
     m_progress.remember(dbPath, sync->counts());
     m_sync = std::move(sync);
+    m_storedRows = int(rows.ids.size());
     const QString folder = projects::folderOfDatabase(dbPath);
     workspace.set_project(dbPath, QFileInfo(folder).fileName(), folder);
 }
 
 void ProjectManagement::load_project(const QString& directory) {
     const QString dbPath = projects::databasePathOf(directory);
+    const auto load = workspace.beginLoad();
     if (!settleUnsavedEdits(QStringLiteral("loading a project"))) return;
-    m_sync.reset();  // the grid is about to be refilled: none of that is an edit to store
     recoverJournal(dbPath);
-    if (!fillFromProject(dbPath)) {
-        // Nothing of the project reached the table: it is not loaded, and autosave has nothing to
-        // do. The table and its styles stay as they were.
-        if (autosave_active()) autosave_timer->stop();
-        workspace.close_project();
-        return;
-    }
+    // A project that fails to load is never recorded as loaded; the one loaded before (if any)
+    // stays loaded with the table as it was.
+    if (!fillFromProject(dbPath)) return;
     prompts::info(this, QStringLiteral("State loaded successfully."));
     Q_EMIT translation_page_requested();
     prompts::info(this, QStringLiteral("Project loaded. When you're finished, click on the Save and Close buttons in "
@@ -199,15 +212,7 @@ void ProjectManagement::save_state() {
         prompts::warning(this, QStringLiteral("No project loaded. Please load a project first."));
         return;
     }
-    Status s = writePending();
-    if (s)
-        s = exporter::saveStylesToFile(projects::stylesPathOf(projects::folderOfDatabase(m_sync->dbPath())),
-                                       workspace.styles, exporter::StyleMapLayout::Compact);
-    if (!s) {
-        logger().error(QStringLiteral("Error saving state: ") + s.errorMessage());
-        prompts::critical(this, QStringLiteral("Error saving state: ") + s.errorMessage());
-        return;
-    }
+    if (!saveProject()) return;
     load_projects();
     prompts::info(this, QStringLiteral("State saved successfully."));
 }
@@ -216,6 +221,12 @@ void ProjectManagement::autosave_state() {
     // A box of the tick's own is waiting for the user: further ticks must not stack more boxes.
     if (m_tickBoxOpen) return;
     logger().info(QStringLiteral("Autosave state triggered"));
+    // A load is replacing the table, or waits in one of its boxes: until it has ended the grid is
+    // not the project's to store, and a box of the tick's own must not join the load's.
+    if (workspace.loadUnderWay()) {
+        logger().info(QStringLiteral("Autosave skipped while the table is being loaded."));
+        return;
+    }
     auto tickWarning = [this](const QString& text) {
         m_tickBoxOpen = true;
         prompts::warning(this, text);

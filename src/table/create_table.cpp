@@ -47,18 +47,21 @@ std::optional<QString> CreateTable::askCode(const QString& title, const QString&
 }
 
 void CreateTable::create_table() {
-    if (gridHoldsText(workspace.table) &&
+    const auto load = workspace.beginLoad();
+    // While a project holding segments is loaded, its question replaces "Clear Table?" and comes
+    // once the row count is known; the project stays loaded and receives the new table.
+    const int projectSegments = workspace.projectSegments();
+    if (projectSegments == 0 && gridHoldsText(workspace.table) &&
         prompts::show({workspace.window, QMessageBox::Warning, QStringLiteral("Clear Table?"),
                        QStringLiteral("The table will be cleared. Are you sure you want to proceed?"),
                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) != QMessageBox::Yes)
         return;
-    // A loaded project lets go of the table first, or its autosave would store the new table in it.
-    if (!workspace.release_table(QStringLiteral("creating a table"))) return;
 
     const auto rows = prompts::current().getInt({workspace.window, QStringLiteral("Create Source File"),
                                                  QStringLiteral("Enter the number of rows:"), 10, 1,
                                                  table::kMaxCreatedRows, 1});
     if (!rows) return;
+    if (projectSegments > 0 && !workspace.confirm_project_replacement(projectSegments)) return;
     const int n = *rows;
     logger().info(QStringLiteral("Creating source file with ") + QString::number(n) + QStringLiteral(" rows..."));
 

@@ -200,15 +200,20 @@ void TranslationTable::adjust_header_alignment(QHeaderView* header, int column_i
 // Clearing
 
 void TranslationTable::clear_table() {
-    const auto answer = prompts::show({workspace.window, QMessageBox::Warning, QStringLiteral("Warning"),
-                                       QStringLiteral("Are you sure you want to clear the tables?"),
-                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
-    if (answer != QMessageBox::Yes) {
+    const auto load = workspace.beginLoad();
+    // While a project holding segments is loaded, its question is the one asked; the project
+    // stays loaded and receives the empty table at its next save.
+    const int projectSegments = workspace.projectSegments();
+    const bool confirmed =
+        projectSegments > 0
+            ? workspace.confirm_project_replacement(projectSegments)
+            : prompts::show({workspace.window, QMessageBox::Warning, QStringLiteral("Warning"),
+                             QStringLiteral("Are you sure you want to clear the tables?"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) == QMessageBox::Yes;
+    if (!confirmed) {
         logger().info(QStringLiteral("Table clear operation canceled by the user"));
         return;
     }
-    // A loaded project lets go of the table first, or its autosave would store the empty table.
-    if (!workspace.release_table(QStringLiteral("clearing the table"))) return;
     // The stores first: a failure then leaves the table as it was, in the grid and in the stores.
     if (Status s = store::emptyStores(WORKING_DB, TERMBASE_DB); !s) {
         logger().error(QStringLiteral("An error occurred: ") + s.errorMessage());

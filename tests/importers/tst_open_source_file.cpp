@@ -4,6 +4,7 @@
 #include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/reading_dialog.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -187,6 +188,38 @@ private Q_SLOTS:
                                              "documents (*.docx);;PDF files (*.pdf)"));
     }
 
+    void readsUnderItsOwnDialog_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("txt") << "lines.txt" << QString() << QByteArray("a\nb\nc\n") << 3;
+        QTest::newRow("docx") << "letter.docx" << "importers/word_sample.docx" << QByteArray() << 6;
+    }
+
+    // The file is parsed on a worker while the progress dialog shows, before any question about
+    // the codes; the rows are stored under a second run of the dialog.
+    void readsUnderItsOwnDialog() {
+        QFETCH(QString, name);
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        test::ReadingDialog seen;
+        prompts().answerMessage(QMessageBox::Yes);
+        prompts().answerOpenFile(makeFile(name, fixture, bytes));
+        prompts().answerExec(test::watchReadingDialog(seen, prompts()));
+        prompts().answerMessage(QMessageBox::No);
+        prompts().answerExec(runReally());
+
+        w().open_source_file->open_source_file();
+
+        QVERIFY(seen.reading);
+        QCOMPARE(seen.boxesBefore, 1);  // "Clear Table?" only
+        QCOMPARE(boxTitles(), (QStringList{"Clear Table?", "Question"}));
+        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 2);
+        QCOMPARE(w().table->rowCount(), rows);
+    }
+
     void clearQuestion() {
         prompts().answerMessage(QMessageBox::Cancel);
         w().open_source_file->open_source_file();
@@ -255,7 +288,9 @@ private Q_SLOTS:
         w().open_source_file->open_source_file();
 
         verifyUntouched(headers);
-        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 0);
+        // A file that reached its reader was read under the progress dialog; nothing was stored.
+        const bool read = !boxStart.isEmpty() && !boxStart.startsWith(QStringLiteral("Unsupported"));
+        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), read ? 1 : 0);
         QCOMPARE(prompts().count(FakePrompts::Kind::Text), 0);
         if (boxStart.isEmpty()) {
             QCOMPARE(boxTitles().size(), 1);  // the clear question only
@@ -394,7 +429,7 @@ private Q_SLOTS:
         QStringList dialogs;
         for (const auto& c : prompts().calls)
             if (c.kind == FakePrompts::Kind::Exec) dialogs << c.title;
-        QCOMPARE(dialogs, QStringList{"Progress"});
+        QCOMPARE(dialogs, (QStringList{"Progress", "Progress"}));  // reading, then storing
     }
 
     void importEndsOnlyWithTheLoader() {

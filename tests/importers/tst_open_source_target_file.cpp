@@ -4,6 +4,7 @@
 #include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/reading_dialog.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -336,7 +337,9 @@ private Q_SLOTS:
         w().open_source_target_file->open_source_target_file();
 
         verifyUntouched(headers);
-        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 0);
+        // A file that reached its reader was read under the progress dialog; nothing was stored.
+        const bool read = !boxStart.isEmpty() && !boxStart.startsWith(QStringLiteral("Unsupported"));
+        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), read ? 1 : 0);
         QCOMPARE(prompts().count(FakePrompts::Kind::OpenFile), clear == QMessageBox::Yes ? 1 : 0);
         QCOMPARE(boxTitles().contains(QStringLiteral("Header Option")), headerAsked);
         if (boxStart.isEmpty()) {
@@ -356,6 +359,47 @@ private Q_SLOTS:
             QCOMPARE(errors.size(), 1);
             QCOMPARE(errors.first(), logStart + box.text.mid(boxStart.size()));
         }
+    }
+
+    void readsUnderItsOwnDialog_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("titles");  // every box, in order
+        QTest::addColumn<int>("boxesBefore");     // boxes before the reading dialog
+        QTest::addColumn<int>("rows");
+        QTest::newRow("tmx") << "memory.tmx" << "importers/memory.tmx" << QByteArray()
+                             << QStringList{"Clear Table?"} << 1 << 6;
+        QTest::newRow("xliff") << "project.xlf" << "importers/project.xlf" << QByteArray()
+                               << QStringList{"Clear Table?"} << 1 << 6;
+        QTest::newRow("csv: header asked before, warning after")
+            << "pairs.csv" << QString() << QByteArray("en,de\n\na,b\n")
+            << QStringList{"Clear Table?", "Header Option", "Warning"} << 2 << 1;
+    }
+
+    // The file is parsed on a worker while the progress dialog shows; the rows are stored under a
+    // second run of the dialog.
+    void readsUnderItsOwnDialog() {
+        QFETCH(QString, name);
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, titles);
+        QFETCH(int, boxesBefore);
+        QFETCH(int, rows);
+        test::ReadingDialog seen;
+        prompts().answerMessage(QMessageBox::Yes);
+        prompts().answerOpenFile(makeFile(name, fixture, bytes));
+        if (titles.contains(QStringLiteral("Header Option"))) prompts().answerMessage(QMessageBox::Yes);
+        prompts().answerExec(test::watchReadingDialog(seen, prompts()));
+        prompts().answerExec(runReally());
+
+        w().open_source_target_file->open_source_target_file();
+
+        QVERIFY(seen.reading);
+        QCOMPARE(seen.boxesBefore, boxesBefore);
+        QCOMPARE(boxTitles(), titles);
+        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 2);
+        QCOMPARE(w().table->rowCount(), rows);
     }
 
     void unreadableTableEndsTheImport() {

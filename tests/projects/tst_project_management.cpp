@@ -3,10 +3,13 @@
 #include "importers/open_source_file.h"
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
+#include "table/translation_page.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
 #include "projects/project_management.h"
+#include "support/core/temp_workdir.h"
 #include "support/grid_helpers.h"
+#include "support/project_helpers.h"
 #include "support/main_window_fixture.h"
 
 #include <QDateEdit>
@@ -18,11 +21,18 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tess;
+using test::FakePrompts;
 using test::TextRow;
+using test::rowButton;
+using test::rowOf;
+using test::storedProjectRows;
 using Rows = QList<TextRow>;
+
+Q_DECLARE_METATYPE(Rows)
 
 namespace {
 
@@ -40,31 +50,6 @@ QString makeProject(const QString& name, const Rows& rows, bool withStyles = fal
         (void)exporter::saveStylesToFile(projects::stylesPathOf(*folder), styles, exporter::StyleMapLayout::Compact);
     }
     return *folder;
-}
-
-Rows storedProjectRows(const QString& folder) {
-    auto c = sql::Connection::open(projects::databasePathOf(folder));
-    auto rows = c->query(QStringLiteral("SELECT source, target FROM data ORDER BY id"));
-    Rows out;
-    for (const auto& r : *rows) out.append({sql::toText(r[0]), sql::toText(r[1])});
-    return out;
-}
-
-QPushButton* rowButton(ProjectManagement* pm, int row, const QString& text) {
-    QLayoutItem* item = pm->project_grid_layout->itemAtPosition(row, 7);
-    if (!item || !item->widget()) return nullptr;
-    for (auto* b : item->widget()->findChildren<QPushButton*>())
-        if (b->text() == text) return b;
-    return nullptr;
-}
-
-// The grid row showing the project of that name; -1 when none does.
-int rowOf(ProjectManagement* pm, const QString& name) {
-    for (int r = 0; r < pm->project_grid_layout->rowCount(); ++r) {
-        QLayoutItem* item = pm->project_grid_layout->itemAtPosition(r, 1);
-        if (item && item->widget() && static_cast<QLabel*>(item->widget())->text() == name) return r;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -196,17 +181,55 @@ private Q_SLOTS:
         QVERIFY(pm()->current_project_db_path().isEmpty());
     }
 
-    void failedLoadLeavesNothingLoaded() {
-        const QString a = makeProject(QStringLiteral("A"), {{"keep", "me"}});
-        f->workdir.writeFile("user_projects/A/styles.xml", "<Styles><Style>no id</Style></Styles>");
-        test::seedTable(w(), Rows{{"grid", "row"}});
-        pm()->load_projects();
-        pm()->load_project(a);
+    void failedLoadKeepsWhatWasLoaded_data() {
+        QTest::addColumn<bool>("previous");  // project A loaded (autosave on) before B is tried
+        QTest::addColumn<QString>("damage");  // what is wrong with B
+        QTest::newRow("none loaded, broken styles") << false << "styles";
+        QTest::newRow("none loaded, no database") << false << "database";
+        QTest::newRow("A loaded, broken styles") << true << "styles";
+        QTest::newRow("A loaded, no database") << true << "database";
+        QTest::newRow("A loaded, broken details") << true << "details";
+    }
+
+    // A Load that fails leaves the table and the loaded project (or none) as they were; the
+    // project that failed is never recorded as loaded, and a tick while its box is open neither
+    // writes nor shows a box of its own.
+    void failedLoadKeepsWhatWasLoaded() {
+        QFETCH(bool, previous);
+        QFETCH(QString, damage);
+        const QString a = makeProject(QStringLiteral("A"), {{"a1", "x"}, {"a2", "y"}}, true);
+        const QString b = makeProject(QStringLiteral("B"), {{"keep", "me"}});
+        if (damage == u"styles") f->workdir.writeFile("user_projects/B/styles.xml", "<Styles><Style>no id</Style></Styles>");
+        if (damage == u"details") f->workdir.writeFile("user_projects/B/settings.json", "{not json");
+        if (damage == u"database") QFile::remove(projects::databasePathOf(b));
+        const Rows shown = previous ? Rows{{"a1", "edited"}, {"a2", "y"}} : Rows{{"grid", "row"}};
+        if (previous) {
+            loadFirst(a);
+            pm()->toggle_autosave_state();
+            w().table->item(0, 1)->setText(QStringLiteral("edited"));
+            f->prompts.answerMessage(QMessageBox::Discard);  // the unsaved edit, when loading B
+        } else {
+            test::seedTable(w(), shown);
+            pm()->load_projects();
+        }
+        f->prompts.calls.clear();
+        f->prompts.beforeMessage = [this](const prompts::Message&) { pm()->autosave_state(); };
+        pm()->load_project(b);
+        f->prompts.beforeMessage = nullptr;
+
         QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Error"));
-        QVERIFY(pm()->current_project_db_path().isEmpty());
-        QCOMPARE(test::gridRows(w()), (Rows{{"grid", "row"}}));  // the table was not touched
+        QVERIFY(f->prompts.lastMessage().text.startsWith(QStringLiteral("Error loading state: ")));
+        QCOMPARE(f->prompts.messages().size(), previous ? 2 : 1);  // no box of a tick
+        QCOMPARE(pm()->current_project_db_path(), previous ? projects::databasePathOf(a) : QString());
+        QCOMPARE(pm()->autosave_active(), previous);
+        QCOMPARE(test::gridRows(w()), shown);
+        QCOMPARE(test::storedRows(), shown);
+        QCOMPARE(w().styles.keys(), previous ? QList<int>{7} : QList<int>{});
+        QCOMPARE(storedProjectRows(a), (Rows{{"a1", "x"}, {"a2", "y"}}));  // the ticks in the box wrote nothing
         pm()->autosave_state();
-        QCOMPARE(storedProjectRows(a), (Rows{{"keep", "me"}}));
+        if (damage != u"database") QCOMPARE(storedProjectRows(b), (Rows{{"keep", "me"}}));
+        else QVERIFY(!QFile::exists(projects::databasePathOf(b)));
+        QCOMPARE(storedProjectRows(a), previous ? shown : (Rows{{"a1", "x"}, {"a2", "y"}}));
     }
 
     void autosaveWritesAndStops() {
@@ -241,39 +264,214 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(projects::databasePathOf(folder)));
     }
 
-    void tableReplacementClosesTheProject() {
+    void tableReplacementKeepsTheProject_data() {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");  // to the project's question
+        QTest::addColumn<QStringList>("titles");                  // every box, in order
+        QTest::addColumn<Rows>("replaced");                       // the project's rows after Yes and a tick
+        const auto yes = QMessageBox::Yes;
+        const auto cancel = QMessageBox::Cancel;
+        const Rows document{{"first line", ""}, {"second line", ""}};
+        const Rows pair{{"x", "y"}};
+        const Rows created{{"", ""}, {"", ""}};
+        QTest::newRow("document, Yes") << "document" << yes << QStringList{"Question", "Question"} << document;
+        QTest::newRow("document, Cancel") << "document" << cancel << QStringList{"Question"} << Rows{};
+        QTest::newRow("bilingual, Yes") << "bilingual" << yes << QStringList{"Header Option", "Question"} << pair;
+        QTest::newRow("bilingual, Cancel") << "bilingual" << cancel << QStringList{"Header Option", "Question"} << Rows{};
+        QTest::newRow("create, Yes") << "create" << yes << QStringList{"Question", "Info"} << created;
+        QTest::newRow("create, Cancel") << "create" << cancel << QStringList{"Question"} << Rows{};
+        QTest::newRow("clear, Yes") << "clear" << yes << QStringList{"Question", "Info"} << Rows{};
+        QTest::newRow("clear, Cancel") << "clear" << cancel << QStringList{"Question"} << Rows{};
+    }
+
+    // With a project holding segments loaded (autosave on), each way of replacing the table asks
+    // one question, after the file is read or the row count given and before the codes. Cancel
+    // changes nothing; Yes keeps the project loaded, and the next tick stores the new table in it.
+    void tableReplacementKeepsTheProject() {
+        QFETCH(QString, flow);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QStringList, titles);
+        QFETCH(Rows, replaced);
+        const Rows stored{{"one", "eins"}, {"two", "zwei"}};
+        const QString folder = makeProject(QStringLiteral("A"), stored, true);
+        loadFirst(folder);
+        pm()->toggle_autosave_state();
+        f->prompts.calls.clear();
+        const bool yes = answer == QMessageBox::Yes;
+        if (flow == u"document") {
+            f->workdir.writeFile("doc.txt", "first line\nsecond line\n");
+            f->prompts.answerOpenFile(f->workdir.filePath("doc.txt"));
+            f->prompts.answerExec(FakePrompts::runReally());
+            f->prompts.answerMessage(answer);
+            if (yes) f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
+            if (yes) f->prompts.answerExec(FakePrompts::runReally());
+            w().translation_page->open_source_file_button->click();
+        } else if (flow == u"bilingual") {
+            f->workdir.writeFile("pairs.txt", "x\ty\n");
+            f->prompts.answerOpenFile(f->workdir.filePath("pairs.txt"));
+            f->prompts.answerMessage(QMessageBox::No);  // no header line
+            f->prompts.answerExec(FakePrompts::runReally());
+            f->prompts.answerMessage(answer);
+            if (yes) f->prompts.answerExec(FakePrompts::runReally());
+            w().translation_page->open_source_target_file_button->click();
+        } else if (flow == u"create") {
+            f->prompts.answerInt(2);
+            f->prompts.answerMessage(answer);
+            if (yes) f->prompts.answerText(QStringLiteral("en"));
+            if (yes) f->prompts.answerText(QStringLiteral("de"));
+            w().translation_page->create_table_button->click();
+        } else {
+            f->prompts.answerMessage(answer);
+            w().translation_page->clear_table_button->click();
+        }
+
+        QStringList shown;
+        for (const auto& m : f->prompts.messages()) shown << m.title;
+        QCOMPARE(shown, titles);
+        const auto question = f->prompts.messages().at(flow == u"bilingual" ? 1 : 0);
+        QCOMPARE(question.text, QStringLiteral("Project \"A\" holds 2 segments. The new table will replace them when "
+                                               "the project is saved. Continue?"));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
+        QVERIFY(pm()->autosave_active());
+        QCOMPARE(w().styles.keys(), QList<int>{7});
+        if (!yes) {
+            QCOMPARE(test::gridRows(w()), stored);
+            QCOMPARE(test::storedRows(), stored);
+            QCOMPARE(w().table->horizontalHeaderItem(0)->text(), QStringLiteral("en-GB-x"));
+        }
+        pm()->autosave_state();
+        QCOMPARE(storedProjectRows(folder), yes ? replaced : stored);
+    }
+
+    void emptyProjectKeepsTheUsualQuestion() {
+        const QString folder = makeProject(QStringLiteral("A"), {});
+        loadFirst(folder);
+        test::seedTable(w(), Rows{{"typed", ""}});
+        f->prompts.calls.clear();
+        f->prompts.answerMessage(QMessageBox::Cancel);
+        w().translation_page->open_source_file_button->click();
+        QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Clear Table?"));
+        QCOMPARE(f->prompts.messages().size(), 1);
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
+    }
+
+    void ticksWaitForALoad_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("unreadable document") << "read";
+        QTest::newRow("store refuses the rows") << "store";
+        QTest::newRow("stored") << "";
+    }
+
+    // From the load's first box to its last, a tick neither writes nor shows a box; a load that
+    // fails leaves the project's rows, the grid and the store as they were.
+    void ticksWaitForALoad() {
+        QFETCH(QString, failure);
         const QString folder = makeProject(QStringLiteral("A"), {{"one", "eins"}});
         loadFirst(folder);
         pm()->toggle_autosave_state();
-        f->prompts.answerMessage(QMessageBox::Cancel);
-        w().table->item(0, 1)->setText(QStringLiteral("edited"));
-        QVERIFY(!pm()->release_table(QStringLiteral("opening a document")));
-        QVERIFY(!pm()->current_project_db_path().isEmpty());
-        f->prompts.answerMessage(QMessageBox::Discard);
-        QVERIFY(pm()->release_table(QStringLiteral("opening a document")));
-        QVERIFY(pm()->current_project_db_path().isEmpty());
-        QVERIFY(!pm()->autosave_active());
-        test::seedTable(w(), Rows{{"other", "document"}});
-        pm()->autosave_state();
+        w().table->item(0, 1)->setText(QStringLiteral("edited"));  // not stored yet
+        const Rows shown{{"one", "edited"}};
+        const QString doc = f->workdir.filePath("doc.docx");
+        if (failure == u"read") f->workdir.writeFile("doc.docx", "just text");
+        else QVERIFY(QFile::copy(test::dataPath("importers/word_sample.docx"), doc));
+        if (failure == u"store")
+            QVERIFY(test::runOnStore(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON data "
+                                                    "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;")));
+        f->prompts.calls.clear();
+        f->prompts.answerOpenFile(doc);
+        f->prompts.answerExec(FakePrompts::runReally());
+        if (failure != u"read") {
+            f->prompts.answerMessage(QMessageBox::Yes);  // the project's question
+            f->prompts.answerMessage(QMessageBox::No);   // keep the codes
+            f->prompts.answerExec(FakePrompts::runReally());
+        }
+        f->prompts.beforeMessage = [this](const prompts::Message&) { pm()->autosave_state(); };
+        w().open_source_file->open_source_file();
+        f->prompts.beforeMessage = nullptr;
+        test::runOnStore(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+
+        QCOMPARE(f->prompts.messages().size(), failure == u"read" ? 1 : failure == u"store" ? 3 : 2);
         QCOMPARE(storedProjectRows(folder), (Rows{{"one", "eins"}}));
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
+        QVERIFY(pm()->autosave_active());
+        if (!failure.isEmpty()) {
+            QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Error"));
+            QCOMPARE(test::gridRows(w()), shown);
+            QCOMPARE(test::storedRows(), shown);
+        }
+        pm()->autosave_state();  // the load has ended: the grid is the project's again
+        QCOMPARE(storedProjectRows(folder), failure.isEmpty() ? test::gridRows(w()) : shown);
     }
 
-    void openingADocumentKeepsTheProjectsRows() {
+    // The document opens into the loaded project, which stays loaded with autosave on and
+    // receives the document at the next tick.
+    void openingADocumentKeepsTheProjectLoaded() {
         const QString folder = makeProject(QStringLiteral("A"), {{"one", "eins"}, {"two", "zwei"}});
         loadFirst(folder);
         pm()->toggle_autosave_state();
         f->workdir.writeFile("doc.txt", "first line\nsecond line\nthird line\n");
         f->prompts.calls.clear();
-        f->prompts.answerMessage(QMessageBox::Yes);  // clear the table
         f->prompts.answerOpenFile(f->workdir.filePath("doc.txt"));
-        f->prompts.answerMessage(QMessageBox::No);  // keep the language codes
-        f->prompts.answerExec([](QDialog& d) { return d.exec(); });
+        f->prompts.answerExec(FakePrompts::runReally());
+        f->prompts.answerMessage(QMessageBox::Yes);  // the project's question
+        f->prompts.answerMessage(QMessageBox::No);   // keep the language codes
+        f->prompts.answerExec(FakePrompts::runReally());
         w().open_source_file->open_source_file();
         QCOMPARE(w().table->rowCount(), 3);
-        QVERIFY(pm()->current_project_db_path().isEmpty());
-        QVERIFY(!pm()->autosave_active());
-        QTest::qWait(1200);  // a second of ticks, had the timer kept running
-        QCOMPARE(storedProjectRows(folder), (Rows{{"one", "eins"}, {"two", "zwei"}}));
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
+        QVERIFY(pm()->autosave_active());
+        QTRY_COMPARE_WITH_TIMEOUT(storedProjectRows(folder),
+                                  (Rows{{"first line", ""}, {"second line", ""}, {"third line", ""}}), 3000);
+    }
+
+    void exitAsksAboutUnsavedEdits_data() {
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");  // to "Unsaved Changes"
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("ends");
+        const auto save = QMessageBox::Save;
+        QTest::newRow("exit, Save") << false << true << save << false << true;
+        QTest::newRow("exit, Discard") << false << true << QMessageBox::Discard << false << true;
+        QTest::newRow("exit, Cancel") << false << true << QMessageBox::Cancel << false << false;
+        QTest::newRow("exit, Save fails") << false << true << save << true << false;
+        QTest::newRow("exit, nothing edited") << false << false << QMessageBox::NoButton << false << true;
+        QTest::newRow("restart, Save") << true << true << save << false << true;
+        QTest::newRow("restart, Cancel") << true << true << QMessageBox::Cancel << false << false;
+    }
+
+    // Before the usual exit question, the loaded project's unsaved edits are settled; Cancel, or a
+    // Save that fails, keeps the program open.
+    void exitAsksAboutUnsavedEdits() {
+        QFETCH(bool, restart);
+        QFETCH(bool, edited);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, ends);
+        const QString folder = makeProject(QStringLiteral("A"), {{"one", "eins"}});
+        loadFirst(folder);
+        if (edited) w().table->item(0, 1)->setText(QStringLiteral("edited"));
+        if (saveFails) QFile::remove(projects::databasePathOf(folder));
+        f->prompts.calls.clear();
+        if (answer != QMessageBox::NoButton) f->prompts.answerMessage(answer);
+        if (ends) f->prompts.answerMessage(QMessageBox::Yes);  // "Confirm Exit"
+        const bool closed = restart ? w().restartApplication() : w().close();
+
+        QStringList shown;
+        for (const auto& m : f->prompts.messages()) shown << m.title;
+        QStringList expected;
+        if (edited) expected << QStringLiteral("Unsaved Changes");
+        if (saveFails) expected << QStringLiteral("Error");
+        if (ends) expected << QStringLiteral("Confirm Exit");
+        QCOMPARE(shown, expected);
+        QCOMPARE(closed, ends);
+        QCOMPARE(f->exitCodes, ends ? QList<int>{0} : QList<int>{});
+        QCOMPARE(f->newInstances, ends && restart ? 1 : 0);
+        if (!saveFails)
+            QCOMPARE(storedProjectRows(folder).at(0).second,
+                     answer == QMessageBox::Save ? QStringLiteral("edited") : QStringLiteral("eins"));
+        if (!ends) QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
     }
 
     void editKeepsWhatWasNotTouched() {

@@ -45,6 +45,10 @@ public:
     void answerDirectory(const QString& path) { m_dirs.enqueue(path); }
     // The handler sees the dialog (fill fields, click buttons) and returns exec()'s result.
     void answerExec(std::function<int(QDialog&)> handler) { m_execs.enqueue(std::move(handler)); }
+    // A handler that runs the dialog for real (a progress dialog closes when its worker ends).
+    static std::function<int(QDialog&)> runReally() {
+        return [](QDialog& d) { return d.exec(); };
+    }
     // Chooses the menu entry with this text (ampersands ignored); an empty text dismisses the
     // menu. Unscripted menus are dismissed.
     void answerMenu(const QString& entry) { m_menus.enqueue(entry); }
