@@ -50,7 +50,7 @@ QString existingEntryFor(const QString& store, const QString& name) {
 }
 
 ImportStaging::ImportStaging(const QString& store) : m_store(store), m_storeExisted(QFileInfo(store).isDir()) {
-    if (QDir().mkpath(store)) m_dir = std::make_unique<QTemporaryDir>(store + QStringLiteral("/.import-XXXXXX"));
+    if (QDir().mkpath(store)) m_dir = std::make_unique<QTemporaryDir>(store + u'/' + IMPORT_STAGING_PREFIX + QStringLiteral("XXXXXX"));
 }
 
 ImportStaging::~ImportStaging() {

@@ -49,8 +49,11 @@ void forEachEntry(const QString& folder, const std::function<bool(const fs::dire
         if (!visit(*it)) return;
 }
 
-void walk(const QString& folder, QStringList& out) {
-    const QStringList subs = subFolders(folder);
+// `store`: `folder` is the store, whose import staging folders are passed over.
+void walk(const QString& folder, QStringList& out, bool store = false) {
+    QStringList subs = subFolders(folder);
+    if (store)
+        subs.removeIf([](const QString& sub) { return QFileInfo(sub).fileName().startsWith(IMPORT_STAGING_PREFIX); });
     for (const QString& sub : subs) {
         const QString details = sub + u'/' + DETAILS_FILE;
         if (QFileInfo::exists(details)) out << details;
@@ -71,7 +74,7 @@ QString folderOfDatabase(const QString& dbPath) { return QFileInfo(dbPath).absol
 
 QStringList findProjects(const QString& store) {
     QStringList out;
-    if (QFileInfo(store).isDir()) walk(store, out);
+    if (QFileInfo(store).isDir()) walk(store, out, true);
     return out;
 }
 

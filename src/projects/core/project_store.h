@@ -14,6 +14,9 @@ namespace tess::projects {
 
 inline const QString STORE_FOLDER = QStringLiteral("user_projects");
 inline const QString STYLES_FILE = QStringLiteral("styles.xml");
+// An import unpacks into a hidden folder of this prefix directly below the store; one that a
+// killed run left behind is never listed as a project.
+inline const QString IMPORT_STAGING_PREFIX = QStringLiteral(".import-");
 
 // user_projects resolved against the current working directory, absolute.
 QString storeFolder();
@@ -24,7 +27,8 @@ QString stylesPathOf(const QString& projectFolder);    // folder/styles.xml
 QString folderOfDatabase(const QString& dbPath);       // the database's parent folder
 
 // The settings.json files below the store, in walk order: each folder's projects, then, depth
-// first, the folders below it. Symbolic links are not followed. A missing store gives nothing.
+// first, the folders below it. Symbolic links and import staging folders are not followed. A
+// missing store gives nothing.
 QStringList findProjects(const QString& store);
 
 // Removes the temporary files that an interrupted details write leaves beside settings.json

@@ -116,6 +116,9 @@ private Q_SLOTS:
         wd.writeFile("user_projects/A/C/settings.json", "{}");
         wd.writeFile("user_projects/B/settings.json", "{}");
         wd.writeFile("user_projects/N/none.txt", "");
+        // What a killed import left in its staging folder is no project.
+        wd.writeFile("user_projects/.import-a1B2c3/settings.json", "{}");
+        wd.writeFile("user_projects/.import-a1B2c3/Alpha/settings.json", "{}");
         QStringList found = findProjects(storeFolder());
         for (QString& f : found) f = QDir(storeFolder()).relativeFilePath(f);
         QCOMPARE(found.size(), 3);
