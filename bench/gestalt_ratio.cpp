@@ -7,7 +7,7 @@
 //   bench_gestalt_ratio [blocks]      (default 15; needs python3 on PATH for the comparison)
 
 #include "platform/similarity.h"
-#include "synthetic_text.h"
+#include "similarity_mix.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,16 +26,6 @@
 #include <vector>
 
 namespace {
-
-QList<QPair<QString, QString>> makePairs() {
-    bench::SyntheticText gen(7);
-    QList<QPair<QString, QString>> out;
-    for (int i = 0; i < 2000; ++i) {
-        const QString a = gen.sentence();
-        out.append({a, i % 2 ? gen.variant(a, 1 + i % 4) : gen.sentence()});
-    }
-    return out;
-}
 
 // Prints difflib's ratio of every pair once, then times one pass over all pairs per "run" line.
 const char* const kPythonAnchor = R"(
@@ -102,7 +92,7 @@ QByteArray loadAverage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int blocks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const QList<QPair<QString, QString>> pairs = makePairs();
+    const QList<QPair<QString, QString>>& pairs = bench::similarityMix();
     const double count = double(pairs.size());
 
     double sink = 0;
