@@ -16,8 +16,8 @@
 #include "export/grid_rows.h"
 #include "app/workspace.h"
 #include "platform/pytext.h"
+#include "table/grid_edit.h"
 
-#include <QAbstractItemDelegate>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -167,20 +167,6 @@ const QList<Export::Format>& Export::formats() {
     return all;
 }
 
-void Export::commitOpenEditor() {
-    if (!table) return;
-    const QModelIndex index = table->currentIndex();
-    // Only the two text columns have editors; the similarity column holds cell widgets.
-    if (!index.isValid() || index.column() > 1) return;
-    QWidget* editor = table->indexWidget(index);
-    QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
-    if (!editor || !delegate) return;
-    // The same two signals the delegate sends when the translator presses Enter: the grid writes
-    // the editor's text into the cell (and its mirror into the working database), then closes it.
-    Q_EMIT delegate->commitData(editor);
-    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
 bool Export::tableHoldsTarget() const {
     if (!table) return false;
     for (int row = 0; row < table->rowCount(); ++row)
@@ -189,7 +175,8 @@ bool Export::tableHoldsTarget() const {
 }
 
 void Export::save_as() {
-    commitOpenEditor();
+    // A cell still being edited holds text the grid (and so the working database) has not seen.
+    table::commitOpenEditor(table);
     if (!tableHoldsTarget()) {
         prompts::warning(workspace.window, QStringLiteral("No target text found."));
         return;

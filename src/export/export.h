@@ -101,8 +101,6 @@ public:
     QString outcome_note;
 
 private:
-    // A cell still being edited holds text the grid (and so the working database) has not seen.
-    void commitOpenEditor();
     bool tableHoldsTarget() const;
 };
 

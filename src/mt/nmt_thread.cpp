@@ -2,6 +2,7 @@
 
 #include "app/core/logger.h"
 #include "mt/core/service_config.h"
+#include "platform/service_text.h"
 
 namespace tess {
 
@@ -17,9 +18,7 @@ mt::ServiceResult<QString> NMTThread::translate_with_google(const QString& text,
         if (reply.transportOk()) {
             logger().info(QStringLiteral("API request sent. Response status code: ") + QString::number(reply.status));
             // The far side's text: should it ever echo the key, the log must not.
-            QString body = QString::fromUtf8(reply.body);
-            if (!api_key.isEmpty()) body.replace(api_key, QStringLiteral("***"));
-            logger().info(QStringLiteral("API response content: ") + body);
+            logger().info(QStringLiteral("API response content: ") + withoutKey(QString::fromUtf8(reply.body), api_key));
             if (reply.status != 200)
                 logger().error(QStringLiteral("API request failed with status code: ") + QString::number(reply.status));
         }
