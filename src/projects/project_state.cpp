@@ -10,6 +10,7 @@
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
+#include "table/grid_edit.h"
 #include "table/table_mirror.h"
 
 #include <QFileInfo>
@@ -93,6 +94,8 @@ Status ProjectManagement::writePending() {
 }
 
 Status ProjectManagement::saveProject() {
+    // What is being typed in a cell belongs to the save (the tick leaves an editor alone).
+    table::commitOpenEditor(workspace.table);
     Status s = writePending();
     if (s)
         s = exporter::saveStylesToFile(projects::stylesPathOf(projects::folderOfDatabase(m_sync->dbPath())),
@@ -105,6 +108,7 @@ Status ProjectManagement::saveProject() {
 }
 
 bool ProjectManagement::settleUnsavedEdits(const QString& purpose) {
+    if (m_sync) table::commitOpenEditor(workspace.table);  // typed text counts as an edit to settle
     if (!m_sync || !m_sync->pending()) return true;
     const auto answer = prompts::show(
         {this, QMessageBox::Question, QStringLiteral("Unsaved Changes"),

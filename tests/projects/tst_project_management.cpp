@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -472,6 +473,39 @@ private Q_SLOTS:
             QCOMPARE(storedProjectRows(folder).at(0).second,
                      answer == QMessageBox::Save ? QStringLiteral("edited") : QStringLiteral("eins"));
         if (!ends) QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(folder));
+    }
+
+    void saveTakesTheOpenEditorsText_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("Save button") << false;
+        QTest::newRow("exit, Save") << true;
+    }
+
+    // Text typed into a cell whose editor is still open belongs to a save by hand and to the
+    // question at exit: the translator never pressed Enter, yet expects it stored.
+    void saveTakesTheOpenEditorsText() {
+        QFETCH(bool, byExit);
+        const QString folder = makeProject(QStringLiteral("A"), {{"one", "eins"}});
+        loadFirst(folder);
+        w().show_translation_page();
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QTableWidgetItem* cell = w().table->item(0, 1);
+        w().table->setCurrentItem(cell);
+        w().table->editItem(cell);
+        auto* editor = qobject_cast<QTextEdit*>(w().table->indexWidget(w().table->model()->index(0, 1)));
+        QVERIFY(editor);
+        editor->setPlainText(QStringLiteral("getippt"));
+        f->prompts.calls.clear();
+        if (byExit) {
+            f->prompts.answerMessage(QMessageBox::Save);  // "Unsaved Changes"
+            f->prompts.answerMessage(QMessageBox::Yes);   // "Confirm Exit"
+            QVERIFY(w().close());
+        } else {
+            pm()->save_state();
+            w().hide();
+        }
+        QCOMPARE(storedProjectRows(folder).at(0).second, QStringLiteral("getippt"));
     }
 
     void editKeepsWhatWasNotTouched() {
