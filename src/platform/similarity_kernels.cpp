@@ -65,7 +65,77 @@ int lcsFixed(const BitPattern& p, const Id* text, int length, int atLeast, long 
     return atLeast > 0 && common < atLeast ? -1 : common;
 }
 
+// The lanes run together up to the shortest text, then each finishes alone.
+template <int W>
+void lcsLanes(const BitPattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
+              int* common, long long& steps) {
+    constexpr int L = kLcsLanes;
+    std::uint64_t v[L][W];
+    const Id* text[L];
+    int shortest = lengths[0];
+    for (int l = 0; l < L; ++l) {
+        const int from = std::min(l, count - 1);
+        text[l] = texts[from];
+        shortest = std::min(shortest, lengths[from]);
+        for (int w = 0; w < W; ++w) v[l][w] = ~std::uint64_t(0);
+    }
+    const std::uint64_t* masks = p.masks();
+    const std::uint32_t* rows = p.rows();
+    const int n = p.length();
+    bool live[L];
+    for (int l = 0; l < count; ++l) live[l] = true;
+    int k = 0;
+    int alive = count;
+    while (k < shortest && alive > 0) {
+        const int stop = std::min(shortest, k + kCheckEvery);
+        for (; k < stop; ++k) {
+#pragma GCC unroll 4
+            for (int l = 0; l < L; ++l) lcsStep<W>(v[l], masks + rows[text[l][k]]);
+        }
+        for (int l = 0; l < count; ++l) {
+            if (live[l] && k < lengths[l] && reachable(v[l], n, k, lengths[l]) < atLeast[l]) {
+                live[l] = false;
+                --alive;
+            }
+        }
+    }
+    steps += (long long)k * W * count;
+    for (int l = 0; l < count; ++l) {
+        int j = k;
+        if (live[l]) {
+            const int length = lengths[l];
+            while (j < length) {
+                const int stop = std::min(length, j + kCheckEvery);
+                for (; j < stop; ++j) lcsStep<W>(v[l], masks + rows[text[l][j]]);
+                if (j < length && reachable(v[l], n, j, length) < atLeast[l]) break;
+            }
+            steps += (long long)(j - k) * W;
+        }
+        const int found = live[l] && j >= lengths[l] ? zeroBits(v[l], n) : -1;
+        common[l] = found < atLeast[l] ? -1 : found;
+    }
+}
+
 }  // namespace
+
+void lcsLengths(const BitPattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
+                int* common, long long* steps) {
+    if (count <= 0) return;
+    long long ignored = 0;
+    long long& counted = steps ? *steps : ignored;
+    bool empty = p.length() == 0;
+    for (int l = 0; l < count; ++l) empty = empty || lengths[l] == 0;
+    if (!empty) {
+        switch (p.words()) {
+        case 1: return lcsLanes<1>(p, texts, lengths, atLeast, count, common, counted);
+        case 2: return lcsLanes<2>(p, texts, lengths, atLeast, count, common, counted);
+        case 3: return lcsLanes<3>(p, texts, lengths, atLeast, count, common, counted);
+        case 4: return lcsLanes<4>(p, texts, lengths, atLeast, count, common, counted);
+        default: break;
+        }
+    }
+    for (int l = 0; l < count; ++l) common[l] = lcsLength(p, texts[l], lengths[l], atLeast[l], steps);
+}
 
 int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast, long long* steps) {
     if (p.length() == 0 || length == 0) return atLeast > 0 ? -1 : 0;

@@ -42,6 +42,13 @@ private:
 // when given, is increased by the 64-bit word steps done (a measure of work for benchmarks).
 int lcsLength(const BitPattern& pattern, const Id* text, int length, int atLeast = 0, long long* steps = nullptr);
 
+// lcsLength of one pattern against up to kLcsLanes texts side by side, whose steps interleave
+// instead of waiting on each other: common[l] is the LCS with texts[l], or -1 once it is certain
+// to stay below atLeast[l] (> 0).
+constexpr int kLcsLanes = 4;
+void lcsLengths(const BitPattern& pattern, const Id* const* texts, const int* lengths, const int* atLeast, int count,
+                int* common, long long* steps);
+
 // Exact rational helpers: value = num / den with den > 0.
 struct Ratio {
     std::int64_t num = 0;
@@ -85,11 +92,12 @@ struct TokenLane {
     std::int64_t base = 0;       // |I| + 1, or 0 without shared words
     std::int64_t total = 0;      // |I+A| + |I+B|
     int minScore = 0;
+    int atLeast = 0;             // the LCS(A, B) that minScore needs; 0: the scan must finish
     std::uint64_t allow[4] = {};  // the pattern positions that belong to A
-    std::vector<std::uint32_t> text;  // B: the second text's own words, joined by blanks, as
-                                      // pattern row offsets; then room for padding
+    std::vector<Id> text;        // B: the second text's own words, joined by blanks, as character
+                                 // ids; then room for padding
     int length = 0;              // the length of B
-    int common = 0;              // LCS(A, B), once scanned
+    int common = 0;              // LCS(A, B), once scanned; -1: certain to stay below atLeast
 };
 
 // The token-set ratio of one fixed first text against many second texts. The first text's words,
@@ -133,6 +141,14 @@ private:
     int m_letters = 0;                  // characters of the words of a, blanks not counted
     std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
     BitPattern m_pattern;
+    // The M rows of the pattern by character id, `lanes words` each, and one empty row past the
+    // alphabet that pads the lanes: a lane step reads its row without a lookup.
+    // Larger alphabets (a memory of many scripts) scan one pair at a time instead.
+    static constexpr Id kDenseAlphabet = 65536;
+    std::vector<std::uint64_t> m_dense;
+    size_t m_denseWords = 0;  // 0: no lanes for this pattern
+    std::vector<Id> m_denseIds;
+    Id m_nothing = 0;
     // Takes the shared words out of the pattern (a position that matches nothing cannot add to a
     // common subsequence), or, called again, puts them back: the same bit flips.
     void flipShared();

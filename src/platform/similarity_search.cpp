@@ -521,19 +521,34 @@ private:
         const int fuzz = q.tokens.start(m_p.words(t), minFuzz, bounds.overlap, pending.lane);
         if (fuzz == detail::TokenSetQuery::kNeedsScan) {
             pending.bounds = bounds;
-            if (++m_pendingCount == detail::TokenSetQuery::kLanes) flush(q);
+            if (++m_pendingCount == kPending) flushWords(q);
             return;
         }
         if (fuzz < minFuzz) return;
         scoreGestalt(q, bounds, fuzz);
     }
 
-    // The word scans of the pairs waiting for one, side by side, and then the rest of each pair.
+    // Everything that waits: the word scans, and then the subsequence bounds they led to.
     void flush(QueryState& q) {
+        flushWords(q);
+        flushSubsequences(q);
+    }
+
+    // The word scans of the pairs waiting for one, side by side, and then the rest of each pair.
+    void flushWords(QueryState& q) {
         if (m_pendingCount == 0) return;
-        detail::TokenLane* lanes[detail::TokenSetQuery::kLanes];
-        for (int l = 0; l < m_pendingCount; ++l) lanes[l] = &m_pending[size_t(l)].lane;
-        q.tokens.scanLanes(lanes, m_pendingCount);
+        // Lanes of one scan run as long as the longest of them: neighbours in length share one.
+        Pending* order[kPending];
+        for (int l = 0; l < m_pendingCount; ++l) order[l] = &m_pending[size_t(l)];
+        std::sort(order, order + m_pendingCount,
+                  [](const Pending* x, const Pending* y) { return x->lane.length < y->lane.length; });
+        constexpr int kLanes = detail::TokenSetQuery::kLanes;
+        for (int first = 0; first < m_pendingCount; first += kLanes) {
+            detail::TokenLane* lanes[kLanes];
+            const int n = std::min(kLanes, m_pendingCount - first);
+            for (int l = 0; l < n; ++l) lanes[l] = &order[first + l]->lane;
+            q.tokens.scanLanes(lanes, n);
+        }
         const int count = m_pendingCount;
         m_pendingCount = 0;
         for (int l = 0; l < count; ++l) {
@@ -542,32 +557,78 @@ private:
         }
     }
 
-    // The gestalt ratio of a pair whose token-set ratio `fuzz` is known.
-    void scoreGestalt(QueryState& q, const Bounds& bounds, int fuzz) {
-        const size_t u = bounds.candidate;
-        const size_t t = m_first + u;
-        const int m = m_p.length(t);
-        const int total = q.n + m;
+    // The fewest matching characters of the gestalt ratio with which the pair could still win, or
+    // -1 when none can.
+    int fewestMatches(const QueryState& q, const Bounds& bounds, int fuzz) const {
+        const qint64 u = qint64(bounds.candidate);
+        const int total = q.n + m_p.length(m_first + bounds.candidate);
         const int matchBound = bounds.matchBound;
-        // The gestalt ratio: the fewest matches that could still win, then the subsequence bound,
-        // then the block search, which gives up as soon as that number is out of reach.
-        auto wins = [&](int matches) { return beats(q, averageOf(fuzz, sequencePercent(matches, total)), qint64(u)); };
+        auto wins = [&](int matches) { return beats(q, averageOf(fuzz, sequencePercent(matches, total)), u); };
         int minMatches = std::clamp(int(std::floor((2 * q.best - fuzz) * total / 200.0)) - 1, 0, matchBound + 1);
         while (minMatches > 0 && wins(minMatches - 1)) --minMatches;
         while (minMatches <= matchBound && !wins(minMatches)) ++minMatches;
-        if (minMatches > matchBound) return;
-        const Id* b = m_p.chars(t);
-        if (minMatches > 0) {
-            ++stats.lcsBounded;
-            if (detail::lcsLength(q.pattern, b, m, minMatches, &q.lcsSteps) < 0) return;
+        return minMatches > matchBound ? -1 : minMatches;
+    }
+
+    // The gestalt ratio of a pair whose token-set ratio `fuzz` is known: the fewest matches that
+    // could still win, then the subsequence bound (queued, so that several run side by side), then
+    // the block search.
+    void scoreGestalt(QueryState& q, const Bounds& bounds, int fuzz) {
+        const int minMatches = fewestMatches(q, bounds, fuzz);
+        if (minMatches < 0) return;
+        if (minMatches == 0) return searchBlocks(q, bounds.candidate, fuzz, 0);
+        m_bounded[size_t(m_boundedCount)] = {bounds, fuzz};
+        if (++m_boundedCount == kPending) flushSubsequences(q);
+    }
+
+    void flushSubsequences(QueryState& q) {
+        if (m_boundedCount == 0) return;
+        // The bar may have risen while the pairs waited.
+        Bounded* order[kPending];
+        int waiting = 0;
+        for (int k = 0; k < m_boundedCount; ++k) {
+            Bounded& b = m_bounded[size_t(k)];
+            b.minMatches = fewestMatches(q, b.bounds, b.fuzz);
+            if (b.minMatches > 0) order[waiting++] = &b;
+            else if (b.minMatches == 0) searchBlocks(q, b.bounds.candidate, b.fuzz, 0);
         }
+        m_boundedCount = 0;
+        auto length = [&](const Bounded* b) { return m_p.length(m_first + b->bounds.candidate); };
+        std::sort(order, order + waiting, [&](const Bounded* x, const Bounded* y) { return length(x) < length(y); });
+        constexpr int kLanes = detail::kLcsLanes;
+        for (int first = 0; first < waiting; first += kLanes) {
+            const int n = std::min(kLanes, waiting - first);
+            const Id* texts[kLanes];
+            int lengths[kLanes], atLeast[kLanes], common[kLanes];
+            for (int l = 0; l < n; ++l) {
+                const size_t t = m_first + order[first + l]->bounds.candidate;
+                texts[l] = m_p.chars(t);
+                lengths[l] = m_p.length(t);
+                atLeast[l] = order[first + l]->minMatches;
+            }
+            stats.lcsBounded += n;
+            detail::lcsLengths(q.pattern, texts, lengths, atLeast, n, common, &q.lcsSteps);
+            for (int l = 0; l < n; ++l) {
+                if (common[l] < 0) continue;
+                const Bounded& b = *order[first + l];
+                // Other pairs of the batch may have raised the bar meanwhile.
+                const int now = fewestMatches(q, b.bounds, b.fuzz);
+                if (now >= 0 && now <= common[l]) searchBlocks(q, b.bounds.candidate, b.fuzz, now);
+            }
+        }
+    }
+
+    // The block search, which gives up as soon as `minMatches` is out of reach.
+    void searchBlocks(QueryState& q, size_t u, int fuzz, int minMatches) {
+        const size_t t = m_first + u;
+        const int m = m_p.length(t);
         ++stats.gestaltScored;
-        const int matches = m_matcher.matches(q.a, q.n, b, m, m_p.rawAlphabet, minMatches);
+        const int matches = m_matcher.matches(q.a, q.n, m_p.chars(t), m, m_p.rawAlphabet, minMatches);
         if (matches < 0) {
             ++stats.gestaltStopped;
             return;
         }
-        const PairScore result = combineScores(fuzz, matches, total);
+        const PairScore result = combineScores(fuzz, matches, q.n + m);
         if (beats(q, result.average, qint64(u))) {
             q.best = result.average;
             q.bestIndex = qint64(u);
@@ -587,8 +648,18 @@ private:
         Bounds bounds;
         detail::TokenLane lane;
     };
-    std::array<Pending, detail::TokenSetQuery::kLanes> m_pending;
+    // Pairs waiting for their word scans, so that lanes of like length can be scanned together.
+    static constexpr int kPending = 16;
+    std::array<Pending, kPending> m_pending;
     int m_pendingCount = 0;
+    // Pairs waiting for the subsequence bound of the gestalt ratio.
+    struct Bounded {
+        Bounds bounds;
+        int fuzz;
+        int minMatches = 0;
+    };
+    std::array<Bounded, kPending> m_bounded;
+    int m_boundedCount = 0;
     std::vector<QueryState> m_states;
     detail::GestaltMatcher m_matcher;
 };

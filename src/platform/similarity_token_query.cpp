@@ -30,6 +30,20 @@ void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id b
     m_blank = blank;
     m_a = a;
     m_pattern.assign(a.joined, a.joinedLength, alphabet);
+    // The rows of the previous pattern go; the table itself stays, as large as the alphabet.
+    for (Id c : m_denseIds)
+        std::fill_n(m_dense.begin() + std::ptrdiff_t(size_t(c) * m_denseWords), m_denseWords, 0);
+    m_denseIds.clear();
+    m_denseWords = 0;
+    if (m_pattern.words() <= kLanes && alphabet <= kDenseAlphabet) {
+        m_denseWords = size_t(m_pattern.words());
+        m_nothing = alphabet;
+        if (m_dense.size() < (size_t(alphabet) + 1) * kLanes) m_dense.resize((size_t(alphabet) + 1) * kLanes, 0);
+        for (int p = 0; p < a.joinedLength; ++p) {
+            m_dense[size_t(a.joined[p]) * m_denseWords + size_t(p / 64)] |= std::uint64_t(1) << (p % 64);
+            m_denseIds.push_back(a.joined[p]);
+        }
+    }
     m_start.assign(a.starts, a.starts + a.count);
     m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
     m_v.resize(size_t(m_pattern.words()));
@@ -189,7 +203,7 @@ void clearBits(std::uint64_t* bits, int from, int to) {
 }  // namespace
 
 int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane& lane) {
-    if (m_pattern.words() > kLanes) return score(b, minScore, overlap);  // too wide for the lanes
+    if (m_denseWords == 0) return score(b, minScore, overlap);  // too wide for the lanes
     Pending p;
     const int decided = decide(b, minScore, overlap, p);
     if (decided != kNeedsScan) return decided;
@@ -198,6 +212,7 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
     lane.base = p.base;
     lane.total = p.total;
     lane.minScore = minScore;
+    lane.atLeast = p.atLeast;
     // A: a's words without the shared ones, as flipShared() takes them out of the pattern.
     const int length = m_a.joinedLength;
     for (int w = 0; w < kLanes; ++w) {
@@ -212,14 +227,13 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
         if (k == firstKept) ++firstKept;
     }
     if (firstKept > 0 && firstKept < m_a.count) clearBits(lane.allow, m_start[size_t(firstKept)] - 1, m_start[size_t(firstKept)]);
-    // B: b's own words joined by blanks, each character as the offset of its pattern row; runs
-    // of consecutive own words are contiguous in b.
+    // B: b's own words joined by blanks; runs of consecutive own words are contiguous in b.
     if (lane.text.size() < size_t(b.joinedLength)) lane.text.resize(size_t(b.joinedLength));
-    const std::uint32_t* rows = m_pattern.rows();
-    std::uint32_t* out = lane.text.data();
+    Id* out = lane.text.data();
     forEachOwnRun(b, [&](int from, int to) {
-        if (out != lane.text.data()) *out++ = rows[m_blank];
-        for (int k = from; k < to; ++k) *out++ = rows[b.joined[k]];
+        if (out != lane.text.data()) *out++ = m_blank;
+        // Words are short: a plain loop beats a call to memmove.
+        for (int k = from; k < to; ++k) *out++ = b.joined[k];
         return true;
     });
     lane.length = int(out - lane.text.data());
@@ -230,27 +244,44 @@ template <int W, int L>
 void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
     size_t longest = 0;
     for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
-    const std::uint32_t* text[L];
+    const Id* text[L];
     std::uint64_t allow[L][W];
     std::uint64_t v[L][W];
+    bool mayStop = true;  // every lane has a minimum to miss
     for (int l = 0; l < L; ++l) {
         TokenLane& lane = *lanes[std::min(l, count - 1)];
         if (lane.text.size() < longest) lane.text.resize(longest);
-        m_steps += l < count ? (long long)lane.length * W : 0;
-        // Row 0 matches nothing: padding leaves a lane as it is.
-        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), 0);
+        // The empty row matches nothing: padding leaves a lane as it is.
+        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), m_nothing);
         text[l] = lane.text.data();
+        mayStop = mayStop && lane.atLeast > 0;
         for (int w = 0; w < W; ++w) {
             allow[l][w] = l < count ? lane.allow[w] : 0;
             v[l][w] = ~std::uint64_t(0);
         }
     }
-    const std::uint64_t* masks = m_pattern.masks();
-    for (size_t k = 0; k < longest; ++k) {
+    const std::uint64_t* rows = m_dense.data();
+    const int n = m_pattern.length();
+    size_t k = 0;
+    // Chunk by chunk, until no lane can reach its minimum any more.
+    while (k < longest) {
+        const size_t stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
+        for (; k < stop; ++k) {
 #pragma GCC unroll 4
-        for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], masks + text[l][k], allow[l]);
+            for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], rows + size_t(text[l][k]) * W, allow[l]);
+        }
+        if (k >= longest) break;
+        bool live = false;
+        for (int l = 0; l < count && !live; ++l) {
+            const int done = std::min(int(k), lanes[l]->length);
+            live = reachable(v[l], n, done, lanes[l]->length) >= lanes[l]->atLeast;
+        }
+        if (!live) break;
     }
-    for (int l = 0; l < count; ++l) lanes[l]->common = zeroBits(v[l], m_pattern.length());
+    for (int l = 0; l < count; ++l) {
+        m_steps += (long long)std::min(int(k), lanes[l]->length) * W;
+        lanes[l]->common = k >= longest ? zeroBits(v[l], n) : -1;
+    }
 }
 
 void TokenSetQuery::scanLanes(TokenLane* const* lanes, int count) {
@@ -269,6 +300,7 @@ void TokenSetQuery::scanLanes(TokenLane* const* lanes, int count) {
 }
 
 int TokenSetQuery::finish(const TokenLane& lane) {
+    if (lane.common < 0) return -1;
     const int ratio = roundHalfEven(maxRatio(lane.s12, Ratio{200 * (lane.base + lane.common), lane.total}));
     return lane.minScore > 0 && ratio < lane.minScore ? -1 : ratio;
 }

@@ -323,6 +323,104 @@ private Q_SLOTS:
         }
     }
 
+    // Pairs scanned side by side, of unequal lengths and with their own thresholds, give what each
+    // pair gives alone: a lane that stops early must not take its neighbours with it.
+    void lanesAgreeWithSinglePairs() {
+        using namespace sim::detail;
+        QRandomGenerator rng(23);
+        BitPattern pattern;
+        for (int round = 0; round < 300; ++round) {
+            const int alphabet = 2 + rng.bounded(20);
+            std::vector<Id> a(size_t(1 + rng.bounded(260)));
+            for (Id& c : a) c = Id(rng.bounded(alphabet));
+            pattern.assign(a.data(), int(a.size()), Id(alphabet));
+            const int count = 1 + rng.bounded(kLcsLanes);
+            std::vector<std::vector<Id>> texts;
+            texts.resize(size_t(count));
+            const Id* starts[kLcsLanes];
+            int lengths[kLcsLanes], atLeast[kLcsLanes], common[kLcsLanes];
+            for (int l = 0; l < count; ++l) {
+                texts[size_t(l)].resize(size_t(1 + rng.bounded(300)));
+                for (Id& c : texts[size_t(l)]) c = Id(rng.bounded(alphabet));
+                starts[l] = texts[size_t(l)].data();
+                lengths[l] = int(texts[size_t(l)].size());
+                atLeast[l] = 1 + rng.bounded(std::min<int>(int(a.size()), lengths[l]) + 1);
+            }
+            lcsLengths(pattern, starts, lengths, atLeast, count, common, nullptr);
+            for (int l = 0; l < count; ++l) {
+                const int alone = lcsLength(pattern, starts[l], lengths[l]);
+                QVERIFY2(common[l] == -1 ? alone < atLeast[l] : common[l] == alone,
+                         qPrintable(QStringLiteral("round %1 lane %2: %3 vs %4 (at least %5)")
+                                        .arg(round).arg(l).arg(common[l]).arg(alone).arg(atLeast[l])));
+            }
+        }
+
+        const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po").split(QLatin1Char(' '));
+        auto text = [&](int words) {
+            QStringList out;
+            for (int w = 0; w < words; ++w)
+                out.append(syllables[rng.bounded(int(syllables.size()))] + syllables[rng.bounded(int(syllables.size()))]);
+            return out.join(QLatin1Char(' '));
+        };
+        for (int round = 0; round < 150; ++round) {
+            // Word ids over every text of the round, as the search numbers them.
+            QStringList texts{text(1 + rng.bounded(40))};
+            for (int l = 0; l < TokenSetQuery::kLanes; ++l) texts.append(text(1 + rng.bounded(40)));
+            std::vector<std::vector<std::u32string>> words;
+            std::vector<std::u32string> all;
+            for (const QString& t : texts) {
+                words.push_back(sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(t))));
+                all.insert(all.end(), words.back().begin(), words.back().end());
+            }
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+            Vocabulary vocabulary;
+            for (const auto& w : all) {
+                std::vector<Id> chars;
+                for (char32_t c : w) chars.push_back(Id(c - U'a' + 1));
+                vocabulary.add(chars);
+            }
+            struct Side {
+                std::vector<Id> tokens, joined;
+                std::vector<std::int32_t> starts;
+                TokenSet set() const {
+                    return {tokens.data(), int(tokens.size()), int(joined.size()), joined.data(), starts.data()};
+                }
+            };
+            std::vector<Side> sides;
+            for (const auto& ws : words) {
+                Side out;
+                for (const auto& w : ws) {
+                    const Id t = Id(std::lower_bound(all.begin(), all.end(), w) - all.begin());
+                    out.tokens.push_back(t);
+                    if (!out.joined.empty()) out.joined.push_back(0);
+                    out.starts.push_back(std::int32_t(out.joined.size()));
+                    out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
+                }
+                sides.push_back(std::move(out));
+            }
+            TokenSetQuery query, single;
+            query.assign(sides[0].set(), vocabulary, 0, 27);
+            single.assign(sides[0].set(), vocabulary, 0, 27);
+            TokenLane lanes[TokenSetQuery::kLanes];
+            TokenLane* waiting[TokenSetQuery::kLanes];
+            int answers[TokenSetQuery::kLanes], minimum[TokenSetQuery::kLanes], scanned = 0;
+            for (int l = 0; l < TokenSetQuery::kLanes; ++l) {
+                minimum[l] = rng.bounded(101);
+                answers[l] = query.start(sides[size_t(l) + 1].set(), minimum[l], -1, lanes[l]);
+                if (answers[l] == TokenSetQuery::kNeedsScan) waiting[scanned++] = &lanes[l];
+            }
+            query.scanLanes(waiting, scanned);
+            for (int l = 0; l < TokenSetQuery::kLanes; ++l) {
+                const int got = answers[l] == TokenSetQuery::kNeedsScan ? TokenSetQuery::finish(lanes[l]) : answers[l];
+                const int exact = single.score(sides[size_t(l) + 1].set());
+                QVERIFY2(got == -1 ? exact < minimum[l] : got == exact,
+                         qPrintable(QStringLiteral("round %1 lane %2: %3 vs %4 (minimum %5)")
+                                        .arg(round).arg(l).arg(got).arg(exact).arg(minimum[l])));
+            }
+        }
+    }
+
     void normalization_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
