@@ -10,10 +10,16 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <limits>
 #include <thread>
 #include <unordered_map>
+
+#include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,6 +69,40 @@ void parallelFor(size_t count, int threads, Fn&& fn) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Large tables
+
+// An array of trivial values, uninitialised, in huge pages where the system grants them: the
+// search reads its tables all over, and with small pages every candidate costs a page walk, and
+// every first touch a page fault, which a virtual machine makes dear.
+template <typename T>
+class BigArray {
+public:
+    void allocate(size_t count) {
+        constexpr size_t kHuge = size_t(2) << 20;
+        const size_t bytes = std::max<size_t>(1, count * sizeof(T));
+        // aligned_alloc wants a whole number of alignments.
+        const size_t alignment = bytes >= kHuge ? kHuge : alignof(std::max_align_t);
+        const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+        void* memory = std::aligned_alloc(alignment, rounded);
+        if (!memory) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (rounded >= kHuge) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+        m_data.reset(static_cast<T*>(memory));
+    }
+    T* data() { return m_data.get(); }
+    const T* data() const { return m_data.get(); }
+    T& operator[](size_t i) { return m_data.get()[i]; }
+    const T& operator[](size_t i) const { return m_data.get()[i]; }
+
+private:
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> m_data;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Prepared texts
 
 constexpr int kBuckets = 32;
@@ -86,9 +126,9 @@ struct TextInfo {
 // own character ids. One record is one stretch of memory, which the search prefetches.
 struct Prepared {
     std::vector<TextInfo> info;
-    std::vector<std::uint32_t> records;
-    std::vector<std::uint8_t> histRaw;   // kBuckets per text, character counts (255: 255 or more)
-    std::vector<std::uint8_t> histWords; // the same over the joined words
+    BigArray<std::uint32_t> records;
+    BigArray<std::uint8_t> histRaw;   // kBuckets per text, character counts (255: 255 or more)
+    BigArray<std::uint8_t> histWords; // the same over the joined words
     detail::Vocabulary vocabulary;
     Id rawAlphabet = 0;
     Id wordAlphabet = 0;
@@ -245,9 +285,9 @@ Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int t
         total += p.recordSize(t);
         if (total > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
     }
-    p.records.resize(total);
-    p.histRaw.assign(count * kBuckets, 0);
-    p.histWords.assign(count * kBuckets, 0);
+    p.records.allocate(total);
+    p.histRaw.allocate(count * kBuckets);
+    p.histWords.allocate(count * kBuckets);
     parallelFor(count, threads, [&](size_t t) {
         TextInfo& i = p.info[t];
         std::uint32_t* r = p.records.data() + i.record;
