@@ -340,11 +340,12 @@ inline double averageOf(int fuzz, double sequence) { return (double(fuzz) + sequ
 
 // A rounded token-set ratio can be no larger than this, given an upper bound `overlap` on the
 // characters the joined word lists share and whether the word sets may share a word at all.
-inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare) {
+// `sharedBound` bounds the length of the shared words joined by blanks.
+inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound) {
     double best = 200.0 * overlap / double(l1 + l2);
     if (mayShare) {
         // Shared words I are followed by a blank and at least one word of their own on each side.
-        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2});
+        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
         if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
     }
     return std::min(100, int(std::floor(best + 0.5 + 1e-9)));
@@ -367,7 +368,23 @@ struct QueryState {
     PairScore bestScore;
     std::vector<std::uint32_t> seeds;
     long long lcsSteps = 0;
+    // Per bit of the word signature: how many of the query's words set it, and their letters. A
+    // word both texts have sets a bit both signatures have.
+    std::array<int, 64> wordsOfBit{};
+    std::array<int, 64> lettersOfBit{};
 };
+
+// The shared words joined by blanks are at most this long, `common` being the bits both word
+// signatures set.
+inline int sharedLengthBound(const QueryState& q, std::uint64_t common) {
+    int words = 0, letters = 0;
+    for (; common; common &= common - 1) {
+        const int bit = __builtin_ctzll(common);
+        words += q.wordsOfBit[size_t(bit)];
+        letters += q.lettersOfBit[size_t(bit)];
+    }
+    return letters + words - 1;
+}
 
 // Scores a group of queries together: the candidates are taken block by block, each block by
 // every query of the group in turn, so that a block's records come from memory once per group
@@ -452,6 +469,14 @@ private:
         q.saturated = m_p.info[query].saturated;
         q.pattern.assign(q.a, q.n, m_p.rawAlphabet);
         q.tokens.assign(q.words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
+        q.wordsOfBit.fill(0);
+        q.lettersOfBit.fill(0);
+        for (int k = 0; k < q.words.count; ++k) {
+            const Id w = q.words.tokens[k];
+            const int bit = __builtin_ctzll(detail::signatureBit(w));
+            ++q.wordsOfBit[size_t(bit)];
+            q.lettersOfBit[size_t(bit)] += m_p.vocabulary.length(w);
+        }
         q.best = -1;
         q.bestIndex = -1;
         q.bestScore = {};
@@ -533,7 +558,8 @@ private:
             if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0)
                 fuzzBound = 100;  // one word set may contain the other
             else
-                fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0);
+                fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0,
+                                            sharedLengthBound(q, q.mask & info.mask));
         }
         if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
             ++stats.boundedOut;
