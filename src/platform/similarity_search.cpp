@@ -348,7 +348,9 @@ inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int share
         const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
         if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
     }
-    return std::min(100, int(std::floor(best + 0.5 + 1e-9)));
+    // Truncation is the floor here (best >= 0), without a call to floor(), which the baseline
+    // instruction set lacks and every pair of the pass would pay.
+    return std::min(100, int(best + 0.5 + 1e-9));
 }
 
 // Everything about one query while its candidates are scored.
@@ -550,20 +552,31 @@ private:
             matchBound = std::min(matchBound, histogramOverlap(q.hist, &m_p.histRaw[t * kBuckets]));
         int overlap = std::min(l1, l2);
         int fuzzBound;
+        bool mayShare = false;
         if (q.words.count == 0 || info.words == 0) {
             fuzzBound = 0;
         } else {
             if (!((q.saturated & 2) && (info.saturated & 2)))
                 overlap = std::min(overlap, histogramOverlap(q.histWords, &m_p.histWords[t * kBuckets]));
-            if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0)
+            if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0) {
                 fuzzBound = 100;  // one word set may contain the other
-            else
-                fuzzBound = tokenRatioBound(overlap, l1, l2, (q.mask & info.mask) != 0,
-                                            sharedLengthBound(q, q.mask & info.mask));
+            } else {
+                mayShare = (q.mask & info.mask) != 0;
+                fuzzBound = tokenRatioBound(overlap, l1, l2, mayShare, l1);
+            }
         }
-        if (!beats(q, averageOf(fuzzBound, sequencePercent(matchBound, total)), qint64(u))) {
+        const double sequenceBound = sequencePercent(matchBound, total);
+        if (!beats(q, averageOf(fuzzBound, sequenceBound), qint64(u))) {
             ++stats.boundedOut;
             return false;
+        }
+        // Only for the pairs that got this far: the letters of the words the two may share.
+        if (mayShare) {
+            fuzzBound = std::min(fuzzBound, tokenRatioBound(overlap, l1, l2, true, sharedLengthBound(q, q.mask & info.mask)));
+            if (!beats(q, averageOf(fuzzBound, sequenceBound), qint64(u))) {
+                ++stats.boundedOut;
+                return false;
+            }
         }
         out = {u, matchBound, fuzzBound, overlap};
         return true;
