@@ -63,6 +63,51 @@ QList<QString> sentences(QRandomGenerator& rng, int count, const QList<QString>&
     return out;
 }
 
+// Texts of lower-case words as the search prepares them for the token-set ratio: word ids over all
+// of them in code-point order, and each text's distinct words joined by blanks (id 0), letters
+// as ids 1 to 26.
+struct WordTexts {
+    struct Side {
+        std::vector<sim::detail::Id> tokens, joined;
+        std::vector<std::int32_t> starts;
+        sim::detail::TokenSet set() const {
+            return {tokens.data(), int(tokens.size()), int(joined.size()), joined.data(), starts.data()};
+        }
+    };
+    sim::detail::Vocabulary vocabulary;
+    std::vector<Side> sides;
+};
+
+WordTexts wordTexts(const QStringList& texts) {
+    using sim::detail::Id;
+    std::vector<std::vector<std::u32string>> words;
+    std::vector<std::u32string> all;
+    for (const QString& t : texts) {
+        words.push_back(sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(t))));
+        all.insert(all.end(), words.back().begin(), words.back().end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    WordTexts out;
+    for (const auto& w : all) {
+        std::vector<Id> chars;
+        for (char32_t c : w) chars.push_back(Id(c - U'a' + 1));
+        out.vocabulary.add(chars);
+    }
+    for (const auto& ws : words) {
+        WordTexts::Side side;
+        for (const auto& w : ws) {
+            const Id t = Id(std::lower_bound(all.begin(), all.end(), w) - all.begin());
+            side.tokens.push_back(t);
+            if (!side.joined.empty()) side.joined.push_back(0);
+            side.starts.push_back(std::int32_t(side.joined.size()));
+            side.joined.insert(side.joined.end(), out.vocabulary.chars(t), out.vocabulary.chars(t) + out.vocabulary.length(t));
+        }
+        out.sides.push_back(std::move(side));
+    }
+    return out;
+}
+
 // The token-set ratio straight from its definition: sets of words, dynamic-programming LCS,
 // rational comparison, rounding half to even. Independent of the bit-vector kernels.
 int plainTokenSetRatio(const QString& a, const QString& b) {
@@ -266,35 +311,9 @@ private Q_SLOTS:
                 return out.join(QLatin1Char(' '));
             };
             const QString x = text(1 + rng.bounded(50)), y = rng.bounded(3) ? text(1 + rng.bounded(50)) : x + QStringLiteral(" kaka lolo");
-            const std::vector<std::u32string> wx = sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(x)));
-            const std::vector<std::u32string> wy = sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(y)));
-            std::vector<std::u32string> all;
-            std::set_union(wx.begin(), wx.end(), wy.begin(), wy.end(), std::back_inserter(all));
-            Vocabulary vocabulary;
-            std::vector<Id> chars;
-            for (const auto& w : all) {
-                chars.clear();
-                for (char32_t c : w) chars.push_back(c == U' ' ? 0 : Id(c - U'a' + 1));
-                vocabulary.add(chars);
-            }
-            struct Side {
-                std::vector<Id> tokens, joined;
-                std::vector<std::int32_t> starts;
-            };
-            auto side = [&](const std::vector<std::u32string>& words) {
-                Side out;
-                for (const auto& w : words) {
-                    const Id t = Id(std::lower_bound(all.begin(), all.end(), w) - all.begin());
-                    out.tokens.push_back(t);
-                    if (!out.joined.empty()) out.joined.push_back(0);
-                    out.starts.push_back(std::int32_t(out.joined.size()));
-                    out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
-                }
-                return out;
-            };
-            const Side sx = side(wx), sy = side(wy);
-            const TokenSet tx{sx.tokens.data(), int(sx.tokens.size()), int(sx.joined.size()), sx.joined.data(), sx.starts.data()};
-            const TokenSet ty{sy.tokens.data(), int(sy.tokens.size()), int(sy.joined.size()), sy.joined.data(), sy.starts.data()};
+            const WordTexts prepared = wordTexts({x, y});
+            const TokenSet tx = prepared.sides[0].set(), ty = prepared.sides[1].set();
+            const Vocabulary& vocabulary = prepared.vocabulary;
             TokenSetQuery query;
             query.assign(tx, vocabulary, 0, 27);
             const int exact = query.score(ty);
@@ -363,42 +382,11 @@ private Q_SLOTS:
             return out.join(QLatin1Char(' '));
         };
         for (int round = 0; round < 150; ++round) {
-            // Word ids over every text of the round, as the search numbers them.
             QStringList texts{text(1 + rng.bounded(40))};
             for (int l = 0; l < TokenSetQuery::kLanes; ++l) texts.append(text(1 + rng.bounded(40)));
-            std::vector<std::vector<std::u32string>> words;
-            std::vector<std::u32string> all;
-            for (const QString& t : texts) {
-                words.push_back(sim::tokenSet(sim::normalizeForTokens(sim::toCodePoints(t))));
-                all.insert(all.end(), words.back().begin(), words.back().end());
-            }
-            std::sort(all.begin(), all.end());
-            all.erase(std::unique(all.begin(), all.end()), all.end());
-            Vocabulary vocabulary;
-            for (const auto& w : all) {
-                std::vector<Id> chars;
-                for (char32_t c : w) chars.push_back(Id(c - U'a' + 1));
-                vocabulary.add(chars);
-            }
-            struct Side {
-                std::vector<Id> tokens, joined;
-                std::vector<std::int32_t> starts;
-                TokenSet set() const {
-                    return {tokens.data(), int(tokens.size()), int(joined.size()), joined.data(), starts.data()};
-                }
-            };
-            std::vector<Side> sides;
-            for (const auto& ws : words) {
-                Side out;
-                for (const auto& w : ws) {
-                    const Id t = Id(std::lower_bound(all.begin(), all.end(), w) - all.begin());
-                    out.tokens.push_back(t);
-                    if (!out.joined.empty()) out.joined.push_back(0);
-                    out.starts.push_back(std::int32_t(out.joined.size()));
-                    out.joined.insert(out.joined.end(), vocabulary.chars(t), vocabulary.chars(t) + vocabulary.length(t));
-                }
-                sides.push_back(std::move(out));
-            }
+            const WordTexts prepared = wordTexts(texts);
+            const Vocabulary& vocabulary = prepared.vocabulary;
+            const std::vector<WordTexts::Side>& sides = prepared.sides;
             TokenSetQuery query, single;
             query.assign(sides[0].set(), vocabulary, 0, 27);
             single.assign(sides[0].set(), vocabulary, 0, 27);
