@@ -9,14 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
-#include <memory>
-#include <new>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 
-#include <cstdlib>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -348,8 +348,8 @@ inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int share
         const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
         if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
     }
-    // Truncation is the floor here (best >= 0), without a call to floor(), which the baseline
-    // instruction set lacks and every pair of the pass would pay.
+    // Truncation is the floor here (best >= 0), and cheaper: without SSE4.1 floor() takes a
+    // dozen instructions, which every pair of the pass would pay.
     return std::min(100, int(best + 0.5 + 1e-9));
 }
 
@@ -572,7 +572,8 @@ private:
         }
         // Only for the pairs that got this far: the letters of the words the two may share.
         if (mayShare) {
-            fuzzBound = std::min(fuzzBound, tokenRatioBound(overlap, l1, l2, true, sharedLengthBound(q, q.mask & info.mask)));
+            const int shared = sharedLengthBound(q, q.mask & info.mask);
+            fuzzBound = std::min(fuzzBound, tokenRatioBound(overlap, l1, l2, true, shared));
             if (!beats(q, averageOf(fuzzBound, sequenceBound), qint64(u))) {
                 ++stats.boundedOut;
                 return false;
