@@ -3,7 +3,6 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/workspace.h"
-#include "viewers/core/preview_document.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 namespace tess {
@@ -105,24 +105,41 @@ void PreviewPane::toggle_auto_refresh() {
 }
 
 // Every change that can reach the target column's text bumps the generation; the refresh
-// compares numbers instead of reading the column.
+// compares numbers instead of reading the column. A change of cells names its rows; any other
+// change of the model may have moved every row.
 void PreviewPane::watchTable() {
     if (!workspace.table) return;
     QAbstractItemModel* model = workspace.table->model();
-    const auto bump = [this] { ++m_generation; };
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 const bool column = from.column() <= kTargetColumn && kTargetColumn <= to.column();
                 const bool text = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
-                if (column && text) ++m_generation;
+                if (column && text) noteChangedRows(from.row(), to.row());
             });
+    const auto reshaped = [this] {
+        m_columnStale = true;
+        ++m_generation;
+    };
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                               &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(model, signal, this, bump);
-    connect(model, &QAbstractItemModel::rowsMoved, this, bump);
-    connect(model, &QAbstractItemModel::columnsMoved, this, bump);
-    connect(model, &QAbstractItemModel::modelReset, this, bump);
-    connect(model, &QAbstractItemModel::layoutChanged, this, bump);
+        connect(model, signal, this, reshaped);
+    connect(model, &QAbstractItemModel::rowsMoved, this, reshaped);
+    connect(model, &QAbstractItemModel::columnsMoved, this, reshaped);
+    connect(model, &QAbstractItemModel::modelReset, this, reshaped);
+    connect(model, &QAbstractItemModel::layoutChanged, this, reshaped);
+}
+
+// Past a few thousand rows, reading the column whole is as cheap as looking rows up one by one.
+void PreviewPane::noteChangedRows(int first, int last) {
+    ++m_generation;
+    constexpr qsizetype kMostRowsNoted = 4096;
+    if (m_columnStale) return;
+    if (first < 0 || last < first || last - first >= kMostRowsNoted - m_changedRows.size()) {
+        m_columnStale = true;
+        m_changedRows.clear();
+        return;
+    }
+    for (int row = first; row <= last; ++row) m_changedRows.append(row);
 }
 
 bool PreviewPane::upToDate() {
@@ -143,20 +160,48 @@ void PreviewPane::update_preview() {
 }
 
 void PreviewPane::startBuild() {
-    viewers::PreviewSnapshot snapshot;
-    QTableWidget* table = workspace.table;
-    const int rows = table ? table->rowCount() : 0;
-    snapshot.rows.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        const QTableWidgetItem* item = table->item(row, kTargetColumn);
-        snapshot.rows.append(item ? std::optional<QString>(item->text()) : std::nullopt);
-    }
+    viewers::PreviewSnapshot snapshot = readColumn();
     snapshot.styles = workspace.styles;
     m_builtGeneration = m_generation;
     m_builtStyles = workspace.styles;
     m_scrollTop = preview_text->verticalScrollBar()->value();
     m_updater->start(std::move(snapshot));
     buildSlice();
+}
+
+// Brings the copy of the target column up to the grid (the changed rows, or all of them) and
+// hands it out, with the rows at both ends that stayed as they were.
+viewers::PreviewSnapshot PreviewPane::readColumn() {
+    const QTableWidget* table = workspace.table;
+    const int rows = table ? table->rowCount() : 0;
+    const auto textAt = [table](int row) {
+        const QTableWidgetItem* item = table->item(row, kTargetColumn);
+        return item ? std::optional<QString>(item->text()) : std::nullopt;
+    };
+    viewers::PreviewSnapshot snapshot;
+    const bool whole = m_columnStale || m_column.size() != rows
+                       || std::any_of(m_changedRows.cbegin(), m_changedRows.cend(), [rows](int row) { return row >= rows; });
+    // A failure half-way leaves the copy unknown.
+    m_columnStale = true;
+    if (whole) {
+        m_column.clear();
+        m_column.reserve(rows);
+        for (int row = 0; row < rows; ++row) m_column.append(textAt(row));
+    } else {
+        int first = rows;
+        int last = -1;
+        for (const int row : std::as_const(m_changedRows)) {
+            m_column[row] = textAt(row);
+            first = std::min(first, row);
+            last = std::max(last, row);
+        }
+        snapshot.sameFront = first;
+        snapshot.sameBack = rows - 1 - std::max(last, first - 1);
+    }
+    m_changedRows.clear();
+    m_columnStale = false;
+    snapshot.rows = m_column;
+    return snapshot;
 }
 
 void PreviewPane::buildSlice() {
@@ -173,6 +218,7 @@ void PreviewPane::buildSlice() {
 void PreviewPane::abandonBuild() {
     m_updater->forget();
     m_builtGeneration = 0;
+    m_columnStale = true;
 }
 
 }  // namespace tess

@@ -78,6 +78,10 @@ void PreviewUpdater::start(PreviewSnapshot snapshot) {
     qsizetype back = 0;
     if (sameStyles) {
         const qsizetype common = std::min(m_rows.size(), now.size());
+        if (m_rows.size() == now.size() && snapshot.sameFront + snapshot.sameBack <= common) {
+            front = std::max<qsizetype>(snapshot.sameFront, 0);
+            back = std::max<qsizetype>(snapshot.sameBack, 0);
+        }
         while (front < common && m_rows.at(front) == now.at(front)) ++front;
         while (back < common - front && m_rows.at(m_rows.size() - 1 - back) == now.at(now.size() - 1 - back)) ++back;
     }

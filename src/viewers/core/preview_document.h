@@ -41,11 +41,15 @@ struct PreviewFragment {
 QList<PreviewFragment> previewFragments(const QString& cellText);
 
 // What one update reads: the target text of every row (none: the row's cell has no item) and the
-// style map as it was when the update started.
+// style map as it was when the update started. A reader that knows which rows it changed since
+// the snapshot before says how many at the front and at the back it left alone, so the update
+// need not compare them.
 using PreviewRows = QList<std::optional<QString>>;
 struct PreviewSnapshot {
     PreviewRows rows;
     StyleMap styles;
+    qsizetype sameFront = 0;
+    qsizetype sameBack = 0;
 };
 
 class PreviewUpdater {
