@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/workspace.h"
+#include "viewers/core/preview_layout.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -68,6 +69,7 @@ void PreviewPane::setupUI() {
     preview_text->setReadOnly(true);
     preview_text->setContextMenuPolicy(Qt::NoContextMenu);
     preview_text->document()->setUndoRedoEnabled(false);
+    viewers::PreviewLayout::install(preview_text->document());
     m_updater = std::make_unique<viewers::PreviewUpdater>(preview_text->document());
 
     toggle_button = new QPushButton(QStringLiteral("Stop Auto-Refresh"));
@@ -160,48 +162,32 @@ void PreviewPane::update_preview() {
 }
 
 void PreviewPane::startBuild() {
-    viewers::PreviewSnapshot snapshot = readColumn();
-    snapshot.styles = workspace.styles;
-    m_builtGeneration = m_generation;
-    m_builtStyles = workspace.styles;
-    m_scrollTop = preview_text->verticalScrollBar()->value();
-    m_updater->start(std::move(snapshot));
-    buildSlice();
-}
-
-// Brings the copy of the target column up to the grid (the changed rows, or all of them) and
-// hands it out, with the rows at both ends that stayed as they were.
-viewers::PreviewSnapshot PreviewPane::readColumn() {
     const QTableWidget* table = workspace.table;
     const int rows = table ? table->rowCount() : 0;
     const auto textAt = [table](int row) {
         const QTableWidgetItem* item = table->item(row, kTargetColumn);
         return item ? std::optional<QString>(item->text()) : std::nullopt;
     };
-    viewers::PreviewSnapshot snapshot;
-    const bool whole = m_columnStale || m_column.size() != rows
-                       || std::any_of(m_changedRows.cbegin(), m_changedRows.cend(), [rows](int row) { return row >= rows; });
-    // A failure half-way leaves the copy unknown.
+    m_builtGeneration = m_generation;
+    m_builtStyles = workspace.styles;
+    m_scrollTop = preview_text->verticalScrollBar()->value();
+    // The changed rows alone when the rows themselves stayed; a failure half-way reads all next time.
+    bool started = false;
+    if (!m_columnStale && m_updater->rowCount() == rows) {
+        viewers::PreviewRowChanges changes{{}, workspace.styles};
+        for (const int row : std::as_const(m_changedRows)) changes.rows.append({row, textAt(row)});
+        started = m_updater->start(std::move(changes));
+    }
     m_columnStale = true;
-    if (whole) {
-        m_column.clear();
-        m_column.reserve(rows);
-        for (int row = 0; row < rows; ++row) m_column.append(textAt(row));
-    } else {
-        int first = rows;
-        int last = -1;
-        for (const int row : std::as_const(m_changedRows)) {
-            m_column[row] = textAt(row);
-            first = std::min(first, row);
-            last = std::max(last, row);
-        }
-        snapshot.sameFront = first;
-        snapshot.sameBack = rows - 1 - std::max(last, first - 1);
+    if (!started) {
+        viewers::PreviewSnapshot snapshot{{}, workspace.styles};
+        snapshot.rows.reserve(rows);
+        for (int row = 0; row < rows; ++row) snapshot.rows.append(textAt(row));
+        m_updater->start(std::move(snapshot));
     }
     m_changedRows.clear();
     m_columnStale = false;
-    snapshot.rows = m_column;
-    return snapshot;
+    buildSlice();
 }
 
 void PreviewPane::buildSlice() {

@@ -5,11 +5,11 @@
 //
 // A refresh costs next to nothing unless the target column or the style map changed since the
 // last one: the grid's model bumps a generation counter on every change that can reach column 1.
-// The pane keeps its own copy of the column and re-reads only the rows whose target cell changed
-// (the whole column after rows were inserted, removed, moved or reset). A rebuild hands that copy
-// to the updater, which rewrites only the paragraphs of rows that differ from what the text box
-// shows, a slice at a time (a few milliseconds each, the event loop running between slices); the
-// text box's own layout places only what changed, so it keeps its scroll position.
+// A rebuild reads only the rows whose target cell changed (the whole column after rows were
+// inserted, removed, moved or reset) and the updater rewrites only the paragraphs of rows that
+// differ from what the text box shows, a slice at a time (a few milliseconds each, the event loop
+// running between slices); the text box's own layout places only what changed, so it keeps its
+// scroll position.
 
 #include "platform/style_map.h"
 #include "viewers/core/preview_document.h"
@@ -65,7 +65,6 @@ Q_SIGNALS:
 private:
     void watchTable();
     void noteChangedRows(int first, int last);
-    viewers::PreviewSnapshot readColumn();
     bool upToDate();
     void startBuild();
     void buildSlice();
@@ -74,9 +73,8 @@ private:
     quint64 m_generation = 1;       // bumped by every change that can reach the target column
     quint64 m_builtGeneration = 0;  // the generation the shown (or coming) preview was taken at
     StyleMap m_builtStyles;         // the style map the last build read
-    viewers::PreviewRows m_column;  // the target column as the last build read it
-    bool m_columnStale = true;      // the rows themselves changed: the next build reads it whole
-    QList<int> m_changedRows;       // rows whose target cell changed since the last build read it
+    bool m_columnStale = true;  // rows came, went or moved: the next build reads the column whole
+    QList<int> m_changedRows;   // rows whose target cell changed since the last build read them
     std::unique_ptr<viewers::PreviewUpdater> m_updater;  // keeps preview_text's document
     QTimer* m_sliceTimer = nullptr;
     int m_sliceBudgetMs = 12;
