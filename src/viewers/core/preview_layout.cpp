@@ -258,25 +258,44 @@ QRectF PreviewLayout::blockBoundingRect(const QTextBlock& block) const {
     return rect;
 }
 
+// As a text box's own layout answers: above a paragraph's text its start, below it the start of
+// the next one, between two lines the end of the upper one; an exact hit only on a line's text.
 int PreviewLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
-    const qsizetype index = m_heights.indexAt(point.y() - m_top);
+    qsizetype index = m_heights.indexAt(point.y() - m_top);
     if (index < 0) return -1;
+    // A point on the border of two paragraphs belongs to the upper one.
+    if (index > 0 && point.y() <= m_top + m_heights.top(index)) --index;
     const QTextBlock block = document()->findBlockByNumber(int(index));
     if (!block.isValid()) return -1;
     ensureLaidOut(block, index);
     const QTextLayout* layout = block.layout();
-    if (layout->lineCount() == 0) return accuracy == Qt::ExactHit ? -1 : block.position();
-    const QPointF at = point - blockOrigin(index);
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        if (at.y() < layout->lineAt(i).rect().bottom()) {
-            line = layout->lineAt(i);
-            break;
+    const QPointF origin = blockOrigin(index);
+    const QRectF text = layout->boundingRect().translated(origin);
+    int position = block.position();
+    bool exact = false;
+    if (point.y() > text.bottom()) {
+        position += block.length();
+    } else if (point.y() >= text.top()) {
+        const QPointF at = point - origin;
+        int offset = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF rect = line.naturalTextRect();
+            if (rect.top() > at.y()) {
+                offset = std::min(offset, line.textStart());
+            } else if (rect.bottom() <= at.y()) {
+                offset = std::max(offset, line.textStart() + line.textLength());
+            } else {
+                exact = rect.left() <= at.x() && at.x() <= rect.right();
+                const auto mode = accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+                offset = line.xToCursor(at.x(), mode);
+                break;
+            }
         }
+        position += offset;
     }
-    if (accuracy == Qt::ExactHit && !line.naturalTextRect().contains(at)) return -1;
-    const auto mode = accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
-    return block.position() + line.xToCursor(at.x(), mode);
+    if (accuracy == Qt::ExactHit && !exact) return -1;
+    return std::clamp(position, 0, document()->characterCount() - 1);
 }
 
 void PreviewLayout::draw(QPainter* painter, const PaintContext& context) {
