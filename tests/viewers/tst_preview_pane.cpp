@@ -2,15 +2,20 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "viewers/core/preview_document.h"
+#include "viewers/core/preview_layout.h"
 #include "viewers/preview_pane.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -305,6 +310,64 @@ private Q_SLOTS:
         QVERIFY(refresh(pane));
         QCOMPARE(shown(pane), expectedFor(w));
         QVERIFY(!refresh(pane));
+    }
+
+    // The text box draws, selects and copies as it did with Qt's own layout: a twin text box over
+    // a copy of the document, scrolled, selected and dragged over alike, looks and copies the same.
+    void paintsSelectsAndCopiesAsBefore() {
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        holdTimers(w);
+        PreviewPane& pane = *w.preview_pane;
+        w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
+        seedTable(w, numberedRows(300, QStringLiteral("with <-1->words<-1-> enough to make the preview taller than its box")));
+        w.show();
+        w.preview_page_action->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        refresh(pane);
+        w.table->item(150, 1)->setText(QStringLiteral("Edited row, <-1->longer<-1-> than before, so that it wraps "
+                                                      "onto a second line of the box and moves every row below"));
+        QVERIFY(refresh(pane));
+        QTextEdit* box = pane.preview_text;
+        auto* layout = qobject_cast<viewers::PreviewLayout*>(box->document()->documentLayout());
+        QVERIFY(layout);
+        QTRY_COMPARE(layout->waitingBlocks(), 0);
+
+        auto* twin = new QTextEdit(pane.preview_widget);
+        twin->setStyleSheet(box->styleSheet());
+        twin->setReadOnly(true);
+        std::unique_ptr<QTextDocument> copy(box->document()->clone());
+        twin->setDocument(copy.get());
+        twin->setGeometry(box->geometry());
+        twin->show();
+        QVERIFY(QTest::qWaitForWindowExposed(twin));
+        QTRY_COMPARE(twin->verticalScrollBar()->maximum(), box->verticalScrollBar()->maximum());
+
+        const int middle = box->document()->findBlockByNumber(149).position() + 5;
+        for (QTextEdit* edit : {box, twin}) {
+            edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() / 2);
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(middle);
+            cursor.setPosition(middle + 90, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+        }
+        QCOMPARE(box->verticalScrollBar()->value(), twin->verticalScrollBar()->value());
+        QCOMPARE(box->grab().toImage(), twin->grab().toImage());
+
+        // A drag over the middle of the box selects and copies the same text.
+        QStringList copied;
+        for (QTextEdit* edit : {box, twin}) {
+            QWidget* view = edit->viewport();
+            QTest::mousePress(view, Qt::LeftButton, {}, QPoint(30, 40));
+            QTest::mouseMove(view, QPoint(view->width() / 2, view->height() - 30));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() - 30));
+            QVERIFY(edit->textCursor().hasSelection());
+            edit->copy();
+            copied << QGuiApplication::clipboard()->text();
+        }
+        QCOMPARE(copied.at(0), copied.at(1));
+        QVERIFY(copied.at(0).contains(QStringLiteral("Edited row, longer than before")));
+        QCOMPARE(box->grab().toImage(), twin->grab().toImage());
     }
 
     // A large column is rewritten a slice at a time from a snapshot: edits made meanwhile reach
