@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/workspace.h"
+#include "viewers/core/preview_document.h"
 #include "viewers/core/preview_layout.h"
 
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <algorithm>
 #include <exception>
 
 namespace tess {
@@ -171,14 +171,13 @@ void PreviewPane::startBuild() {
     m_builtGeneration = m_generation;
     m_builtStyles = workspace.styles;
     m_scrollTop = preview_text->verticalScrollBar()->value();
-    // The changed rows alone when the rows themselves stayed; a failure half-way reads all next time.
+    // The changed rows alone when the rows themselves stayed (a failure reads them all next time).
     bool started = false;
     if (!m_columnStale && m_updater->rowCount() == rows) {
         viewers::PreviewRowChanges changes{{}, workspace.styles};
         for (const int row : std::as_const(m_changedRows)) changes.rows.append({row, textAt(row)});
         started = m_updater->start(std::move(changes));
     }
-    m_columnStale = true;
     if (!started) {
         viewers::PreviewSnapshot snapshot{{}, workspace.styles};
         snapshot.rows.reserve(rows);

@@ -12,7 +12,6 @@
 // scroll position.
 
 #include "platform/style_map.h"
-#include "viewers/core/preview_document.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +27,9 @@ class QWidget;
 namespace tess {
 
 class Workspace;
+namespace viewers {
+class PreviewUpdater;
+}
 
 class PreviewPane : public QObject {
     Q_OBJECT

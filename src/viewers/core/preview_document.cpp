@@ -9,8 +9,8 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace tess::viewers {
 

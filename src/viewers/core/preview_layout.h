@@ -7,9 +7,10 @@
 // changed character in the middle of 100,000 paragraphs). This one keeps the paragraphs'
 // heights in a BlockHeights and finds positions from them, so a change costs the layout of the
 // changed paragraphs and O(log n) (O(n) memory moves when paragraphs come or go). Changed
-// paragraphs are laid out at once; when the page width, the default font or the text options
-// change, every paragraph keeps its old height until it is laid out again in the idle time (a
-// slice at a time, in document order) or as soon as it is painted, hit or asked for its place.
+// paragraphs are laid out at once (up to a few thousand a change; more wait with an estimated
+// height). When the page width, the default font or the text options change, every paragraph
+// keeps its old height until it is laid out again in the idle time (a slice at a time, in
+// document order) or as soon as it is painted, hit or asked for its place.
 //
 // The preview writes plain paragraphs with character formats only: paragraph margins, indents,
 // backgrounds, lists, tables, images and floating frames are not laid out.
