@@ -336,8 +336,7 @@ private Q_SLOTS:
         auto* twin = new QTextEdit(pane.preview_widget);
         twin->setStyleSheet(box->styleSheet());
         twin->setReadOnly(true);
-        std::unique_ptr<QTextDocument> copy(box->document()->clone());
-        twin->setDocument(copy.get());
+        twin->setDocument(box->document()->clone(twin));
         twin->setGeometry(box->geometry());
         twin->show();
         QVERIFY(QTest::qWaitForWindowExposed(twin));
