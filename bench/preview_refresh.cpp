@@ -1,8 +1,9 @@
 // The preview page over a large translation grid: refreshes after the whole column, one target
-// cell and the style map changed, each timed as the user feels it (the longest stretch the GUI
-// thread spends without returning to the event loop, while the preview is rewritten and for a
-// while after, when the text box may still lay it out) and in total; then the cost of a refresh
-// tick when nothing changed, which the 1000 ms timer pays all run long.
+// cell (in the middle, near the top) and the style map changed, each timed as the user feels it
+// (the longest stretch the GUI thread spends without returning to the event loop, while the
+// preview is rewritten and for a while after, when the text box may still lay it out) and in
+// total; then the cost of a refresh tick when nothing changed, which the 1000 ms timer pays all
+// run long.
 //
 //   build/bench/bench_preview_refresh 10000      (GAPS=1 also prints every stretch over 10 ms)
 
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -131,9 +133,24 @@ int main(int argc, char** argv) {
     print("one target cell edited", measureRefresh(*w, [&] {
               w->table->item(n / 2, 1)->setText(QStringLiteral("edited <-1->target<-1-> text"));
           }));
+    // Near the top nearly every paragraph lies below the change.
+    print("one target cell edited near the top", measureRefresh(*w, [&] {
+              w->table->item(n / 100, 1)->setText(QStringLiteral("edited <-1->near<-1-> the top"));
+          }));
     print("style map changed (every row rewritten)", measureRefresh(*w, [&] {
               w->workspace->styles.insert(1, QStringLiteral("<w:rPr %1><w:i/></w:rPr>").arg(kW));
           }));
+
+    // A narrower text box lays every paragraph out again at its new width.
+    {
+        QTextEdit* box = w->preview_pane->preview_text;
+        LoopWatch watch;
+        watch.start();
+        box->resize(box->width() - 100, box->height());
+        runFor(4000);
+        std::printf("  text box narrowed (every row laid out again): longest GUI stretch %.1f ms in the 4 s after\n",
+                    watch.longestMs());
+    }
 
     // A tick with nothing changed, as the timer and the selection hook make it.
     PreviewPane& pane = *w->preview_pane;

@@ -4,6 +4,7 @@
 #include "app/core/logger.h"
 #include "app/workspace.h"
 #include "viewers/core/preview_document.h"
+#include "viewers/core/preview_layout.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -68,6 +69,7 @@ void PreviewPane::setupUI() {
     preview_text->setReadOnly(true);
     preview_text->setContextMenuPolicy(Qt::NoContextMenu);
     preview_text->document()->setUndoRedoEnabled(false);
+    viewers::PreviewLayout::install(preview_text->document());
     m_updater = std::make_unique<viewers::PreviewUpdater>(preview_text->document());
 
     toggle_button = new QPushButton(QStringLiteral("Stop Auto-Refresh"));
@@ -105,24 +107,41 @@ void PreviewPane::toggle_auto_refresh() {
 }
 
 // Every change that can reach the target column's text bumps the generation; the refresh
-// compares numbers instead of reading the column.
+// compares numbers instead of reading the column. A change of cells names its rows; any other
+// change of the model may have moved every row.
 void PreviewPane::watchTable() {
     if (!workspace.table) return;
     QAbstractItemModel* model = workspace.table->model();
-    const auto bump = [this] { ++m_generation; };
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 const bool column = from.column() <= kTargetColumn && kTargetColumn <= to.column();
                 const bool text = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
-                if (column && text) ++m_generation;
+                if (column && text) noteChangedRows(from.row(), to.row());
             });
+    const auto reshaped = [this] {
+        m_columnStale = true;
+        ++m_generation;
+    };
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                               &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(model, signal, this, bump);
-    connect(model, &QAbstractItemModel::rowsMoved, this, bump);
-    connect(model, &QAbstractItemModel::columnsMoved, this, bump);
-    connect(model, &QAbstractItemModel::modelReset, this, bump);
-    connect(model, &QAbstractItemModel::layoutChanged, this, bump);
+        connect(model, signal, this, reshaped);
+    connect(model, &QAbstractItemModel::rowsMoved, this, reshaped);
+    connect(model, &QAbstractItemModel::columnsMoved, this, reshaped);
+    connect(model, &QAbstractItemModel::modelReset, this, reshaped);
+    connect(model, &QAbstractItemModel::layoutChanged, this, reshaped);
+}
+
+// Past a few thousand rows, reading the column whole is as cheap as looking rows up one by one.
+void PreviewPane::noteChangedRows(int first, int last) {
+    ++m_generation;
+    constexpr qsizetype kMostRowsNoted = 4096;
+    if (m_columnStale) return;
+    if (first < 0 || last < first || last - first >= kMostRowsNoted - m_changedRows.size()) {
+        m_columnStale = true;
+        m_changedRows.clear();
+        return;
+    }
+    for (int row = first; row <= last; ++row) m_changedRows.append(row);
 }
 
 bool PreviewPane::upToDate() {
@@ -143,19 +162,30 @@ void PreviewPane::update_preview() {
 }
 
 void PreviewPane::startBuild() {
-    viewers::PreviewSnapshot snapshot;
-    QTableWidget* table = workspace.table;
+    const QTableWidget* table = workspace.table;
     const int rows = table ? table->rowCount() : 0;
-    snapshot.rows.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
+    const auto textAt = [table](int row) {
         const QTableWidgetItem* item = table->item(row, kTargetColumn);
-        snapshot.rows.append(item ? std::optional<QString>(item->text()) : std::nullopt);
-    }
-    snapshot.styles = workspace.styles;
+        return item ? std::optional<QString>(item->text()) : std::nullopt;
+    };
     m_builtGeneration = m_generation;
     m_builtStyles = workspace.styles;
     m_scrollTop = preview_text->verticalScrollBar()->value();
-    m_updater->start(std::move(snapshot));
+    // The changed rows alone when the rows themselves stayed (a failure reads them all next time).
+    bool started = false;
+    if (!m_columnStale && m_updater->rowCount() == rows) {
+        viewers::PreviewRowChanges changes{{}, workspace.styles};
+        for (const int row : std::as_const(m_changedRows)) changes.rows.append({row, textAt(row)});
+        started = m_updater->start(std::move(changes));
+    }
+    if (!started) {
+        viewers::PreviewSnapshot snapshot{{}, workspace.styles};
+        snapshot.rows.reserve(rows);
+        for (int row = 0; row < rows; ++row) snapshot.rows.append(textAt(row));
+        m_updater->start(std::move(snapshot));
+    }
+    m_changedRows.clear();
+    m_columnStale = false;
     buildSlice();
 }
 
@@ -173,6 +203,7 @@ void PreviewPane::buildSlice() {
 void PreviewPane::abandonBuild() {
     m_updater->forget();
     m_builtGeneration = 0;
+    m_columnStale = true;
 }
 
 }  // namespace tess

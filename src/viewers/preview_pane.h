@@ -5,10 +5,11 @@
 //
 // A refresh costs next to nothing unless the target column or the style map changed since the
 // last one: the grid's model bumps a generation counter on every change that can reach column 1.
-// A rebuild reads a snapshot of the column and rewrites only the paragraphs of rows that differ
-// from what the text box shows, a slice at a time (a few milliseconds each, the event loop
-// running between slices), so the text box lays out only what changed and keeps its scroll
-// position.
+// A rebuild reads only the rows whose target cell changed (the whole column after rows were
+// inserted, removed, moved or reset) and the updater rewrites only the paragraphs of rows that
+// differ from what the text box shows, a slice at a time (a few milliseconds each, the event loop
+// running between slices); the text box's own layout places only what changed, so it keeps its
+// scroll position.
 
 #include "platform/style_map.h"
 
@@ -65,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void watchTable();
+    void noteChangedRows(int first, int last);
     bool upToDate();
     void startBuild();
     void buildSlice();
@@ -73,6 +75,8 @@ private:
     quint64 m_generation = 1;       // bumped by every change that can reach the target column
     quint64 m_builtGeneration = 0;  // the generation the shown (or coming) preview was taken at
     StyleMap m_builtStyles;         // the style map the last build read
+    bool m_columnStale = true;  // rows came, went or moved: the next build reads the column whole
+    QList<int> m_changedRows;   // rows whose target cell changed since the last build read them
     std::unique_ptr<viewers::PreviewUpdater> m_updater;  // keeps preview_text's document
     QTimer* m_sliceTimer = nullptr;
     int m_sliceBudgetMs = 12;

@@ -1,15 +1,22 @@
 #include "support/core/rich_text_render.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "viewers/core/preview_document.h"
+#include "viewers/core/preview_layout.h"
 #include "viewers/preview_pane.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -43,6 +50,19 @@ bool refresh(PreviewPane& pane) {
 }
 
 QString shown(const PreviewPane& pane) { return renderRichText(*pane.preview_text->document()); }
+
+// The preview the grid's column and style map call for, written whole into a document of its own.
+QString expectedFor(const MainWindow& w) {
+    viewers::PreviewSnapshot snapshot;
+    for (int row = 0; row < w.table->rowCount(); ++row) {
+        const QTableWidgetItem* item = w.table->item(row, 1);
+        snapshot.rows.append(item ? std::optional<QString>(item->text()) : std::nullopt);
+    }
+    snapshot.styles = w.workspace->styles;
+    QTextDocument document;
+    viewers::buildPreview(&document, snapshot);
+    return renderRichText(document);
+}
 
 QList<TextRow> numberedRows(int n, const QString& words) {
     QList<TextRow> rows;
@@ -204,6 +224,149 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), kept);
         QTest::qWait(50);
         QCOMPARE(bar->value(), kept);
+    }
+
+    // The pane re-reads only the rows whose target cell changed, unless rows were added, removed
+    // or moved. Each change is made once after a finished refresh and once while a rebuild of
+    // every row runs; either way the next refresh must show the grid as it is.
+    void followsEveryKindOfChange_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"edit cells", "edit a cell twice", "delete an item",
+                                   "take an item", "replace an item", "insert a row", "remove rows",
+                                   "sort", "clear contents", "fewer rows", "restyle and edit",
+                                   "edit a wide range"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void followsEveryKindOfChange() {
+        QFETCH(QString, change);
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        holdTimers(w);
+        PreviewPane& pane = *w.preview_pane;
+        w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
+        QList<QPair<QString, std::optional<QString>>> rows;
+        for (const TextRow& row : numberedRows(1500, QStringLiteral("<-1->bold<-1-> words")))
+            rows.append({row.first, row.second});
+        rows[7].second.reset();
+        seedTable(w, rows);
+        QTableWidget* t = w.table;
+        const auto makeChange = [&](int round) {
+            const QString tag = QStringLiteral(" (%1)").arg(round);
+            if (change == u"edit cells") {
+                t->item(3, 1)->setText(QStringLiteral("third") + tag);
+                t->item(1400, 1)->setText(QStringLiteral("far <-1->down<-1->") + tag);
+                t->setItem(7, 1, new QTableWidgetItem(QStringLiteral("was missing") + tag));
+            } else if (change == u"edit a cell twice") {
+                t->item(10, 1)->setText(QStringLiteral("first") + tag);
+                t->item(10, 1)->setText(QStringLiteral("second") + tag);
+            } else if (change == u"delete an item") {
+                delete t->item(20 + round, 1);
+            } else if (change == u"take an item") {
+                delete t->takeItem(30 + round, 1);
+            } else if (change == u"replace an item") {
+                t->setItem(40, 1, new QTableWidgetItem(QStringLiteral("new item") + tag));
+            } else if (change == u"insert a row") {
+                t->insertRow(2);
+                t->setItem(2, 1, new QTableWidgetItem(QStringLiteral("inserted") + tag));
+                t->item(3, 1)->setText(QStringLiteral("below the new row") + tag);
+            } else if (change == u"remove rows") {
+                t->removeRow(0);
+                t->removeRow(999);
+                t->item(1, 1)->setText(QStringLiteral("moved up") + tag);
+            } else if (change == u"sort") {
+                t->sortItems(0, round == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            } else if (change == u"clear contents") {
+                t->clearContents();
+                t->setItem(1, 1, new QTableWidgetItem(QStringLiteral("alone") + tag));
+            } else if (change == u"fewer rows") {
+                t->setRowCount(1000 - round);
+            } else if (change == u"restyle and edit") {
+                w.workspace->styles.insert(1, rPr(round == 0 ? QStringLiteral("<w:i/>") : QStringLiteral("<w:u/>")));
+                t->item(100, 1)->setText(QStringLiteral("<-1->restyled<-1->") + tag);
+            } else if (change == u"edit a wide range") {
+                // A bulk change reported as one range, wider than the pane notes row by row.
+                QAbstractItemModel* model = t->model();
+                model->blockSignals(true);
+                for (int row = round; row < t->rowCount(); ++row) t->item(row, 1)->setText(QStringLiteral("many") + tag);
+                model->blockSignals(false);
+                Q_EMIT model->dataChanged(model->index(round, 0), model->index(t->rowCount() - 1, 1));
+            }
+        };
+
+        refresh(pane);
+        QCOMPARE(shown(pane), expectedFor(w));
+        makeChange(0);
+        QVERIFY(refresh(pane));
+        QCOMPARE(shown(pane), expectedFor(w));
+
+        // The same kind of change again, this time while every row is being rewritten.
+        w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/><w:i/>")));
+        pane.setSliceBudget(0);
+        pane.update_preview();
+        QVERIFY(pane.isBuilding());
+        makeChange(1);
+        QVERIFY(settle(pane));
+        pane.setSliceBudget(12);
+        QVERIFY(refresh(pane));
+        QCOMPARE(shown(pane), expectedFor(w));
+        QVERIFY(!refresh(pane));
+    }
+
+    // The text box draws, selects and copies as it did with Qt's own layout: a twin text box over
+    // a copy of the document, scrolled, selected and dragged over alike, looks and copies the same.
+    void paintsSelectsAndCopiesAsBefore() {
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        holdTimers(w);
+        PreviewPane& pane = *w.preview_pane;
+        w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
+        seedTable(w, numberedRows(300, QStringLiteral("with <-1->words<-1-> enough to make the preview taller than its box")));
+        w.show();
+        w.preview_page_action->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        refresh(pane);
+        w.table->item(150, 1)->setText(QStringLiteral("Edited row, <-1->longer<-1-> than before, so that it wraps "
+                                                      "onto a second line of the box and moves every row below"));
+        QVERIFY(refresh(pane));
+        QTextEdit* box = pane.preview_text;
+        auto* layout = qobject_cast<viewers::PreviewLayout*>(box->document()->documentLayout());
+        QVERIFY(layout);
+        QTRY_COMPARE(layout->waitingBlocks(), 0);
+
+        auto* twin = new QTextEdit(pane.preview_widget);
+        twin->setStyleSheet(box->styleSheet());
+        twin->setReadOnly(true);
+        twin->setDocument(box->document()->clone(twin));
+        twin->setGeometry(box->geometry());
+        twin->show();
+        QVERIFY(QTest::qWaitForWindowExposed(twin));
+        QTRY_COMPARE(twin->verticalScrollBar()->maximum(), box->verticalScrollBar()->maximum());
+
+        const int middle = box->document()->findBlockByNumber(149).position() + 5;
+        for (QTextEdit* edit : {box, twin}) {
+            edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() / 2);
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(middle);
+            cursor.setPosition(middle + 90, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+        }
+        QCOMPARE(box->verticalScrollBar()->value(), twin->verticalScrollBar()->value());
+        QCOMPARE(box->grab().toImage(), twin->grab().toImage());
+
+        // A drag over the middle of the box selects and copies the same text.
+        QStringList copied;
+        for (QTextEdit* edit : {box, twin}) {
+            QWidget* view = edit->viewport();
+            QTest::mousePress(view, Qt::LeftButton, {}, QPoint(30, 40));
+            QTest::mouseMove(view, QPoint(view->width() / 2, view->height() - 30));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() - 30));
+            QVERIFY(edit->textCursor().hasSelection());
+            edit->copy();
+            copied << QGuiApplication::clipboard()->text();
+        }
+        QCOMPARE(copied.at(0), copied.at(1));
+        QVERIFY(copied.at(0).contains(QStringLiteral("Edited row, longer than before")));
+        QCOMPARE(box->grab().toImage(), twin->grab().toImage());
     }
 
     // A large column is rewritten a slice at a time from a snapshot: edits made meanwhile reach

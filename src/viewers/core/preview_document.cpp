@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tess::viewers {
 
@@ -72,27 +73,56 @@ void PreviewUpdater::start(PreviewSnapshot snapshot) {
         m_known = true;
     }
     const PreviewRows& now = snapshot.rows;
-    // Rows drawn with other styles may look different although their text is the same.
-    const bool sameStyles = m_styles.isSharedWith(snapshot.styles) || m_styles == snapshot.styles;
     qsizetype front = 0;
     qsizetype back = 0;
-    if (sameStyles) {
+    if (sameStyles(snapshot.styles)) {
         const qsizetype common = std::min(m_rows.size(), now.size());
         while (front < common && m_rows.at(front) == now.at(front)) ++front;
         while (back < common - front && m_rows.at(m_rows.size() - 1 - back) == now.at(now.size() - 1 - back)) ++back;
     }
+    const qsizetype oldCount = m_rows.size();
+    begin(std::move(snapshot), oldCount, front, back);
+}
+
+// The old rows are taken over and changed in place: no copy of the whole column, no comparison.
+bool PreviewUpdater::start(PreviewRowChanges changes) {
+    if (m_busy) step(-1);
+    const qsizetype count = m_rows.size();
+    const auto outside = [count](const auto& change) { return change.first < 0 || change.first >= count; };
+    if (!m_known || std::any_of(changes.rows.cbegin(), changes.rows.cend(), outside)) return false;
+    qsizetype front = count;
+    qsizetype last = -1;
+    PreviewSnapshot snapshot{std::exchange(m_rows, {}), std::move(changes.styles)};
+    for (auto& [row, text] : changes.rows) {
+        snapshot.rows[row] = std::move(text);
+        front = std::min(front, row);
+        last = std::max(last, row);
+    }
+    qsizetype back = count - 1 - std::max(last, front - 1);
+    // Rows drawn with other styles may look different although their text is the same.
+    if (!sameStyles(snapshot.styles)) front = back = 0;
+    begin(std::move(snapshot), count, front, back);
+    return true;
+}
+
+bool PreviewUpdater::sameStyles(const StyleMap& styles) const {
+    return m_styles.isSharedWith(styles) || m_styles == styles;
+}
+
+// Old rows [front, oldCount - back) give way to the snapshot's rows [front, size - back).
+void PreviewUpdater::begin(PreviewSnapshot snapshot, qsizetype oldCount, qsizetype front, qsizetype back) {
+    if (!sameStyles(snapshot.styles)) m_formats.clear();
     m_oldFrom = front;
-    m_oldTo = m_rows.size() - back;
+    m_oldTo = oldCount - back;
     m_oldTail = m_oldTo;
     m_newNext = front;
-    m_newEnd = now.size() - back;
+    m_newEnd = snapshot.rows.size() - back;
     m_position = 0;
     for (qsizetype i = 0; i < front; ++i) m_position += m_lengths.at(i);
     m_oldChars = 0;
     for (qsizetype i = m_oldFrom; i < m_oldTo; ++i) m_oldChars += m_lengths.at(i);
     m_newLengths.clear();
     m_fastestStepMs = std::numeric_limits<double>::max();
-    if (!sameStyles) m_formats.clear();
     m_target = std::move(snapshot);
     m_busy = true;
 }

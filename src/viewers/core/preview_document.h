@@ -47,6 +47,12 @@ struct PreviewSnapshot {
     PreviewRows rows;
     StyleMap styles;
 };
+// Or only what changed since the update before, the number of rows staying the same: the new
+// text of some rows (a row may come more than once; the last one counts) and the style map.
+struct PreviewRowChanges {
+    QList<std::pair<qsizetype, std::optional<QString>>> rows;
+    StyleMap styles;
+};
 
 class PreviewUpdater {
 public:
@@ -57,6 +63,12 @@ public:
     // Starts bringing the document to `snapshot`. An update that is still running is finished
     // first, in one step.
     void start(PreviewSnapshot snapshot);
+    // The same from the rows of the update before with `changes` applied, without comparing
+    // rows; false (and nothing started) when the document's content is not known or a row is
+    // out of range.
+    bool start(PreviewRowChanges changes);
+    // The number of rows the document shows, or will show when the running update is complete.
+    qsizetype rowCount() const { return m_busy ? m_target.rows.size() : m_rows.size(); }
     // Rewrites rows until the update is complete or `budgetMs` has run out, one row at least; true
     // when the document shows the snapshot. A negative budget completes the update in one step.
     bool step(qint64 budgetMs);
@@ -66,6 +78,8 @@ public:
     void forget();
 
 private:
+    bool sameStyles(const StyleMap& styles) const;
+    void begin(PreviewSnapshot snapshot, qsizetype oldCount, qsizetype front, qsizetype back);
     qsizetype removeOldRows(QTextCursor& cursor, qsizetype count);
     qsizetype writeRows(QTextCursor& cursor, qsizetype count);
     void sizeNextStep(double& rowsPerStep, double spentMs, double budgetMs, bool full);
