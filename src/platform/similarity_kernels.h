@@ -143,8 +143,9 @@ private:
     BitPattern m_pattern;
     // The M rows of the pattern by character id, `lanes words` each, and one empty row past the
     // alphabet that pads the lanes: a lane step reads its row without a lookup.
-    // Larger alphabets (a memory of many scripts) scan one pair at a time instead.
-    static constexpr Id kDenseAlphabet = 65536;
+    // Every query of every worker keeps such a table (512 KiB at most); larger alphabets (a memory
+    // of many scripts) scan one pair at a time instead.
+    static constexpr Id kDenseAlphabet = 16384;
     std::vector<std::uint64_t> m_dense;
     size_t m_denseWords = 0;  // 0: no lanes for this pattern
     std::vector<Id> m_denseIds;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -548,6 +549,33 @@ private Q_SLOTS:
             QCOMPARE(g.score.average, e.score.average);
         }
         QVERIFY(got.stats.pairs > 0);
+    }
+
+    // More distinct characters than the lanes' row tables take: such texts are scanned one pair
+    // at a time, with the same results.
+    void searchOverALargeAlphabet() {
+        QRandomGenerator rng(31);
+        auto text = [&](int length) {
+            QString out;
+            for (int i = 0; i < length; ++i) {
+                out.append(QChar(char16_t(0x4E00 + rng.bounded(0x5200))));
+                if (rng.bounded(6) == 0) out.append(QLatin1Char(' '));
+            }
+            return out;
+        };
+        QList<QString> units, rows;
+        for (int i = 0; i < 500; ++i) units.append(text(60 + rng.bounded(100)));
+        for (int i = 0; i < 12; ++i) rows.append(i % 2 ? text(60) : units[i * 7].left(50) + text(10));
+        QSet<QChar> letters;
+        for (const QString& u : units)
+            for (QChar c : u) letters.insert(c);
+        QVERIFY(letters.size() > 17000);
+        const sim::SearchOutcome got = sim::findBestMatches(rows, units);
+        const QList<sim::BestMatch> expected = scoreEveryPair(rows, units);
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QCOMPARE(got.best[r].candidate, expected[r].candidate);
+            QCOMPARE(got.best[r].score.average, expected[r].score.average);
+        }
     }
 
     void searchWithoutCandidates() {
