@@ -141,10 +141,10 @@ private:
     int m_letters = 0;                  // characters of the words of a, blanks not counted
     std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
     BitPattern m_pattern;
-    // The M rows of the pattern by character id, `lanes words` each, and one empty row past the
-    // alphabet that pads the lanes: a lane step reads its row without a lookup.
-    // Every query of every worker keeps such a table (512 KiB at most); larger alphabets (a memory
-    // of many scripts) scan one pair at a time instead.
+    // The M rows of the pattern by character id, m_denseWords 64-bit words each, and one empty row
+    // past the alphabet that pads the lanes: a lane step reads its row without a lookup. Every
+    // query of every worker keeps such a table (512 KiB at most); larger alphabets (a memory of
+    // many scripts) scan one pair at a time instead.
     static constexpr Id kDenseAlphabet = 16384;
     std::vector<std::uint64_t> m_dense;
     size_t m_denseWords = 0;  // 0: no lanes for this pattern
