@@ -1,6 +1,5 @@
 #include "platform/similarity.h"
 
-#include "platform/pytext.h"
 #include "platform/similarity_kernels.h"
 #include "platform/similarity_token_set.h"
 
@@ -9,11 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 
 namespace tess::sim {
-
-using detail::Id;
 
 std::u32string toCodePoints(QStringView s) {
     std::u32string out(size_t(s.size()), U'\0');
@@ -52,53 +48,6 @@ std::vector<std::u32string> tokenSet(std::u32string_view normalized) {
     words.erase(std::unique(words.begin(), words.end()), words.end());
     return words;
 }
-
-namespace {
-
-// Dense ids, in order of first appearance, for the code points of a pair of texts: a small
-// open-addressing table, cleared through the ids it handed out.
-class SmallAlphabet {
-public:
-    void reset() {
-        for (char32_t c : m_points) m_slots[slotOf(c)] = {kEmpty, 0};
-        m_points.clear();
-    }
-    Id id(char32_t c) {
-        if (m_points.size() * 2 >= m_slots.size()) grow();
-        size_t i = hash(c) & (m_slots.size() - 1);
-        while (m_slots[i].key != kEmpty) {
-            if (m_slots[i].key == c) return m_slots[i].id;
-            i = (i + 1) & (m_slots.size() - 1);
-        }
-        m_slots[i] = {c, Id(m_points.size())};
-        m_points.push_back(c);
-        return m_slots[i].id;
-    }
-    Id size() const { return Id(m_points.size()); }
-
-private:
-    static constexpr char32_t kEmpty = 0xFFFFFFFF;
-    struct Slot {
-        char32_t key;
-        Id id;
-    };
-    static size_t hash(char32_t c) { return size_t((std::uint64_t(c) * 0x9E3779B97F4A7C15ull) >> 40); }
-    size_t slotOf(char32_t c) const {
-        size_t i = hash(c) & (m_slots.size() - 1);
-        while (m_slots[i].key != c) i = (i + 1) & (m_slots.size() - 1);
-        return i;
-    }
-    void grow() {
-        const std::vector<char32_t> points = m_points;
-        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{kEmpty, 0});
-        m_points.clear();
-        for (char32_t c : points) id(c);
-    }
-    std::vector<Slot> m_slots = std::vector<Slot>(64, Slot{kEmpty, 0});
-    std::vector<char32_t> m_points;
-};
-
-}  // namespace
 
 int tokenSetRatio(std::u32string_view a, std::u32string_view b) { return detail::tokenSetRatioOf(a, b); }
 
