@@ -27,7 +27,6 @@ public:
     int words() const { return m_words; }
     const std::uint32_t* rows() const { return m_rowOf.data(); }
     const std::uint64_t* masks() const { return m_masks.data(); }
-    std::size_t maskCount() const { return m_masks.size(); }
     std::uint64_t* mutableMasks() { return m_masks.data(); }
 
 private:
@@ -74,7 +73,6 @@ inline std::uint64_t signatureBit(Id word) {
 // The words, as ids of a normalised-character alphabet.
 class Vocabulary {
 public:
-    void clear();
     Id add(const std::vector<Id>& chars);  // appends; ids are given in call order
     const Id* chars(Id token) const { return m_chars.data() + m_offsets[token]; }
     int length(Id token) const { return int(m_offsets[token + 1] - m_offsets[token]); }

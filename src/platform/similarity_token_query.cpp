@@ -8,11 +8,6 @@ namespace tess::sim::detail {
 
 // Vocabulary and token-set ratio
 
-void Vocabulary::clear() {
-    m_chars.clear();
-    m_offsets.assign(1, 0);
-}
-
 Id Vocabulary::add(const std::vector<Id>& chars) {
     m_chars.insert(m_chars.end(), chars.begin(), chars.end());
     m_offsets.push_back(std::uint32_t(m_chars.size()));
