@@ -128,13 +128,10 @@ public:
     class LoadScope {
     public:
         explicit LoadScope(Workspace& w) : m_w(&w) { ++w.m_loads; }
-        LoadScope(LoadScope&& other) noexcept : m_w(std::exchange(other.m_w, nullptr)) {}
         LoadScope(const LoadScope&) = delete;
         LoadScope& operator=(const LoadScope&) = delete;
         LoadScope& operator=(LoadScope&&) = delete;
-        ~LoadScope() {
-            if (m_w) --m_w->m_loads;
-        }
+        ~LoadScope() { --m_w->m_loads; }
 
     private:
         Workspace* m_w;

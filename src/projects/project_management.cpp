@@ -49,7 +49,7 @@ ProjectManagement::ProjectManagement(Workspace& ws, QWidget* parent)
                 if (autosave_active()) autosave_timer->stop();
                 m_sync.reset();
             }));
-    workspace.stored_project_segments = [this] { return m_sync ? m_storedRows : 0; };
+    workspace.stored_project_segments = [this] { return m_sync ? m_sync->storedRows() : 0; };
 }
 
 ProjectManagement::~ProjectManagement() { workspace.stored_project_segments = nullptr; }

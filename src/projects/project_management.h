@@ -126,7 +126,6 @@ private:
     std::unique_ptr<projects::ProjectSync> m_sync;
     projects::ProgressCache m_progress;
     QList<Row> m_rows;
-    int m_storedRows = 0;  // rows in the loaded project's database after the last read or write
     bool m_tickBoxOpen = false;
 };
 

@@ -83,10 +83,8 @@ bool ProjectManagement::autosave_active() const { return autosave_timer && autos
 
 Status ProjectManagement::writePending() {
     if (!m_sync) return {};
-    const projects::GridRows grid = gridRows();
-    Status s = m_sync->write(grid);
+    Status s = m_sync->write(gridRows());
     if (s) {
-        m_storedRows = grid.rowCount();
         m_progress.remember(m_sync->dbPath(), m_sync->counts());
         refreshLoadedBar();
     }
@@ -181,7 +179,6 @@ void ProjectManagement::adoptProject(const QString& dbPath, const projects::Proj
     sync->adopt(rows);
     m_progress.remember(dbPath, sync->counts());
     m_sync = std::move(sync);
-    m_storedRows = int(rows.ids.size());
     const QString folder = projects::folderOfDatabase(dbPath);
     workspace.set_project(dbPath, QFileInfo(folder).fileName(), folder);
 }

@@ -44,13 +44,12 @@ bool isSymlinkMember(zip_t* zip, zip_uint64_t index) {
 
 // Writes one member, cut off at its declared size: a member that yields more than it declares
 // (or less: a damaged one) is refused.
-Status extractFile(zip_t* zip, zip_uint64_t index, qint64 declared, const QString& target) {
+Status extractFile(zip_t* zip, zip_uint64_t index, const QString& name, qint64 declared, const QString& target) {
     zip_file_t* in = zip_fopen_index(zip, index, 0);
     if (!in) return Error{zipError(zip)};
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(in, zip_fclose);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return Error{out.errorString()};
-    const QString name = QString::fromUtf8(zip_get_name(zip, index, ZIP_FL_ENC_GUESS));
     char buffer[65536];
     qint64 left = declared;
     for (;;) {
@@ -183,7 +182,7 @@ Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder
                 report.skipped << m.name;
                 continue;
             }
-            if (auto s = extractFile(*opened, m.index, m.size, target); !s) return s.error();
+            if (auto s = extractFile(*opened, m.index, m.name, m.size, target); !s) return s.error();
         }
         report.written << m.name;
     }

@@ -102,6 +102,8 @@ public:
     // Writes what is pending in one transaction; nothing to do when nothing is pending.
     Status write(const GridRows& grid);
     const ProgressCounts& counts() const { return m_counts; }
+    // The rows the database holds after the last read or successful write.
+    int storedRows() const { return int(m_ids.size()); }
 
     int fullWrites() const { return m_fullWrites; }
     int rowWrites() const { return m_rowWrites; }
