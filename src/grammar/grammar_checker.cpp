@@ -175,7 +175,7 @@ void GrammarChecker::finishCheck(const QString& sentText, const Result<QList<Gra
     }
     errors = *edits;
     errors_text = sentText;
-    logger().info(QStringLiteral("Errors found: ") + withoutKey(grammar::editsToText(errors), sapling_api_key));
+    logger().info(QStringLiteral("Errors found: ") + shortServiceText(grammar::editsToText(errors), sapling_api_key));
     if (!highlighter) {
         logger().warning(QStringLiteral("Highlighter is not initialized, skipping"));
         return;

@@ -218,7 +218,7 @@ void GrammarChecker::apply_suggestion(QTextCursor cursor, const QString& suggest
         return fail(QStringLiteral("the text has changed since it was checked."));
     const auto span = grammar::editorSpan(error, grammar::CodePointIndex(sentText));
     if (!span)
-        return fail(QStringLiteral("the suggestion lies outside the text: ") + withoutKey(error.toText(), sapling_api_key));
+        return fail(QStringLiteral("the suggestion lies outside the text: ") + shortServiceText(error.toText(), sapling_api_key));
     cursor.setPosition(span->start);
     cursor.setPosition(span->end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();

@@ -17,8 +17,8 @@ mt::ServiceResult<QString> NMTThread::translate_with_google(const QString& text,
     mt::ServiceResult<QString> result = [&]() -> mt::ServiceResult<QString> {
         if (reply.transportOk()) {
             logger().info(QStringLiteral("API request sent. Response status code: ") + QString::number(reply.status));
-            // The far side's text: should it ever echo the key, the log must not.
-            logger().info(QStringLiteral("API response content: ") + withoutKey(QString::fromUtf8(reply.body), api_key));
+            // The far side's text: short, on one line, and never with the key should it echo it.
+            logger().info(QStringLiteral("API response content: ") + shortServiceText(QString::fromUtf8(reply.body), api_key));
             if (reply.status != 200)
                 logger().error(QStringLiteral("API request failed with status code: ") + QString::number(reply.status));
         }

@@ -147,7 +147,7 @@ KeyCheck KeyVerifier::judgeGoogleCloud(const http::Response& r, const QString& k
     const auto object = http::parseJsonObject(r.body);
     if (!object) return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer is not JSON"), key);
     logger().info(QStringLiteral("Received response: ") +
-                  withoutKey(QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact)), key));
+                  shortServiceText(QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact)), key));
     if (!object->contains(QStringLiteral("data")))
         return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer holds no data"), key);
     return make(service, KeyCheck::Outcome::Valid, {}, key);

@@ -22,7 +22,7 @@
 // settings_page/key_check_report.h does exactly that through the prompts layer.
 
 #include "platform/http_client.h"
-#include "platform/service_text.h"  // withoutKey
+#include "platform/service_text.h"  // withoutKey, shortServiceText
 
 #include <QString>
 
