@@ -41,14 +41,6 @@ Status moveArchives(const QString& from, const QString& to) {
 
 }  // namespace
 
-QString existingEntryFor(const QString& store, const QString& name) {
-    const QStringList entries =
-        QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(store).absoluteFilePath(e);
-    return {};
-}
-
 ImportStaging::ImportStaging(const QString& store) : m_store(store), m_storeExisted(QFileInfo(store).isDir()) {
     if (QDir().mkpath(store)) m_dir = std::make_unique<QTemporaryDir>(store + u'/' + IMPORT_STAGING_PREFIX + QStringLiteral("XXXXXX"));
 }

@@ -40,7 +40,4 @@ private:
     QString m_root;  // the unpacked project folder inside the staging folder
 };
 
-// The entry directly in `store` that `name` would take, letter case ignored; empty when none.
-QString existingEntryFor(const QString& store, const QString& name);
-
 }  // namespace tess::projects

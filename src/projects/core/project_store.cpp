@@ -123,13 +123,18 @@ std::optional<QString> unsafeNameProblem(const QString& name) {
     return std::nullopt;
 }
 
-std::optional<QString> duplicateNameProblem(const QString& name, const QString& store) {
-    const QDir dir(store);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+QString existingEntryFor(const QString& store, const QString& name) {
+    const QStringList entries =
+        QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("A project named \"%1\" already exists. Please choose another name.").arg(e);
-    return std::nullopt;
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(store).absoluteFilePath(e);
+    return {};
+}
+
+std::optional<QString> duplicateNameProblem(const QString& name, const QString& store) {
+    const QString taken = existingEntryFor(store, name);
+    if (taken.isEmpty()) return std::nullopt;
+    return QStringLiteral("A project named \"%1\" already exists. Please choose another name.").arg(QFileInfo(taken).fileName());
 }
 
 bool liesInside(const QString& path, const QString& folder) {
