@@ -184,10 +184,6 @@ void MainWindow::buildOtherPages() {
 
 namespace {
 
-constexpr int kTermbasePage = 4;
-constexpr int kAlignerPage = 6;
-constexpr int kPdfReaderPage = 9;
-
 // A layout shows a widget added to a page on screen only one event-loop pass later.
 void showOnShownPage(QWidget* content) {
     if (content->parentWidget() && content->parentWidget()->isVisible()) content->show();
@@ -227,10 +223,12 @@ PDFReader* MainWindow::pdfReaderPage() {
     return pdf_reader;
 }
 
+// By the page itself, not its number: the stack's order is set where the pages are added.
 void MainWindow::buildLaterPage(int index) {
-    if (index == kTermbasePage) termbasePage();
-    if (index == kAlignerPage) alignerPage();
-    if (index == kPdfReaderPage) pdfReaderPage();
+    const QWidget* page = stacked_widget->widget(index);
+    if (page == termbase_page) termbasePage();
+    if (page == aligner_page) alignerPage();
+    if (page == pdf_reader_page) pdfReaderPage();
 }
 
 // One page an event-loop pass, so that the window answers in between.
