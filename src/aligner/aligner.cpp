@@ -5,7 +5,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "platform/pytext.h"
-#include "termbase/core/term_rows.h"
+#include "termbase/code_questions.h"
 
 #include <QHeaderView>
 
@@ -166,20 +166,10 @@ void Aligner::edit_language_codes() {
 }
 
 std::optional<std::pair<QString, QString>> Aligner::askCodes(const QString& source, const QString& target) {
-    const auto sourceAnswer = prompts::current().getText(
-        {this, QStringLiteral("Edit Source Language"), QStringLiteral("Enter new source language code:"), source});
-    if (!sourceAnswer) return std::nullopt;
-    const auto targetAnswer = prompts::current().getText(
-        {this, QStringLiteral("Edit Target Language"), QStringLiteral("Enter new target language code:"), target});
-    if (!targetAnswer) return std::nullopt;
-    const QString sourceCode = termbase::codeFromAnswer(*sourceAnswer, QStringLiteral("Source"));
-    const QString targetCode = termbase::codeFromAnswer(*targetAnswer, QStringLiteral("Target"));
-    // The codes end up as xml:lang of the TBX and TMX files: the termbase page's check.
-    if (const Status checked = termbase::checkCodes(sourceCode, targetCode); !checked) {
-        prompts::warning(windowForBoxes(), checked.errorMessage());
-        return std::nullopt;
-    }
-    return std::pair{sourceCode, targetCode};
+    return termbase::askTagCodes(
+        this, windowForBoxes(),
+        {QStringLiteral("Edit Source Language"), QStringLiteral("Enter new source language code:")},
+        {QStringLiteral("Edit Target Language"), QStringLiteral("Enter new target language code:")}, source, target);
 }
 
 }  // namespace tess

@@ -7,7 +7,7 @@
 #include "aligner/core/aligner_writers.h"
 #include "app/prompts.h"
 #include "platform/atomic_file.h"
-#include "termbase/core/term_rows.h"
+#include "termbase/code_questions.h"
 
 namespace tess {
 
@@ -108,13 +108,10 @@ void Aligner::runSave(const SaveKind& kind) {
 
 bool Aligner::ensureTagCodes() {
     const exporter::HeaderLabels labels = aligner_model->labels();
-    const Status codes = termbase::checkCodes(labels.source, labels.target);
-    if (codes) return true;
-    prompts::warning(windowForBoxes(), codes.errorMessage() + QStringLiteral("\n\n") + termbase::kTbxNeedsTagCodes);
-    const auto answered = askCodes(labels.source, labels.target);
-    if (!answered) return false;
-    aligner_model->setLabels(answered->first, answered->second);
-    return true;
+    return termbase::ensureTagCodes(
+        windowForBoxes(), labels.source, labels.target,
+        [this](const QString& source, const QString& target) { return askCodes(source, target); },
+        [this](const QString& source, const QString& target) { aligner_model->setLabels(source, target); });
 }
 
 void Aligner::save_tmx() {

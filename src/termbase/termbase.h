@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -76,7 +77,7 @@ private:
     QString label(int column) const;
     // Asks for both codes (prefilled), checked as language tags that differ; nullopt when cancelled
     // or refused (after a box).
-    std::optional<QPair<QString, QString>> askCodes(const QString& source, const QString& target);
+    std::optional<std::pair<QString, QString>> askCodes(const QString& source, const QString& target);
     // Codes taken from an opened file may not be language tags, which a TBX file needs: asks for
     // them first. False when the user gave none.
     bool ensureTagCodes();

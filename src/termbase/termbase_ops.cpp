@@ -8,6 +8,7 @@
 #include "app/prompts.h"
 #include "platform/atomic_file.h"
 #include "platform/pytext.h"
+#include "termbase/code_questions.h"
 #include "termbase/core/term_rows.h"
 #include "termbase/term_table.h"
 
@@ -141,13 +142,9 @@ void Termbase::save_termbase() {
 }
 
 bool Termbase::ensureTagCodes() {
-    const Status codes = termbase::checkCodes(label(0), label(1));
-    if (codes) return true;
-    prompts::warning(window, codes.errorMessage() + QStringLiteral("\n\n") + termbase::kTbxNeedsTagCodes);
-    const auto answered = askCodes(label(0), label(1));
-    if (!answered) return false;
-    setCodes(answered->first, answered->second);
-    return true;
+    return termbase::ensureTagCodes(
+        window, label(0), label(1), [this](const QString& source, const QString& target) { return askCodes(source, target); },
+        [this](const QString& source, const QString& target) { setCodes(source, target); });
 }
 
 QString Termbase::askSavePath() {
@@ -210,18 +207,9 @@ void Termbase::edit_language_codes() {
     prompts::info(window, QStringLiteral("Source: %1, Target: %2").arg(codes->first, codes->second));
 }
 
-std::optional<QPair<QString, QString>> Termbase::askCodes(const QString& source, const QString& target) {
-    const auto sourceAnswer = prompts::current().getText({this, QStringLiteral("Edit Header"), QStringLiteral("Source Language Code:"), source});
-    if (!sourceAnswer) return std::nullopt;
-    const auto targetAnswer = prompts::current().getText({this, QStringLiteral("Edit Header"), QStringLiteral("Target Language Code:"), target});
-    if (!targetAnswer) return std::nullopt;
-    const QString sourceCode = termbase::codeFromAnswer(*sourceAnswer, QStringLiteral("Source"));
-    const QString targetCode = termbase::codeFromAnswer(*targetAnswer, QStringLiteral("Target"));
-    if (const Status codes = termbase::checkCodes(sourceCode, targetCode); !codes) {
-        prompts::warning(window, codes.errorMessage());
-        return std::nullopt;
-    }
-    return QPair<QString, QString>{sourceCode, targetCode};
+std::optional<std::pair<QString, QString>> Termbase::askCodes(const QString& source, const QString& target) {
+    return termbase::askTagCodes(this, window, {QStringLiteral("Edit Header"), QStringLiteral("Source Language Code:")},
+                                 {QStringLiteral("Edit Header"), QStringLiteral("Target Language Code:")}, source, target);
 }
 
 void Termbase::add_row() {
