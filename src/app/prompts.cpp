@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
@@ -89,11 +90,27 @@ bool question(QWidget* parent, const QString& text, const QString& title, QMessa
            QMessageBox::Yes;
 }
 
+QIcon windowIcon() {
+    // The icon file holds five sizes, and QIcon decodes them all when it is made: made anew for
+    // each window, that took start-up several milliseconds and a copy of every size per window.
+    // Windows share one decoded icon instead. The key is the file's full path, so that a run in
+    // another working directory (tests) never gets a stale one. Never destroyed: pixmaps must not
+    // outlive the application object.
+    static QString* loadedFrom = new QString;
+    static QIcon* loaded = new QIcon;
+    const QString path = QFileInfo(WINDOW_ICON_FILE).absoluteFilePath();
+    if (loaded->availableSizes().isEmpty() || *loadedFrom != path) {
+        *loaded = QIcon(path);
+        *loadedFrom = path;
+    }
+    return *loaded;
+}
+
 QMessageBox::StandardButton WidgetPrompts::message(const Message& m) {
     QMessageBox box(m.parent);
     box.setIcon(m.icon);
     box.setWindowTitle(m.title);
-    box.setWindowIcon(QIcon(WINDOW_ICON_FILE));
+    box.setWindowIcon(windowIcon());
     box.setTextFormat(Qt::PlainText);  // texts often carry file content or paths
     box.setText(m.text);
     box.setStandardButtons(m.buttons);

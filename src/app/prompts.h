@@ -22,11 +22,16 @@
 #include <QString>
 #include <optional>
 
+class QIcon;
 class QWidget;
 
 namespace tess::prompts {
 
 inline const QString WINDOW_ICON_FILE = QStringLiteral("assets/icons/logo.ico");
+
+// The icon every window and box carries, from WINDOW_ICON_FILE in the working directory; null when
+// the file is not there.
+QIcon windowIcon();
 
 struct Message {
     QWidget* parent = nullptr;

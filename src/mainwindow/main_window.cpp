@@ -124,7 +124,7 @@ void MainWindow::build() {
     status_bar_stats->update_status_bar();
 
     setWindowTitle(APP_NAME);
-    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowIcon(prompts::windowIcon());
     setWindowFlags(Qt::FramelessWindowHint);
     applyStylesheet(current_theme);
     applySettings();
@@ -573,7 +573,7 @@ void MainWindow::setup_tray() {
         "    font-family: \"Segoe UI\";\n}"));
 
     tray_icon = new QSystemTrayIcon;
-    tray_icon->setIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    tray_icon->setIcon(prompts::windowIcon());
     tray_icon->setVisible(true);
     tray_icon->setContextMenu(menu);
     connect(tray_icon, &QSystemTrayIcon::activated, this,

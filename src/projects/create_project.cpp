@@ -40,7 +40,7 @@ CreateProject::CreateProject(QWidget* parent, const QString& mode_, const std::o
     : QDialog(parent), mode(mode_), project_info(info), disable_name_edit(disable) {
     const bool create = mode == u"create";
     setWindowTitle(create ? QStringLiteral("Create Project") : QStringLiteral("Edit Project"));
-    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowIcon(prompts::windowIcon());
     setMinimumSize(450, 250);
     setStyleSheet(QString::fromLatin1(kLightSheet));
 

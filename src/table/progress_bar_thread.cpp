@@ -16,7 +16,7 @@ namespace tess {
 
 ProgressBarThread::ProgressBarThread(QThread* worker, QWidget* parent) : QDialog(parent), thread(worker) {
     setWindowTitle(QStringLiteral("Progress"));
-    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowIcon(prompts::windowIcon());
     progress_bar = new QProgressBar(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(progress_bar);

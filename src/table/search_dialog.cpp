@@ -20,7 +20,7 @@ SearchDialog::SearchDialog(const QList<QTableWidgetItem*>& items, QTableWidget* 
         if (item && grid) m_matches.append(QPersistentModelIndex(grid->indexFromItem(item)));
     current_search_index = 0;
     setWindowTitle(QStringLiteral("Search Results"));
-    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowIcon(prompts::windowIcon());
     layout_ = new QVBoxLayout(this);
     info_label = new QLabel(QString(), this);
     info_label->setTextFormat(Qt::PlainText);

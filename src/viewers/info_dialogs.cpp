@@ -30,7 +30,7 @@ QLineEdit* addField(QFormLayout* form, const QString& label, const QString& valu
 QFormLayout* buildFormDialog(QDialog* dialog, const QString& title) {
     dialog->setMinimumSize(450, 250);
     dialog->setWindowTitle(title);
-    dialog->setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    dialog->setWindowIcon(prompts::windowIcon());
     dialog->setStyleSheet(lightInfoDialogSheet());
     auto* form = new QFormLayout;
     auto* layout = new QVBoxLayout(dialog);
@@ -131,7 +131,7 @@ SystemInfo::SystemInfo(const viewers::SystemReadings& readings, const HostLookup
 
 DocumentDialog::DocumentDialog(const QString& title) : QDialog(nullptr) {
     setWindowTitle(title);
-    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowIcon(prompts::windowIcon());
     setStyleSheet(lightInfoDialogSheet());
 }
 

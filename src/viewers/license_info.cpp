@@ -51,7 +51,7 @@ LicenseInfo::LicenseInfo() : QDialog(nullptr) {
     logger().info(QStringLiteral("LicenseInfo: Initializing license dialog"));
     setFixedSize(600, 400);
     setWindowTitle(QStringLiteral("License Agreement"));
-    setWindowIcon(QIcon(prompts::WINDOW_ICON_FILE));
+    setWindowIcon(prompts::windowIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setStyleSheet(QString::fromLatin1(kNoticeSheet));

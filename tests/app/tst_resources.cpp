@@ -220,8 +220,10 @@ private Q_SLOTS:
     void windowIconLoadsFromTheWorkingDirectory() {
         tess::test::TempWorkdir dir;
         dir.installAppData();
-        const QIcon icon(tess::prompts::WINDOW_ICON_FILE);
+        const QIcon icon = tess::prompts::windowIcon();
         QVERIFY(!icon.isNull());
+        // Windows share one decoded icon.
+        QCOMPARE(tess::prompts::windowIcon().cacheKey(), icon.cacheKey());
         const QList<QSize> sizes = icon.availableSizes();
         for (int s : {16, 32, 48, 64, 256}) QVERIFY2(sizes.contains(QSize(s, s)), qPrintable(QString::number(s)));
         const QImage big = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -231,8 +233,13 @@ private Q_SLOTS:
     }
 
     void otherWorkingDirectoryHasNoWindowIconButAllImages() {
+        {
+            tess::test::TempWorkdir withIcon;
+            withIcon.installAppData();
+            QVERIFY(!tess::prompts::windowIcon().availableSizes().isEmpty());
+        }
         tess::test::TempWorkdir dir;
-        const QIcon icon(tess::prompts::WINDOW_ICON_FILE);
+        const QIcon icon = tess::prompts::windowIcon();
         QVERIFY(icon.availableSizes().isEmpty());
         QVERIFY(icon.pixmap(32, 32).isNull());
         QVERIFY(!QImage(QStringLiteral(":assets/images/home.png")).isNull());
