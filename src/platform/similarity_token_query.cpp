@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tess::sim::detail {
 
 // Vocabulary and token-set ratio
@@ -197,6 +201,17 @@ void clearBits(std::uint64_t* bits, int from, int to) {
 
 }  // namespace
 
+// Runs are tens of characters: too short for a call to memmove to pay, too long for one id a step
+// (this file is built without the vectoriser).
+inline void copyRun(const Id* from, int n, Id* to) {
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+#endif
+    for (; k < n; ++k) to[k] = from[k];
+}
+
 int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane& lane) {
     if (m_denseWords == 0) return score(b, minScore, overlap);  // too wide for the lanes
     Pending p;
@@ -227,8 +242,8 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
     Id* out = lane.text.data();
     forEachOwnRun(b, [&](int from, int to) {
         if (out != lane.text.data()) *out++ = m_blank;
-        // Words are short: a plain loop beats a call to memmove.
-        for (int k = from; k < to; ++k) *out++ = b.joined[k];
+        copyRun(b.joined + from, to - from, out);
+        out += to - from;
         return true;
     });
     lane.length = int(out - lane.text.data());
