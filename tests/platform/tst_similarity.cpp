@@ -551,6 +551,36 @@ private Q_SLOTS:
         QVERIFY(got.stats.pairs > 0);
     }
 
+    // Short texts of a few two-letter words over three letters: character counts come close to
+    // the common subsequences, so the cheap bounds are often exact and many averages nearly tie.
+    // A bound that is too tight by a fraction of a point drops a winner here.
+    void searchWithTightBounds() {
+        QRandomGenerator rng(57);
+        const QStringList vocabulary = {QStringLiteral("ab"), QStringLiteral("ba"), QStringLiteral("ac"),
+                                        QStringLiteral("ca"), QStringLiteral("bc"), QStringLiteral("cb"),
+                                        QStringLiteral("aa"), QStringLiteral("bb")};
+        auto text = [&] {
+            QStringList words;
+            for (int i = 0, n = 3 + rng.bounded(5); i < n; ++i) words.append(vocabulary[rng.bounded(vocabulary.size())]);
+            return words.join(QLatin1Char(' '));
+        };
+        QList<QString> units, rows;
+        for (int i = 0; i < 400; ++i) units.append(text());
+        while (rows.size() < 400)
+            if (QString row = text(); !units.contains(row)) rows.append(row);
+        for (int threads : {1, 3}) {
+            sim::SearchControl control;
+            control.threads = threads;
+            const sim::SearchOutcome got = sim::findBestMatches(rows, units, control);
+            QVERIFY(got.error.isEmpty());
+            const QList<sim::BestMatch> expected = scoreEveryPair(rows, units);
+            for (qsizetype r = 0; r < rows.size(); ++r) {
+                QCOMPARE(got.best[r].candidate, expected[r].candidate);
+                QCOMPARE(got.best[r].score.average, expected[r].score.average);
+            }
+        }
+    }
+
     // More distinct characters than the lanes' row tables take: such texts are scanned one pair
     // at a time, with the same results.
     void searchOverALargeAlphabet() {
