@@ -221,30 +221,26 @@ void MainWindow::buildTitleToolBar() {
     version_label->setStyleSheet(QStringLiteral(
         "QLabel {\n    color: #8BE9FD;\n    font-size: 11px;\n    font-family: \"Consolas\";\n    margin-top: 2px;\n}"));
 
-    about = new About(AboutTexts::application());
     about_action = makeAction(this, ":assets/images/about.png", QStringLiteral("&About"), QStringLiteral("Ctrl+I"),
                               QStringLiteral("About"));
-    connect(about_action, &QAction::triggered, this, guard([this] { about->show(); }));
+    connect(about_action, &QAction::triggered, this, guard([this] { aboutDialog()->show(); }));
 
-    system_info = new SystemInfo;
     system_info_action = makeAction(this, ":assets/images/system_info.png", QStringLiteral("&System Info"),
                                     QStringLiteral("Ctrl+Y"), QStringLiteral("System info"));
-    connect(system_info_action, &QAction::triggered, this, guard([this] { system_info->show(); }));
+    connect(system_info_action, &QAction::triggered, this, guard([this] { systemInfoDialog()->show(); }));
 
-    license_agreement = new LicenseAgreement;
     license_agreement_action =
         makeAction(this, ":assets/images/license_agreement.png", QStringLiteral("&License Agreement"),
                    QStringLiteral("Ctrl+L"), QStringLiteral("View license agreement"));
-    connect(license_agreement_action, &QAction::triggered, this, guard([this] { license_agreement->show(); }));
+    connect(license_agreement_action, &QAction::triggered, this, guard([this] { licenseAgreementDialog()->show(); }));
 
     user_guide_action = makeAction(this, ":assets/images/user_guide.png", QStringLiteral("&User Guide"),
                                    QStringLiteral("Ctrl+O"), QStringLiteral("User guide"));
     connect(user_guide_action, &QAction::triggered, this, guard([] { openLink(DOCUMENTATION_URL); }));
 
-    shortcuts = new Shortcuts;
     shortcuts_action = makeAction(this, ":assets/images/shortcuts.png", QStringLiteral("&Shortcuts"),
                                   QStringLiteral("Ctrl+U"), QStringLiteral("Shortcuts"));
-    connect(shortcuts_action, &QAction::triggered, this, guard([this] { shortcuts->show(); }));
+    connect(shortcuts_action, &QAction::triggered, this, guard([this] { shortcutsDialog()->show(); }));
 
     donate_action = makeAction(this, ":assets/images/donate.png", QStringLiteral("&Donate"), QString(),
                                QStringLiteral("Donate with PayPal"));
@@ -562,8 +558,8 @@ void MainWindow::setup_tray() {
     }
     connect(btn_show, &QAction::triggered, this, guard([this] { restore_window(); }));
     connect(btn_hide, &QAction::triggered, this, guard([this] { hide(); }));
-    connect(btn_about, &QAction::triggered, this, guard([this] { about->show(); }));
-    connect(btn_system_info, &QAction::triggered, this, guard([this] { system_info->show(); }));
+    connect(btn_about, &QAction::triggered, this, guard([this] { aboutDialog()->show(); }));
+    connect(btn_system_info, &QAction::triggered, this, guard([this] { systemInfoDialog()->show(); }));
     connect(btn_quit, &QAction::triggered, this, guard([this] { show_and_close(); }));
     menu->setStyleSheet(QStringLiteral(
         "QMenu {\n    border-width: 2px;\n    border-style: solid;\n    border-color: #202229;\n}\n"

@@ -310,6 +310,10 @@ protected:
 private:
     void buildLaterPage(int index);  // fills the page at that stack index if it is built later
     void buildNextLaterPage();
+    About* aboutDialog();
+    SystemInfo* systemInfoDialog();
+    LicenseAgreement* licenseAgreementDialog();
+    Shortcuts* shortcutsDialog();
     bool m_laterPagesQueued = false;
     void build();  // the constructor's work past the members
     // Deletes what the window owns while the workspace its pages hold still exists.

@@ -19,6 +19,7 @@
 #include "table/translation_page.h"
 #include "table/translation_table.h"
 #include "termbase/termbase.h"
+#include "viewers/info_dialogs.h"
 #include "viewers/pdf_reader.h"
 #include "viewers/preview_pane.h"
 
@@ -231,12 +232,39 @@ void MainWindow::buildLaterPage(int index) {
     if (page == pdf_reader_page) pdfReaderPage();
 }
 
-// One page an event-loop pass, so that the window answers in between.
+// The title bar's information windows, hidden until asked for, are made after the first frame
+// too; an action that comes first makes its own.
+About* MainWindow::aboutDialog() {
+    if (!about) about = new About(AboutTexts::application());
+    return about;
+}
+
+SystemInfo* MainWindow::systemInfoDialog() {
+    if (!system_info) system_info = new SystemInfo;
+    return system_info;
+}
+
+LicenseAgreement* MainWindow::licenseAgreementDialog() {
+    if (!license_agreement) license_agreement = new LicenseAgreement;
+    return license_agreement;
+}
+
+Shortcuts* MainWindow::shortcutsDialog() {
+    if (!shortcuts) shortcuts = new Shortcuts;
+    return shortcuts;
+}
+
+// One page or window an event-loop pass, so that the window answers in between.
 void MainWindow::buildNextLaterPage() {
     if (!termbase) termbasePage();
     else if (!aligner) alignerPage();
     else if (!pdf_reader) pdfReaderPage();
-    if (!termbase || !aligner || !pdf_reader) QTimer::singleShot(0, this, guard([this] { buildNextLaterPage(); }));
+    else if (!about) aboutDialog();
+    else if (!system_info) systemInfoDialog();
+    else if (!license_agreement) licenseAgreementDialog();
+    else if (!shortcuts) shortcutsDialog();
+    else return;
+    QTimer::singleShot(0, this, guard([this] { buildNextLaterPage(); }));
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

@@ -1,8 +1,10 @@
 // The pages the window fills in after its first frame (termbase, aligner, PDF reader): they are
-// complete whenever anything reaches them, built once, and in their place in the page stack.
+// complete whenever anything reaches them, built once, and in their place in the page stack. The
+// title bar's information windows are made after the first frame too.
 #include "aligner/aligner.h"
 #include "support/main_window_fixture.h"
 #include "termbase/termbase.h"
+#include "viewers/info_dialogs.h"
 #include "viewers/pdf_reader.h"
 
 #include <QAction>
@@ -39,7 +41,28 @@ QAction* navigation(MainWindow& w, const QString& page) {
     return w.pdf_reader_page_action;
 }
 
+// The information window as the window holds it, without asking the window to make it.
+QWidget* made(MainWindow& w, const QString& window) {
+    if (window == QLatin1String("about")) return w.about;
+    if (window == QLatin1String("system info")) return w.system_info;
+    if (window == QLatin1String("licence agreement")) return w.license_agreement;
+    return w.shortcuts;
+}
+
+QAction* titleAction(MainWindow& w, const QString& window) {
+    if (window == QLatin1String("about")) return w.about_action;
+    if (window == QLatin1String("system info")) return w.system_info_action;
+    if (window == QLatin1String("licence agreement")) return w.license_agreement_action;
+    return w.shortcuts_action;
+}
+
 }  // namespace
+
+void addWindowRows() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"about", "system info", "licence agreement", "shortcuts"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
 
 void addPageRows() {
     QTest::addColumn<QString>("page");
@@ -98,6 +121,42 @@ private Q_SLOTS:
         QCOMPARE(placed(w, index, page), QList<QWidget*>{first});
         w.stacked_widget->setCurrentIndex(index);
         QCOMPARE(placed(w, index, page), QList<QWidget*>{first});
+    }
+
+    // Asked for before the first frame, an information window is made then, shown, and kept.
+    void informationWindowShownWhenAsked_data() { addWindowRows(); }
+    void informationWindowShownWhenAsked() {
+        QFETCH(QString, window);
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        QVERIFY(!made(w, window));
+        titleAction(w, window)->trigger();
+        QWidget* shown = made(w, window);
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.shortcuts && w.about && w.system_info && w.license_agreement);
+        QCOMPARE(made(w, window), shown);
+        QVERIFY(shown->isVisible());
+        shown->close();
+    }
+
+    // After the first frame every information window is made without being asked, and stays hidden.
+    void informationWindowsMadeAfterTheFirstFrame_data() { addWindowRows(); }
+    void informationWindowsMadeAfterTheFirstFrame() {
+        QFETCH(QString, window);
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(made(w, window));
+        QVERIFY(!made(w, window)->isVisible());
+        QWidget* first = made(w, window);
+        titleAction(w, window)->trigger();
+        QCOMPARE(made(w, window), first);
+        QVERIFY(first->isVisible());
+        first->close();
     }
 
     // A termbase loaded before its page was built still reaches the page.
