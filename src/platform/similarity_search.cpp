@@ -562,10 +562,6 @@ private:
                 fuzzBound = 100;  // one word set may contain the other
             } else {
                 mayShare = (q.mask & info.mask) != 0;
-                if (clearlyBelow(q, total, matchBound, overlap, l1, l2, mayShare ? l1 : 0)) {
-                    ++stats.boundedOut;
-                    return false;
-                }
                 fuzzBound = tokenRatioBound(overlap, l1, l2, mayShare, l1);
             }
         }
@@ -577,10 +573,6 @@ private:
         // Only for the pairs that got this far: the letters of the words the two may share.
         if (mayShare) {
             const int shared = sharedLengthBound(q, q.mask & info.mask);
-            if (clearlyBelow(q, total, matchBound, overlap, l1, l2, shared)) {
-                ++stats.boundedOut;
-                return false;
-            }
             fuzzBound = std::min(fuzzBound, tokenRatioBound(overlap, l1, l2, true, shared));
             if (!beats(q, averageOf(fuzzBound, sequenceBound), qint64(u))) {
                 ++stats.boundedOut;
@@ -589,25 +581,6 @@ private:
         }
         out = {u, matchBound, fuzzBound, overlap};
         return true;
-    }
-
-    // True when the pair's cheap bounds (as tokenRatioBound and sequencePercent take them) leave
-    // its average certainly below the best so far. Multiplications instead of the bounds' own
-    // divisions, which nearly every pair of the pass would wait on; the margin is far wider than
-    // the rounding of either form and far narrower than the gap between two different averages,
-    // so a pair this drops the exact check would drop too.
-    static bool clearlyBelow(const QueryState& q, int total, int matchBound, int overlap, int l1, int l2,
-                             int sharedBound) {
-        if (total == 0 || q.best < 0) return false;
-        // fuzz + sequence < 2 * best, with fuzz <= ratio + 0.5 (rounding) for each ratio bound.
-        const double room = 2 * q.best - 0.5 - 1e-6;
-        const double m = 200.0 * matchBound;
-        auto below = [&](int num, int den) {
-            return den > 0 && 200.0 * num * total + m * den < room * double(den) * total;
-        };
-        if (!below(overlap, l1 + l2)) return false;
-        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
-        return shared < 1 || below(shared, shared + std::min(l1, l2));
     }
 
     void score(QueryState& q, const Bounds& bounds) {

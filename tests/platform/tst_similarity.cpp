@@ -553,7 +553,7 @@ private Q_SLOTS:
 
     // Short texts of a few two-letter words over three letters: character counts come close to
     // the common subsequences, so the cheap bounds are often exact and many averages nearly tie.
-    // A bound that is too tight by a fraction of a point drops a winner here.
+    // A token-set bound that forgets the ratio's rounding (half a point) drops a winner here.
     void searchWithTightBounds() {
         QRandomGenerator rng(57);
         const QStringList vocabulary = {QStringLiteral("ab"), QStringLiteral("ba"), QStringLiteral("ac"),
