@@ -94,8 +94,8 @@ QIcon windowIcon() {
     // The icon file holds five sizes, and QIcon decodes them all when it is made: made anew for
     // each window, that took start-up several milliseconds and a copy of every size per window.
     // Windows share one decoded icon instead. The key is the file's full path, so that a run in
-    // another working directory (tests) never gets a stale one. Never destroyed: pixmaps must not
-    // outlive the application object.
+    // another working directory (tests) never gets a stale one. Kept on the heap and never freed:
+    // a static QIcon would be destroyed after the application object, which pixmaps must not outlive.
     static QString* loadedFrom = new QString;
     static QIcon* loaded = new QIcon;
     const QString path = QFileInfo(WINDOW_ICON_FILE).absoluteFilePath();

@@ -29,8 +29,8 @@ namespace tess::prompts {
 
 inline const QString WINDOW_ICON_FILE = QStringLiteral("assets/icons/logo.ico");
 
-// The icon every window and box carries, from WINDOW_ICON_FILE in the working directory; null when
-// the file is not there.
+// The icon every window and box carries, from WINDOW_ICON_FILE in the working directory; without
+// any size when the file is not there.
 QIcon windowIcon();
 
 struct Message {
