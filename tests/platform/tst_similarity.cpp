@@ -568,12 +568,13 @@ private Q_SLOTS:
         for (int i = 0; i < 400; ++i) units.append(text());
         while (rows.size() < 400)
             if (QString row = text(); !units.contains(row)) rows.append(row);
+        const QList<sim::BestMatch> expected = scoreEveryPair(rows, units);
         for (int threads : {1, 3}) {
             sim::SearchControl control;
             control.threads = threads;
             const sim::SearchOutcome got = sim::findBestMatches(rows, units, control);
             QVERIFY(got.error.isEmpty());
-            const QList<sim::BestMatch> expected = scoreEveryPair(rows, units);
+            QCOMPARE(got.best.size(), rows.size());
             for (qsizetype r = 0; r < rows.size(); ++r) {
                 QCOMPARE(got.best[r].candidate, expected[r].candidate);
                 QCOMPARE(got.best[r].score.average, expected[r].score.average);
