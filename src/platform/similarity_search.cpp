@@ -118,15 +118,19 @@ struct TextInfo {
     std::int32_t words = 0;    // distinct words
     std::uint32_t record = 0;  // offset of the text's record in Prepared::records
     std::uint64_t mask = 0;    // one bit per word, hashed
+    std::uint32_t raw = 0;     // offset of the text's characters in Prepared::rawChars
     std::uint8_t saturated = 0;  // bit 0: its character histogram holds a 255, bit 1: its word one
 };
 
 // A text's record, in 32-bit units, in the order the scoring reads it: its word ids (ascending),
-// where each word starts in the joined words, the joined words as character ids, and the text's
-// own character ids. One record is one stretch of memory, which the search prefetches.
+// where each word starts in the joined words, and the joined words as character ids. One record
+// is one stretch of memory, which the search prefetches. The text's own character ids live apart,
+// in rawChars: most pairs that get past the cheap bounds are settled by their words alone, and
+// records without the characters are less than half as long, so fewer of them miss the caches.
 struct Prepared {
     std::vector<TextInfo> info;
     BigArray<std::uint32_t> records;
+    BigArray<Id> rawChars;
     BigArray<std::uint8_t> histRaw;   // kBuckets per text, character counts (255: 255 or more)
     BigArray<std::uint8_t> histWords; // the same over the joined words
     detail::Vocabulary vocabulary;
@@ -139,13 +143,12 @@ struct Prepared {
 
     const std::uint32_t* record(size_t t) const { return records.data() + info[t].record; }
     const Id* chars(size_t t) const {
-        const TextInfo& i = info[t];
-        return records.data() + i.record + 2 * size_t(i.words) + size_t(i.joined);
+        return rawChars.data() + info[t].raw;
     }
     int length(size_t t) const { return info[t].length; }
     size_t recordSize(size_t t) const {
         const TextInfo& i = info[t];
-        return 2 * size_t(i.words) + size_t(i.joined) + size_t(i.length);
+        return 2 * size_t(i.words) + size_t(i.joined);
     }
     detail::TokenSet words(size_t t) const {
         const TextInfo& i = info[t];
@@ -274,7 +277,7 @@ Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int t
     }
 
     p.info.resize(count);
-    size_t total = 0;
+    size_t total = 0, rawTotal = 0;
     for (size_t t = 0; t < count; ++t) {
         TextInfo& i = p.info[t];
         i.length = int(points[t].size());
@@ -283,9 +286,13 @@ Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int t
         for (const std::u32string& w : words[t]) i.joined += int(w.size());
         i.record = std::uint32_t(total);
         total += p.recordSize(t);
-        if (total > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        i.raw = std::uint32_t(rawTotal);
+        rawTotal += size_t(i.length);
+        if (total > std::numeric_limits<std::uint32_t>::max() || rawTotal > std::numeric_limits<std::uint32_t>::max())
+            throw std::bad_alloc();
     }
     p.records.allocate(total);
+    p.rawChars.allocate(rawTotal);
     p.histRaw.allocate(count * kBuckets);
     p.histWords.allocate(count * kBuckets);
     parallelFor(count, threads, [&](size_t t) {
@@ -305,7 +312,8 @@ Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int t
             out = std::copy(c, c + p.vocabulary.length(id), out);
         }
         fillHistogram(joinedBegin, size_t(i.joined), &p.histWords[t * kBuckets], i.saturated, 2);
-        Id* raw = out;
+        Id* raw = p.rawChars.data() + i.raw;
+        out = raw;
         for (char32_t c : points[t]) *out++ = rawAlphabet.id(c);
         fillHistogram(raw, points[t].size(), &p.histRaw[t * kBuckets], i.saturated, 1);
     });
