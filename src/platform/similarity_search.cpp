@@ -465,7 +465,9 @@ private:
         int matchBound;  // on the matching characters of the gestalt ratio
         int fuzzBound;   // on the token-set ratio
         int overlap;     // on the characters the joined word lists share
+        bool lcsKnown = false;  // matchBound is the subsequence of the two texts itself
     };
+    static constexpr int kFuzzUnknown = -1;
 
     void start(size_t k, size_t query) {
         QueryState& q = m_states[k];
@@ -591,17 +593,25 @@ private:
         return true;
     }
 
+    // A pair past the cheap bounds. The subsequence of the two texts comes first: it settles most
+    // such pairs by itself (the character histograms overrate it by about half), and it reads the
+    // candidate's characters where they lie, while the token-set ratio needs the words merged and
+    // the other side's own words gathered before it can scan.
     void score(QueryState& q, const Bounds& bounds) {
+        // The bar may have risen since the block's cheap bounds.
+        const int minMatches = fewestMatches(q, bounds, bounds.fuzzBound);
+        if (minMatches < 0) return;
+        if (minMatches == 0) return scoreWords(q, bounds);
+        queueSubsequence(q, bounds, kFuzzUnknown);
+    }
+
+    // The token-set ratio itself, or proof that it is too low.
+    void scoreWords(QueryState& q, const Bounds& bounds) {
         const size_t u = bounds.candidate;
         const size_t t = m_first + u;
-        const int m = m_p.length(t);
-        const int total = q.n + m;
-        const int matchBound = bounds.matchBound;
-        // The bar may have risen since the block's cheap bounds.
-        const double sequenceBound = sequencePercent(matchBound, total);
+        const int total = q.n + m_p.length(t);
+        const double sequenceBound = sequencePercent(bounds.matchBound, total);
         if (!beats(q, averageOf(bounds.fuzzBound, sequenceBound), qint64(u))) return;
-
-        // The token-set ratio itself, or proof that it is too low.
         int minFuzz = std::max(0, int(std::floor(2 * q.best - sequenceBound)) - 1);
         while (minFuzz <= 100 && !beats(q, averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
         ++stats.tokenScored;
@@ -616,10 +626,12 @@ private:
         scoreGestalt(q, bounds, fuzz);
     }
 
-    // Everything that waits: the word scans, and then the subsequence bounds they led to.
+    // Everything that waits. Each kind of batch can add to the other.
     void flush(QueryState& q) {
-        flushWords(q);
-        flushSubsequences(q);
+        while (m_boundedCount > 0 || m_pendingCount > 0) {
+            flushSubsequences(q);
+            flushWords(q);
+        }
     }
 
     // The word scans of the pairs waiting for one, side by side, and then the rest of each pair.
@@ -637,16 +649,21 @@ private:
             for (int l = 0; l < n; ++l) lanes[l] = &order[first + l]->lane;
             q.tokens.scanLanes(lanes, n);
         }
+        // The lanes are free again before the rest runs, which may queue new word scans.
         const int count = m_pendingCount;
-        m_pendingCount = 0;
+        int fuzz[kPending];
+        Bounds bounds[kPending];
         for (int l = 0; l < count; ++l) {
-            const int fuzz = detail::TokenSetQuery::finish(m_pending[size_t(l)].lane);
-            if (fuzz >= 0) scoreGestalt(q, m_pending[size_t(l)].bounds, fuzz);
+            fuzz[l] = detail::TokenSetQuery::finish(m_pending[size_t(l)].lane);
+            bounds[l] = m_pending[size_t(l)].bounds;
         }
+        m_pendingCount = 0;
+        for (int l = 0; l < count; ++l)
+            if (fuzz[l] >= 0) scoreGestalt(q, bounds[l], fuzz[l]);
     }
 
     // The fewest matching characters of the gestalt ratio with which the pair could still win, or
-    // -1 when none can.
+    // -1 when none can. `fuzz` is the pair's token-set ratio, or a bound on it.
     int fewestMatches(const QueryState& q, const Bounds& bounds, int fuzz) const {
         const qint64 u = qint64(bounds.candidate);
         const int total = q.n + m_p.length(m_first + bounds.candidate);
@@ -659,28 +676,38 @@ private:
     }
 
     // The gestalt ratio of a pair whose token-set ratio `fuzz` is known: the fewest matches that
-    // could still win, then the subsequence bound (queued, so that several run side by side), then
-    // the block search.
+    // could still win, then the subsequence bound unless it is known (queued, so that several run
+    // side by side), then the block search.
     void scoreGestalt(QueryState& q, const Bounds& bounds, int fuzz) {
         const int minMatches = fewestMatches(q, bounds, fuzz);
         if (minMatches < 0) return;
-        if (minMatches == 0) return searchBlocks(q, bounds.candidate, fuzz, 0);
+        if (minMatches == 0 || bounds.lcsKnown) return searchBlocks(q, bounds.candidate, fuzz, minMatches);
+        queueSubsequence(q, bounds, fuzz);
+    }
+
+    void queueSubsequence(QueryState& q, const Bounds& bounds, int fuzz) {
         m_bounded[size_t(m_boundedCount)] = {bounds, fuzz};
         if (++m_boundedCount == kPending) flushSubsequences(q);
     }
 
+    // The subsequence bounds of the pairs waiting for one, side by side; then a pair's word scan,
+    // or its block search when its token-set ratio is known.
     void flushSubsequences(QueryState& q) {
         if (m_boundedCount == 0) return;
+        // The batch is taken out first: what follows may queue more.
+        std::array<Bounded, kPending> batch;
+        const int count = m_boundedCount;
+        std::copy_n(m_bounded.begin(), count, batch.begin());
+        m_boundedCount = 0;
         // The bar may have risen while the pairs waited.
         Bounded* order[kPending];
         int waiting = 0;
-        for (int k = 0; k < m_boundedCount; ++k) {
-            Bounded& b = m_bounded[size_t(k)];
-            b.minMatches = fewestMatches(q, b.bounds, b.fuzz);
+        for (int k = 0; k < count; ++k) {
+            Bounded& b = batch[size_t(k)];
+            b.minMatches = fewestMatches(q, b.bounds, b.fuzz == kFuzzUnknown ? b.bounds.fuzzBound : b.fuzz);
             if (b.minMatches > 0) order[waiting++] = &b;
-            else if (b.minMatches == 0) searchBlocks(q, b.bounds.candidate, b.fuzz, 0);
+            else if (b.minMatches == 0) afterSubsequence(q, b.bounds, b.fuzz);
         }
-        m_boundedCount = 0;
         auto length = [&](const Bounded* b) { return m_p.length(m_first + b->bounds.candidate); };
         std::sort(order, order + waiting, [&](const Bounded* x, const Bounded* y) { return length(x) < length(y); });
         constexpr int kLanes = detail::kLcsLanes;
@@ -698,12 +725,19 @@ private:
             detail::lcsLengths(q.pattern, texts, lengths, atLeast, n, common, &q.lcsSteps);
             for (int l = 0; l < n; ++l) {
                 if (common[l] < 0) continue;
-                const Bounded& b = *order[first + l];
-                // Other pairs of the batch may have raised the bar meanwhile.
-                const int now = fewestMatches(q, b.bounds, b.fuzz);
-                if (now >= 0 && now <= common[l]) searchBlocks(q, b.bounds.candidate, b.fuzz, now);
+                Bounds known = order[first + l]->bounds;
+                known.matchBound = common[l];
+                known.lcsKnown = true;
+                afterSubsequence(q, known, order[first + l]->fuzz);
             }
         }
+    }
+
+    void afterSubsequence(QueryState& q, const Bounds& bounds, int fuzz) {
+        if (fuzz == kFuzzUnknown) return scoreWords(q, bounds);
+        // Other pairs of the batch may have raised the bar meanwhile.
+        const int now = fewestMatches(q, bounds, fuzz);
+        if (now >= 0) searchBlocks(q, bounds.candidate, fuzz, now);
     }
 
     // The block search, which gives up as soon as `minMatches` is out of reach.
@@ -743,7 +777,7 @@ private:
     // Pairs waiting for the subsequence bound of the gestalt ratio.
     struct Bounded {
         Bounds bounds;
-        int fuzz;
+        int fuzz;  // or kFuzzUnknown before the word scan
         int minMatches = 0;
     };
     std::array<Bounded, kPending> m_bounded;
