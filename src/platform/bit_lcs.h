@@ -68,8 +68,10 @@ inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
         s[w] = v[w];
     }
     addWithCarry<W>(s, u);
+    // v & ~M is v ^ u: u holds exactly the bits of v that M has. One load less per word than
+    // reading the ~M row.
 #pragma GCC unroll 8
-    for (int w = 0; w < W; ++w) v[w] = s[w] | (v[w] & row[W + w]);
+    for (int w = 0; w < W; ++w) v[w] = s[w] | (v[w] ^ u[w]);
 }
 
 // The same step with the pattern positions outside `allow` matching nothing: such a position
