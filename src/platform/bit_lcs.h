@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <x86intrin.h>
+#endif
+
 namespace tess::sim::detail {
 
 // The baseline instruction set has no population count; this stays inline.
@@ -46,12 +50,20 @@ inline void addWithCarry(std::uint64_t (&s)[W], const std::uint64_t (&u)[W]) {
             : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [s2] "+r"(s[2])
             : [u0] "r"(u[0]), [u1] "r"(u[1]), [u2] "r"(u[2])
             : "cc");
-    } else {
-        static_assert(W == 4, "wider patterns take lcsStepAny: registers run out");
+    } else if constexpr (W == 4) {
         asm("add %[u0], %[s0]\n\tadc %[u1], %[s1]\n\tadc %[u2], %[s2]\n\tadc %[u3], %[s3]"
             : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [s2] "+r"(s[2]), [s3] "+r"(s[3])
             : [u0] "r"(u[0]), [u1] "r"(u[1]), [u2] "r"(u[2]), [u3] "r"(u[3])
             : "cc");
+    } else {
+        // Wider: registers run out for the asm's operands; the intrinsic still becomes add/adc.
+        unsigned char carry = 0;
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w) {
+            unsigned long long sum;
+            carry = _addcarry_u64(carry, s[w], u[w], &sum);
+            s[w] = sum;
+        }
     }
 #else
     addWithCarryLoop(s, u, W);

@@ -137,6 +137,107 @@ void lcsLengths(const BitPattern& p, const Id* const* texts, const int* lengths,
     for (int l = 0; l < count; ++l) common[l] = lcsLength(p, texts[l], lengths[l], atLeast[l], steps);
 }
 
+bool DensePattern::assign(const Id* pattern, int length, Id alphabet) {
+    // Only the rows of the previous pattern are cleared: the table stays as large as it grew.
+    for (Id c : m_used) std::fill_n(m_rows.begin() + std::ptrdiff_t(size_t(c) * size_t(m_words)), m_words, 0);
+    m_used.clear();
+    m_length = length;
+    m_words = 0;
+    const int words = (length + 63) / 64;
+    if (length == 0 || words > kMaxWords || (size_t(alphabet) + 1) * size_t(words) > kMaxRowWords) return false;
+    m_words = words;
+    m_nothing = alphabet;
+    if (m_rows.size() < (size_t(alphabet) + 1) * size_t(words)) m_rows.resize((size_t(alphabet) + 1) * size_t(words), 0);
+    for (int i = 0; i < length; ++i) {
+        m_rows[size_t(pattern[i]) * size_t(words) + size_t(i / 64)] |= std::uint64_t(1) << (i % 64);
+        m_used.push_back(pattern[i]);
+    }
+    std::fill(m_padding.begin(), m_padding.end(), m_nothing);
+    return true;
+}
+
+const Id* DensePattern::padding(int length) const {
+    if (m_padding.size() < size_t(length)) m_padding.resize(size_t(length), m_nothing);
+    return m_padding.data();
+}
+
+namespace {
+
+// Up to L texts against a dense pattern, each step of every lane interleaved with the others. A
+// lane past its text reads the padding, so all run to the longest; the batch stops when no lane
+// can reach its minimum any more.
+template <int W, int L>
+void denseLanes(const DensePattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
+                int* common, long long& steps) {
+    static_assert(L <= kLcsLanes);
+    const Id* text[L];
+    int length[L];
+    std::uint64_t v[L][W];
+    int longest = 0;
+    bool mayStop = true;  // every lane has a minimum to miss
+    for (int l = 0; l < L; ++l) {
+        length[l] = l < count ? lengths[l] : 0;
+        longest = std::max(longest, length[l]);
+        if (l < count) mayStop = mayStop && atLeast[l] > 0;
+        for (int w = 0; w < W; ++w) v[l][w] = ~std::uint64_t(0);
+    }
+    const Id* pad = p.padding(longest);
+    for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
+    const std::uint64_t* rows = p.rows();
+    const int n = p.length();
+    int k = 0;
+    while (k < longest) {
+        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
+        // A lane whose text ends inside this stretch: up to its end, then over to the padding.
+        for (int l = 0; l < count; ++l)
+            if (length[l] > k) stop = std::min(stop, length[l]);
+        for (; k < stop; ++k) {
+#pragma GCC unroll 4
+            for (int l = 0; l < L; ++l) lcsStep<W>(v[l], rows + size_t(text[l][k]) * W);
+        }
+        for (int l = 0; l < count; ++l)
+            if (length[l] == k) text[l] = pad;
+        if (k >= longest || !mayStop) continue;
+        bool live = false;
+        for (int l = 0; l < count && !live; ++l) live = reachable(v[l], n, std::min(k, length[l]), length[l]) >= atLeast[l];
+        if (!live) break;
+    }
+    for (int l = 0; l < count; ++l) {
+        steps += (long long)std::min(k, length[l]) * W;
+        const int found = k >= longest ? zeroBits(v[l], n) : -1;
+        common[l] = found < atLeast[l] ? -1 : found;
+    }
+}
+
+}  // namespace
+
+void lcsLengths(const DensePattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
+                int* common, long long* steps) {
+    if (count <= 0) return;
+    long long ignored = 0;
+    long long& counted = steps ? *steps : ignored;
+    switch (p.words()) {
+    case 1: return denseLanes<1, 4>(p, texts, lengths, atLeast, count, common, counted);
+    case 2: return denseLanes<2, 4>(p, texts, lengths, atLeast, count, common, counted);
+    case 3: return denseLanes<3, 4>(p, texts, lengths, atLeast, count, common, counted);
+    case 4: return denseLanes<4, 4>(p, texts, lengths, atLeast, count, common, counted);
+    default: break;
+    }
+    // Wide patterns: two lanes at a time, or the registers run out.
+    for (int first = 0; first < count; first += 2) {
+        const int n = std::min(2, count - first);
+        const Id* const* t = texts + first;
+        const int *len = lengths + first, *least = atLeast + first;
+        int* out = common + first;
+        switch (p.words()) {
+        case 5: denseLanes<5, 2>(p, t, len, least, n, out, counted); break;
+        case 6: denseLanes<6, 2>(p, t, len, least, n, out, counted); break;
+        case 7: denseLanes<7, 2>(p, t, len, least, n, out, counted); break;
+        default: denseLanes<8, 2>(p, t, len, least, n, out, counted); break;
+        }
+    }
+}
+
 int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast, long long* steps) {
     if (p.length() == 0 || length == 0) return atLeast > 0 ? -1 : 0;
     long long ignored = 0;

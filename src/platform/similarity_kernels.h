@@ -48,6 +48,35 @@ constexpr int kLcsLanes = 4;
 void lcsLengths(const BitPattern& pattern, const Id* const* texts, const int* lengths, const int* atLeast, int count,
                 int* common, long long* steps);
 
+// The M rows of a pattern by character id, words() 64-bit words each, and one empty row past the
+// alphabet: a step reads its row straight from the text's character, without a table of row
+// offsets between. Built only where the table stays small (assign answers false otherwise).
+class DensePattern {
+public:
+    static constexpr int kMaxWords = 8;
+    static constexpr size_t kMaxRowWords = size_t(1) << 16;  // the table's size in 64-bit words
+    bool assign(const Id* pattern, int length, Id alphabet);
+    bool built() const { return m_words > 0; }
+    int length() const { return m_length; }
+    int words() const { return m_words; }
+    const std::uint64_t* rows() const { return m_rows.data(); }
+    // At least `length` ids whose row is the empty one: a lane past the end of its text reads
+    // these, which leaves it as it is.
+    const Id* padding(int length) const;
+
+private:
+    int m_length = 0;
+    int m_words = 0;  // 0: not built
+    Id m_nothing = 0;
+    std::vector<std::uint64_t> m_rows;
+    std::vector<Id> m_used;  // the ids whose rows are set
+    mutable std::vector<Id> m_padding;
+};
+
+// lcsLengths over a built dense pattern.
+void lcsLengths(const DensePattern& pattern, const Id* const* texts, const int* lengths, const int* atLeast, int count,
+                int* common, long long* steps);
+
 // Exact rational helpers: value = num / den with den > 0.
 struct Ratio {
     std::int64_t num = 0;

@@ -371,7 +371,8 @@ struct QueryState {
     const std::uint8_t* hist = nullptr;
     const std::uint8_t* histWords = nullptr;
     std::uint8_t saturated = 0;
-    detail::BitPattern pattern;
+    detail::DensePattern dense;   // the query's characters, where the table stays small
+    detail::BitPattern pattern;   // ... and where it does not
     detail::TokenSetQuery tokens;
     double best = -1;
     qint64 bestIndex = -1;
@@ -479,7 +480,7 @@ private:
         q.hist = &m_p.histRaw[query * kBuckets];
         q.histWords = &m_p.histWords[query * kBuckets];
         q.saturated = m_p.info[query].saturated;
-        q.pattern.assign(q.a, q.n, m_p.rawAlphabet);
+        if (!q.dense.assign(q.a, q.n, m_p.rawAlphabet)) q.pattern.assign(q.a, q.n, m_p.rawAlphabet);
         q.tokens.assign(q.words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
         q.wordsOfBit.fill(0);
         q.lettersOfBit.fill(0);
@@ -722,7 +723,8 @@ private:
                 atLeast[l] = order[first + l]->minMatches;
             }
             stats.lcsBounded += n;
-            detail::lcsLengths(q.pattern, texts, lengths, atLeast, n, common, &q.lcsSteps);
+            if (q.dense.built()) detail::lcsLengths(q.dense, texts, lengths, atLeast, n, common, &q.lcsSteps);
+            else detail::lcsLengths(q.pattern, texts, lengths, atLeast, n, common, &q.lcsSteps);
             for (int l = 0; l < n; ++l) {
                 if (common[l] < 0) continue;
                 Bounds known = order[first + l]->bounds;

@@ -349,31 +349,45 @@ private Q_SLOTS:
         using namespace sim::detail;
         QRandomGenerator rng(23);
         BitPattern pattern;
-        for (int round = 0; round < 300; ++round) {
+        // One dense pattern for all rounds: each must clear the rows of the one before, whose
+        // width differed.
+        DensePattern dense;
+        int denseRounds = 0;
+        for (int round = 0; round < 600; ++round) {
             const int alphabet = 2 + rng.bounded(20);
-            std::vector<Id> a(size_t(1 + rng.bounded(260)));
+            // Up to nine words: the widest dense lanes and beyond them.
+            std::vector<Id> a(size_t(1 + rng.bounded(round % 2 ? 260 : 580)));
             for (Id& c : a) c = Id(rng.bounded(alphabet));
             pattern.assign(a.data(), int(a.size()), Id(alphabet));
+            const bool isDense = dense.assign(a.data(), int(a.size()), Id(alphabet));
+            QCOMPARE(isDense, a.size() <= 512);
+            denseRounds += isDense;
             const int count = 1 + rng.bounded(kLcsLanes);
             std::vector<std::vector<Id>> texts;
             texts.resize(size_t(count));
             const Id* starts[kLcsLanes];
-            int lengths[kLcsLanes], atLeast[kLcsLanes], common[kLcsLanes];
+            int lengths[kLcsLanes], atLeast[kLcsLanes], common[kLcsLanes], commonDense[kLcsLanes];
             for (int l = 0; l < count; ++l) {
-                texts[size_t(l)].resize(size_t(1 + rng.bounded(300)));
+                // Now and then an empty text, or no minimum at all.
+                texts[size_t(l)].resize(size_t(rng.bounded(12) == 0 ? 0 : 1 + rng.bounded(300)));
                 for (Id& c : texts[size_t(l)]) c = Id(rng.bounded(alphabet));
                 starts[l] = texts[size_t(l)].data();
                 lengths[l] = int(texts[size_t(l)].size());
-                atLeast[l] = 1 + rng.bounded(std::min<int>(int(a.size()), lengths[l]) + 1);
+                atLeast[l] = rng.bounded(10) == 0 ? 0 : 1 + rng.bounded(std::min<int>(int(a.size()), lengths[l]) + 1);
             }
             lcsLengths(pattern, starts, lengths, atLeast, count, common, nullptr);
+            if (isDense) lcsLengths(dense, starts, lengths, atLeast, count, commonDense, nullptr);
             for (int l = 0; l < count; ++l) {
                 const int alone = lcsLength(pattern, starts[l], lengths[l]);
-                QVERIFY2(common[l] == -1 ? alone < atLeast[l] : common[l] == alone,
-                         qPrintable(QStringLiteral("round %1 lane %2: %3 vs %4 (at least %5)")
-                                        .arg(round).arg(l).arg(common[l]).arg(alone).arg(atLeast[l])));
+                const QString where = QStringLiteral("round %1 lane %2 (at least %3, alone %4)")
+                                          .arg(round).arg(l).arg(atLeast[l]).arg(alone);
+                QVERIFY2(common[l] == -1 ? alone < atLeast[l] : common[l] == alone, qPrintable(where));
+                if (isDense)
+                    QVERIFY2(commonDense[l] == -1 ? alone < atLeast[l] : commonDense[l] == alone,
+                             qPrintable(where + QStringLiteral(" dense: %1").arg(commonDense[l])));
             }
         }
+        QVERIFY(denseRounds > 300);
 
         const QStringList syllables = QStringLiteral("ka lo mi ne su ta ri po").split(QLatin1Char(' '));
         auto text = [&](int words) {
