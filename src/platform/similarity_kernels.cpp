@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace tess::sim::detail {
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +264,85 @@ int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast, long
     }
     const int common = zeroBits(v.data(), p.length());
     return atLeast > 0 && common < atLeast ? -1 : common;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cheap bounds
+
+int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound) {
+    double best = 200.0 * overlap / double(l1 + l2);
+    if (mayShare) {
+        // Shared words I are followed by a blank and at least one word of their own on each side.
+        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
+        if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
+    }
+    // Truncation is the floor here (best >= 0), and cheaper: without SSE4.1 floor() takes a
+    // dozen instructions, which every pair of the pass would pay.
+    return std::min(100, int(best + 0.5 + 1e-9));
+}
+
+// fuzz and sequence of the block, one pair at a time.
+static void cheapRatiosScalar(int l1, CheapBlock& c, int from) {
+    for (int i = from; i < c.count; ++i) {
+        c.sequence[i] = sequencePercent(c.matchBound[i], c.total[i]);
+        const int kind = c.kind[i];
+        c.fuzz[i] = kind == CheapBlock::kNoWords      ? 0
+                    : kind == CheapBlock::kMayContain ? 100
+                                                      : tokenRatioBound(c.overlap[i], l1, c.joined[i], kind == CheapBlock::kMayShare, l1);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, four pairs at a time, with the same operations in the same order on each: the results
+// are equal to the last bit.
+__attribute__((target("avx2"))) static void cheapRatiosAvx2(int l1, CheapBlock& c) {
+    const __m256d two = _mm256_set1_pd(2.0), hundred = _mm256_set1_pd(100.0), twoHundred = _mm256_set1_pd(200.0);
+    const __m256d half = _mm256_set1_pd(0.5), nudge = _mm256_set1_pd(1e-9), zero = _mm256_setzero_pd();
+    const __m128i first = _mm_set1_epi32(l1), one = _mm_set1_epi32(1), twoI = _mm_set1_epi32(2);
+    const __m128i hundredI = _mm_set1_epi32(100);
+    int i = 0;
+    for (; i + 4 <= c.count; i += 4) {
+        auto load = [&](const std::int32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
+        const __m128i total = load(c.total), matches = load(c.matchBound), overlap = load(c.overlap);
+        const __m128i second = load(c.joined), kind = load(c.kind);
+        // sequencePercent: 2.0 * matches / total * 100, and 100 for two empty texts.
+        const __m256d totalD = _mm256_cvtepi32_pd(total);
+        __m256d sequence = _mm256_mul_pd(_mm256_div_pd(_mm256_mul_pd(two, _mm256_cvtepi32_pd(matches)), totalD), hundred);
+        sequence = _mm256_blendv_pd(sequence, hundred, _mm256_cmp_pd(totalD, zero, _CMP_EQ_OQ));
+        _mm256_store_pd(c.sequence + i, sequence);
+        // tokenRatioBound. Lanes that do not use a value may divide by zero; blends drop them.
+        __m256d best = _mm256_div_pd(_mm256_mul_pd(twoHundred, _mm256_cvtepi32_pd(overlap)),
+                                     _mm256_cvtepi32_pd(_mm_add_epi32(first, second)));
+        const __m128i shared = _mm_min_epi32(_mm_min_epi32(_mm_sub_epi32(overlap, one), _mm_sub_epi32(first, twoI)),
+                                             _mm_min_epi32(_mm_sub_epi32(second, twoI), first));
+        const __m256d withShared = _mm256_div_pd(_mm256_mul_pd(twoHundred, _mm256_cvtepi32_pd(shared)),
+                                                 _mm256_cvtepi32_pd(_mm_add_epi32(shared, _mm_min_epi32(first, second))));
+        const __m128i useShared = _mm_and_si128(_mm_cmpeq_epi32(kind, _mm_set1_epi32(CheapBlock::kMayShare)),
+                                                _mm_cmpgt_epi32(shared, _mm_setzero_si128()));
+        // std::max(best, withShared) takes withShared only when best < withShared.
+        const __m256d larger = _mm256_blendv_pd(best, withShared, _mm256_cmp_pd(best, withShared, _CMP_LT_OQ));
+        best = _mm256_blendv_pd(best, larger, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(useShared)));
+        __m128i fuzz = _mm_min_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_add_pd(best, half), nudge)), hundredI);
+        fuzz = _mm_blendv_epi8(fuzz, hundredI, _mm_cmpeq_epi32(kind, _mm_set1_epi32(CheapBlock::kMayContain)));
+        fuzz = _mm_blendv_epi8(fuzz, _mm_setzero_si128(), _mm_cmpeq_epi32(kind, _mm_set1_epi32(CheapBlock::kNoWords)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.fuzz + i), fuzz);
+    }
+    cheapRatiosScalar(l1, c, i);
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+bool hasAvx2() { return false; }
+#endif
+
+void cheapRatios(int l1, CheapBlock& c, bool wide) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) return cheapRatiosAvx2(l1, c);
+#endif
+    cheapRatiosScalar(l1, c, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -194,6 +194,46 @@ private:
     mutable long long m_steps = 0;
 };
 
+// The cheap bounds of the translation-memory pass.
+
+// The sequence percentage of `matches` matching characters out of `total`, as the lookup works
+// it out.
+inline double sequencePercent(int matches, int total) {
+    return total == 0 ? 100.0 : 2.0 * double(matches) / double(total) * 100;
+}
+
+// A rounded token-set ratio can be no larger than this, given an upper bound `overlap` on the
+// characters the joined word lists share and whether the word sets may share a word at all.
+// `sharedBound` bounds the length of the shared words joined by blanks.
+int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound);
+
+// One query against a block of candidates, one array per number.
+struct CheapBlock {
+    static constexpr int kSize = 256;
+    enum Kind : std::int32_t {
+        kNoWords,     // a text without words: token-set ratio 0
+        kMayContain,  // one word set may contain the other: 100
+        kNoneShared,  // no word in common: the ratio of the joined words alone
+        kMayShare,    // ... or with words in common
+    };
+    int count = 0;
+    alignas(32) std::uint32_t candidate[kSize];
+    alignas(32) std::int32_t total[kSize];       // both lengths
+    alignas(32) std::int32_t matchBound[kSize];  // on the matching characters of the gestalt ratio
+    alignas(32) std::int32_t overlap[kSize];     // on the characters the joined word lists share
+    alignas(32) std::int32_t joined[kSize];      // the candidate's joined words' length
+    alignas(32) std::int32_t kind[kSize];
+    // Out: bounds on the token-set ratio and on the sequence percentage.
+    alignas(32) std::int32_t fuzz[kSize];
+    alignas(32) double sequence[kSize];
+};
+
+// fuzz[i] = the kind's ratio or tokenRatioBound(overlap[i], l1, joined[i], kind == kMayShare, l1),
+// sequence[i] = sequencePercent(matchBound[i], total[i]), for every pair of the block; `wide`
+// takes four pairs at a time where the processor can (equal results to the last bit).
+void cheapRatios(int l1, CheapBlock& block, bool wide);
+bool hasAvx2();
+
 inline bool lessThan(Ratio x, Ratio y) { return x.num * y.den < y.num * x.den; }
 int roundHalfEven(Ratio r);
 // roundHalfEven(r) < t, without a division.

@@ -27,7 +27,10 @@
 
 namespace tess::sim {
 
+using detail::CheapBlock;
 using detail::Id;
+using detail::sequencePercent;
+using detail::tokenRatioBound;
 
 namespace {
 
@@ -340,26 +343,7 @@ Prepared prepare(const std::vector<QString>& texts, size_t candidateBegin, int t
 // ---------------------------------------------------------------------------------------------
 // The search for one query
 
-inline double sequencePercent(int matches, int total) {
-    return total == 0 ? 100.0 : 2.0 * double(matches) / double(total) * 100;
-}
-
 inline double averageOf(int fuzz, double sequence) { return (double(fuzz) + sequence) / 2; }
-
-// A rounded token-set ratio can be no larger than this, given an upper bound `overlap` on the
-// characters the joined word lists share and whether the word sets may share a word at all.
-// `sharedBound` bounds the length of the shared words joined by blanks.
-inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound) {
-    double best = 200.0 * overlap / double(l1 + l2);
-    if (mayShare) {
-        // Shared words I are followed by a blank and at least one word of their own on each side.
-        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
-        if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
-    }
-    // Truncation is the floor here (best >= 0), and cheaper: without SSE4.1 floor() takes a
-    // dozen instructions, which every pair of the pass would pay.
-    return std::min(100, int(best + 0.5 + 1e-9));
-}
 
 // Everything about one query while its candidates are scored.
 struct QueryState {
@@ -411,7 +395,7 @@ public:
     // False when cancelled.
     bool run(const size_t* queries, size_t count, BestMatch* out) {
         for (size_t k = 0; k < count; ++k) start(k, queries[k]);
-        constexpr size_t kBlock = 256;
+        constexpr size_t kBlock = CheapBlock::kSize;
         bool finished = true;
         for (size_t begin = 0; begin < m_count && finished; begin += kBlock) {
             if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
@@ -424,14 +408,19 @@ public:
                 // Only an equal text scores 100, and equal candidates were merged: nothing can tie.
                 if (q.best >= 100) continue;
                 const std::uint8_t seedBit = std::uint8_t(1u << k);
-                m_survivors.clear();
+                m_cheap.count = 0;
                 for (size_t u = begin; u < end; ++u) {
                     if (m_isSeed[u] & seedBit) continue;
                     ++stats.pairs;
+                    cheapInputs(q, u);
+                }
+                detail::cheapRatios(q.words.joinedLength, m_cheap, detail::hasAvx2());
+                m_survivors.clear();
+                for (int i = 0; i < m_cheap.count; ++i) {
                     Bounds b;
-                    if (cheapBounds(q, u, b)) {
+                    if (cheapVerdict(q, m_cheap, i, b)) {
                         m_survivors.push_back(b);
-                        prefetch(u);  // a block's survivors fit in the second-level cache
+                        prefetch(b.candidate);  // a block's survivors fit in the second-level cache
                     }
                 }
                 for (const Bounds& b : m_survivors) score(q, b);
@@ -499,7 +488,10 @@ private:
             m_isSeed[u] |= std::uint8_t(1u << k);
             Bounds b;
             ++stats.pairs;
-            if (cheapBounds(q, u, b)) score(q, b);
+            m_cheap.count = 0;
+            cheapInputs(q, u);
+            detail::cheapRatios(q.words.joinedLength, m_cheap, false);  // one pair: nothing to share a step with
+            if (cheapVerdict(q, m_cheap, 0, b)) score(q, b);
         }
         flush(q);
     }
@@ -549,48 +541,55 @@ private:
         return seeds;
     }
 
-    // Bounds from lengths, word signatures and character histograms: false when the candidate
-    // cannot beat the best so far.
-    bool cheapBounds(const QueryState& q, size_t u, Bounds& out) {
+    // Bounds from lengths, word signatures and character histograms, in three steps over a block
+    // of candidates: the whole numbers of each pair; the ratios of all of them, where four
+    // divisions cost about what one does; then the pairs that cannot beat the best so far drop out.
+    // The divisions had been most of the time of this, the one step every pair takes.
+    void cheapInputs(const QueryState& q, size_t u) {
+        CheapBlock& c = m_cheap;
+        const int i = c.count++;
         const size_t t = m_first + u;
         const TextInfo& info = m_p.info[t];
-        const int total = q.n + info.length;
         const int l1 = q.words.joinedLength, l2 = info.joined;
-        // One evaluation with the tightest cheap numbers: the divisions cost more than the
-        // histogram overlaps.
         int matchBound = std::min(q.n, info.length);
         if (!((q.saturated & 1) && (info.saturated & 1)))
             matchBound = std::min(matchBound, histogramOverlap(q.hist, &m_p.histRaw[t * kBuckets]));
         int overlap = std::min(l1, l2);
-        int fuzzBound;
-        bool mayShare = false;
-        if (q.words.count == 0 || info.words == 0) {
-            fuzzBound = 0;
-        } else {
+        int kind = CheapBlock::kNoWords;
+        if (q.words.count != 0 && info.words != 0) {
             if (!((q.saturated & 2) && (info.saturated & 2)))
                 overlap = std::min(overlap, histogramOverlap(q.histWords, &m_p.histWords[t * kBuckets]));
-            if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0) {
-                fuzzBound = 100;  // one word set may contain the other
-            } else {
-                mayShare = (q.mask & info.mask) != 0;
-                fuzzBound = tokenRatioBound(overlap, l1, l2, mayShare, l1);
-            }
+            if ((q.mask & ~info.mask) == 0 || (info.mask & ~q.mask) == 0) kind = CheapBlock::kMayContain;
+            else kind = (q.mask & info.mask) != 0 ? CheapBlock::kMayShare : CheapBlock::kNoneShared;
         }
-        const double sequenceBound = sequencePercent(matchBound, total);
-        if (!beats(q, averageOf(fuzzBound, sequenceBound), qint64(u))) {
+        c.candidate[i] = std::uint32_t(u);
+        c.total[i] = q.n + info.length;
+        c.matchBound[i] = matchBound;
+        c.overlap[i] = overlap;
+        c.joined[i] = l2;
+        c.kind[i] = kind;
+    }
+
+    // False when the candidate cannot beat the best so far.
+    bool cheapVerdict(const QueryState& q, const CheapBlock& c, int i, Bounds& out) {
+        const qint64 u = c.candidate[i];
+        const double sequenceBound = c.sequence[i];
+        int fuzzBound = c.fuzz[i];
+        if (!beats(q, averageOf(fuzzBound, sequenceBound), u)) {
             ++stats.boundedOut;
             return false;
         }
         // Only for the pairs that got this far: the letters of the words the two may share.
-        if (mayShare) {
+        if (c.kind[i] == CheapBlock::kMayShare) {
+            const TextInfo& info = m_p.info[m_first + size_t(u)];
             const int shared = sharedLengthBound(q, q.mask & info.mask);
-            fuzzBound = std::min(fuzzBound, tokenRatioBound(overlap, l1, l2, true, shared));
-            if (!beats(q, averageOf(fuzzBound, sequenceBound), qint64(u))) {
+            fuzzBound = std::min(fuzzBound, tokenRatioBound(c.overlap[i], q.words.joinedLength, c.joined[i], true, shared));
+            if (!beats(q, averageOf(fuzzBound, sequenceBound), u)) {
                 ++stats.boundedOut;
                 return false;
             }
         }
-        out = {u, matchBound, fuzzBound, overlap};
+        out = {size_t(u), c.matchBound[i], fuzzBound, c.overlap[i]};
         return true;
     }
 
@@ -768,6 +767,7 @@ private:
     std::vector<std::uint8_t> m_isSeed;  // bit k: a seed of the group's query k
     std::vector<std::uint32_t> m_touched;
     std::vector<Bounds> m_survivors;
+    CheapBlock m_cheap;
     struct Pending {
         Bounds bounds;
         detail::TokenLane lane;

@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <set>
 
 using namespace tess;
@@ -340,6 +342,42 @@ private Q_SLOTS:
             const sim::SearchOutcome two = sim::findBestMatches({x}, {rival, y});
             const sim::PairScore sr = sim::scorePair(x, rival), sy = sim::scorePair(x, y);
             QCOMPARE(two.best[0].candidate, qsizetype(sy.average > sr.average ? 1 : 0));
+        }
+    }
+
+    // The cheap bounds four pairs at a time must equal those one pair at a time to the last bit:
+    // the pass keeps its results exact by the same arithmetic on both paths.
+    void cheapBoundsFourAtATime() {
+        using namespace sim::detail;
+        if (!hasAvx2()) QSKIP("this processor has no four-at-a-time path");
+        QRandomGenerator rng(31);
+        auto wide = std::make_unique<CheapBlock>(), narrow = std::make_unique<CheapBlock>();
+        for (int round = 0; round < 400; ++round) {
+            // Short texts make the edges common: one-letter word lists, nothing shared, no words.
+            const int longest = round % 4 == 0 ? 6 : 300;
+            const int l1 = 1 + rng.bounded(longest);
+            CheapBlock& c = *wide;
+            c.count = rng.bounded(CheapBlock::kSize + 1);  // a tail of one to three pairs as well
+            for (int i = 0; i < c.count; ++i) {
+                const int l2 = 1 + rng.bounded(longest);
+                const int n = rng.bounded(longest + 1), m = rng.bounded(longest + 1);
+                c.candidate[i] = std::uint32_t(i);
+                c.total[i] = n + m;
+                c.matchBound[i] = rng.bounded(std::min(n, m) + 1);
+                c.overlap[i] = rng.bounded(std::min(l1, l2) + 1);
+                c.joined[i] = l2;
+                c.kind[i] = rng.bounded(4);
+            }
+            *narrow = c;
+            cheapRatios(l1, *wide, true);
+            cheapRatios(l1, *narrow, false);
+            for (int i = 0; i < c.count; ++i) {
+                const QString where = QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, %7 of %8")
+                                          .arg(round).arg(i).arg(c.kind[i]).arg(c.overlap[i]).arg(l1).arg(c.joined[i])
+                                          .arg(c.matchBound[i]).arg(c.total[i]);
+                QVERIFY2(wide->fuzz[i] == narrow->fuzz[i], qPrintable(where));
+                QVERIFY2(std::memcmp(&wide->sequence[i], &narrow->sequence[i], sizeof(double)) == 0, qPrintable(where));
+            }
         }
     }
 
