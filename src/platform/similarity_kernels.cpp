@@ -217,23 +217,21 @@ void denseLanes(const DensePattern& p, const Id* const* texts, const int* length
 
 void lcsLengths(const DensePattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
                 int* common, long long* steps) {
-    if (count <= 0) return;
     long long ignored = 0;
     long long& counted = steps ? *steps : ignored;
-    switch (p.words()) {
-    case 1: return denseLanes<1, 4>(p, texts, lengths, atLeast, count, common, counted);
-    case 2: return denseLanes<2, 4>(p, texts, lengths, atLeast, count, common, counted);
-    case 3: return denseLanes<3, 4>(p, texts, lengths, atLeast, count, common, counted);
-    case 4: return denseLanes<4, 4>(p, texts, lengths, atLeast, count, common, counted);
-    default: break;
-    }
-    // Wide patterns: two lanes at a time, or the registers run out.
-    for (int first = 0; first < count; first += 2) {
-        const int n = std::min(2, count - first);
+    // As many lanes as keep every lane's words in registers: spilling them costs more than the
+    // lanes gain.
+    const int lanes = p.words() <= 2 ? 4 : 2;
+    for (int first = 0; first < count; first += lanes) {
+        const int n = std::min(lanes, count - first);
         const Id* const* t = texts + first;
         const int *len = lengths + first, *least = atLeast + first;
         int* out = common + first;
         switch (p.words()) {
+        case 1: denseLanes<1, 4>(p, t, len, least, n, out, counted); break;
+        case 2: denseLanes<2, 4>(p, t, len, least, n, out, counted); break;
+        case 3: denseLanes<3, 2>(p, t, len, least, n, out, counted); break;
+        case 4: denseLanes<4, 2>(p, t, len, least, n, out, counted); break;
         case 5: denseLanes<5, 2>(p, t, len, least, n, out, counted); break;
         case 6: denseLanes<6, 2>(p, t, len, least, n, out, counted); break;
         case 7: denseLanes<7, 2>(p, t, len, least, n, out, counted); break;
