@@ -597,13 +597,8 @@ private:
     // such pairs by itself (the character histograms overrate it by about half), and it reads the
     // candidate's characters where they lie, while the token-set ratio needs the words merged and
     // the other side's own words gathered before it can scan.
-    void score(QueryState& q, const Bounds& bounds) {
-        // The bar may have risen since the block's cheap bounds.
-        const int minMatches = fewestMatches(q, bounds, bounds.fuzzBound);
-        if (minMatches < 0) return;
-        if (minMatches == 0) return scoreWords(q, bounds);
-        queueSubsequence(q, bounds, kFuzzUnknown);
-    }
+    // The batch checks the bar again, which may have risen since the block's cheap bounds.
+    void score(QueryState& q, const Bounds& bounds) { queueSubsequence(q, bounds, kFuzzUnknown); }
 
     // The token-set ratio itself, or proof that it is too low.
     void scoreWords(QueryState& q, const Bounds& bounds) {
@@ -612,7 +607,9 @@ private:
         const int total = q.n + m_p.length(t);
         const double sequenceBound = sequencePercent(bounds.matchBound, total);
         if (!beats(q, averageOf(bounds.fuzzBound, sequenceBound), qint64(u))) return;
-        int minFuzz = std::max(0, int(std::floor(2 * q.best - sequenceBound)) - 1);
+        // A first guess, which the loop settles; truncation is cheaper than floor() on the
+        // baseline instruction set and differs only below zero, where the clamp holds.
+        int minFuzz = std::max(0, int(2 * q.best - sequenceBound) - 1);
         while (minFuzz <= 100 && !beats(q, averageOf(minFuzz, sequenceBound), qint64(u))) ++minFuzz;
         ++stats.tokenScored;
         Pending& pending = m_pending[size_t(m_pendingCount)];
@@ -669,7 +666,8 @@ private:
         const int total = q.n + m_p.length(m_first + bounds.candidate);
         const int matchBound = bounds.matchBound;
         auto wins = [&](int matches) { return beats(q, averageOf(fuzz, sequencePercent(matches, total)), u); };
-        int minMatches = std::clamp(int(std::floor((2 * q.best - fuzz) * total / 200.0)) - 1, 0, matchBound + 1);
+        // A first guess, which the loops settle (truncation as in scoreWords).
+        int minMatches = std::clamp(int((2 * q.best - fuzz) * total / 200.0) - 1, 0, matchBound + 1);
         while (minMatches > 0 && wins(minMatches - 1)) --minMatches;
         while (minMatches <= matchBound && !wins(minMatches)) ++minMatches;
         return minMatches > matchBound ? -1 : minMatches;
