@@ -267,18 +267,6 @@ int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast, long
 // ---------------------------------------------------------------------------------------------
 // Cheap bounds
 
-int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound) {
-    double best = 200.0 * overlap / double(l1 + l2);
-    if (mayShare) {
-        // Shared words I are followed by a blank and at least one word of their own on each side.
-        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
-        if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
-    }
-    // Truncation is the floor here (best >= 0), and cheaper: without SSE4.1 floor() takes a
-    // dozen instructions, which every pair of the pass would pay.
-    return std::min(100, int(best + 0.5 + 1e-9));
-}
-
 // fuzz and sequence of the block, one pair at a time.
 static void cheapRatiosScalar(int l1, CheapBlock& c, int from) {
     for (int i = from; i < c.count; ++i) {

@@ -5,6 +5,7 @@
 
 #include "platform/gestalt_kernel.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -205,7 +206,17 @@ inline double sequencePercent(int matches, int total) {
 // A rounded token-set ratio can be no larger than this, given an upper bound `overlap` on the
 // characters the joined word lists share and whether the word sets may share a word at all.
 // `sharedBound` bounds the length of the shared words joined by blanks.
-int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound);
+inline int tokenRatioBound(int overlap, int l1, int l2, bool mayShare, int sharedBound) {
+    double best = 200.0 * overlap / double(l1 + l2);
+    if (mayShare) {
+        // Shared words I are followed by a blank and at least one word of their own on each side.
+        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
+        if (shared >= 1) best = std::max(best, 200.0 * shared / double(shared + std::min(l1, l2)));
+    }
+    // Truncation is the floor here (best >= 0), and cheaper: without SSE4.1 floor() takes a
+    // dozen instructions, which every pair of the pass would pay.
+    return std::min(100, int(best + 0.5 + 1e-9));
+}
 
 // One query against a block of candidates, one array per number.
 struct CheapBlock {
