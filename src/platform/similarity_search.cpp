@@ -126,10 +126,10 @@ struct TextInfo {
 };
 
 // A text's record, in 32-bit units, in the order the scoring reads it: its word ids (ascending),
-// where each word starts in the joined words, and the joined words as character ids. One record
-// is one stretch of memory, which the search prefetches. The text's own character ids live apart,
-// in rawChars: most pairs that get past the cheap bounds are settled by their words alone, and
-// records without the characters are less than half as long, so fewer of them miss the caches.
+// where each word starts in the joined words, and the joined words as character ids. The text's
+// own character ids live apart, in rawChars, each text's in one stretch: a pair past the cheap
+// bounds reads its characters first, and only the few pairs they leave read the words, so neither
+// part brings the other into the caches for nothing.
 struct Prepared {
     std::vector<TextInfo> info;
     BigArray<std::uint32_t> records;
@@ -144,10 +144,7 @@ struct Prepared {
     std::vector<std::uint32_t> postingOffset;
     std::vector<std::uint32_t> postings;
 
-    const std::uint32_t* record(size_t t) const { return records.data() + info[t].record; }
-    const Id* chars(size_t t) const {
-        return rawChars.data() + info[t].raw;
-    }
+    const Id* chars(size_t t) const { return rawChars.data() + info[t].raw; }
     int length(size_t t) const { return info[t].length; }
     size_t recordSize(size_t t) const {
         const TextInfo& i = info[t];
@@ -500,10 +497,12 @@ private:
         return average > q.best || (average == q.best && u < q.bestIndex);
     }
 
+    // The characters: a survivor's subsequence bound reads them first, and most survivors go no
+    // further.
     void prefetch(size_t u) const {
         const size_t t = m_first + u;
-        const char* r = reinterpret_cast<const char*>(m_p.record(t));
-        const size_t bytes = m_p.recordSize(t) * sizeof(std::uint32_t);
+        const char* r = reinterpret_cast<const char*>(m_p.chars(t));
+        const size_t bytes = size_t(m_p.length(t)) * sizeof(Id);
         for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(r + off);
     }
 
@@ -596,8 +595,8 @@ private:
     // A pair past the cheap bounds. The subsequence of the two texts comes first: it settles most
     // such pairs by itself (the character histograms overrate it by about half), and it reads the
     // candidate's characters where they lie, while the token-set ratio needs the words merged and
-    // the other side's own words gathered before it can scan.
-    // The batch checks the bar again, which may have risen since the block's cheap bounds.
+    // the other side's own words gathered before it can scan. The batch checks the bar again, which
+    // may have risen since the block's cheap bounds.
     void score(QueryState& q, const Bounds& bounds) { queueSubsequence(q, bounds, kFuzzUnknown); }
 
     // The token-set ratio itself, or proof that it is too low.
