@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -151,7 +152,10 @@ bool DensePattern::assign(const Id* pattern, int length, Id alphabet) {
     if (length == 0 || words > kMaxWords || (size_t(alphabet) + 1) * size_t(words) > kMaxRowWords) return false;
     m_words = words;
     m_nothing = alphabet;
-    if (m_rows.size() < (size_t(alphabet) + 1) * size_t(words)) m_rows.resize((size_t(alphabet) + 1) * size_t(words), 0);
+    // One row of four words more than the alphabet needs: the wide lanes read a three-word row as
+    // four, the last from the next row, and the empty row is the last one.
+    const size_t size = (size_t(alphabet) + 2) * size_t(words) + 4;
+    if (m_rows.size() < size) m_rows.resize(size, 0);
     for (int i = 0; i < length; ++i) {
         m_rows[size_t(pattern[i]) * size_t(words) + size_t(i / 64)] |= std::uint64_t(1) << (i % 64);
         m_used.push_back(pattern[i]);
@@ -213,12 +217,156 @@ void denseLanes(const DensePattern& p, const Id* const* texts, const int* length
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESS_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+// Four lanes' M rows for one step, word w of lane l in element l of m[w].
+template <int W>
+TESS_WIDE void wideRows(const std::uint64_t* rows, const Id* const* text, int k, __m256i (&m)[W]) {
+    const std::uint64_t* r0 = rows + size_t(text[0][k]) * W;
+    const std::uint64_t* r1 = rows + size_t(text[1][k]) * W;
+    const std::uint64_t* r2 = rows + size_t(text[2][k]) * W;
+    const std::uint64_t* r3 = rows + size_t(text[3][k]) * W;
+    if constexpr (W == 1) {
+        m[0] = _mm256_set_epi64x(std::int64_t(*r3), std::int64_t(*r2), std::int64_t(*r1), std::int64_t(*r0));
+    } else if constexpr (W == 2) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2));
+        const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3));
+        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(x0), x2, 1);
+        const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(x1), x3, 1);
+        m[0] = _mm256_unpacklo_epi64(a, b);
+        m[1] = _mm256_unpackhi_epi64(a, b);
+    } else {
+        // Rows of three words are read as four; the fourth is not used.
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1));
+        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2));
+        const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r3));
+        const __m256i t0 = _mm256_unpacklo_epi64(x0, x1), t1 = _mm256_unpackhi_epi64(x0, x1);
+        const __m256i t2 = _mm256_unpacklo_epi64(x2, x3), t3 = _mm256_unpackhi_epi64(x2, x3);
+        m[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
+        m[1] = _mm256_permute2x128_si256(t1, t3, 0x20);
+        m[2] = _mm256_permute2x128_si256(t0, t2, 0x31);
+        if constexpr (W == 4) m[3] = _mm256_permute2x128_si256(t1, t3, 0x31);
+    }
+}
+
+// lcsStep for four lanes at once. 64-bit lanes have no carry out, so it is found by comparing:
+// a sum overflowed when it is below what was added (unsigned, hence the flipped sign bits), and
+// adding the incoming carry overflows only a sum of all ones.
+template <int W>
+TESS_WIDE void wideStep(__m256i (&v)[W], const __m256i (&m)[W]) {
+    const __m256i sign = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
+    __m256i carry = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int w = 0; w < W; ++w) {
+        const __m256i u = _mm256_and_si256(v[w], m[w]);
+        const __m256i t = _mm256_add_epi64(v[w], u);
+        __m256i sum = t;
+        if (w > 0) sum = _mm256_sub_epi64(t, carry);  // carry is 0 or all ones
+        if (w + 1 < W) {
+            const __m256i over = _mm256_cmpgt_epi64(_mm256_xor_si256(u, sign), _mm256_xor_si256(t, sign));
+            carry = w == 0 ? over
+                           : _mm256_or_si256(over, _mm256_and_si256(carry, _mm256_cmpeq_epi64(t, _mm256_set1_epi64x(-1))));
+        }
+        v[w] = _mm256_or_si256(sum, _mm256_xor_si256(v[w], u));
+    }
+}
+
+// denseLanes with eight lanes in two groups of four, each group's words in vector registers: a
+// step of four lanes costs about what one lane's step costs in general registers.
+template <int W>
+__attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* const* texts, const int* lengths,
+                                               const int* atLeast, int count, int* common, long long& steps) {
+    constexpr int L = 8;
+    const Id* text[L];
+    int length[L];
+    int longest = 0;
+    bool mayStop = true;
+    for (int l = 0; l < L; ++l) {
+        length[l] = l < count ? lengths[l] : 0;
+        longest = std::max(longest, length[l]);
+        if (l < count) mayStop = mayStop && atLeast[l] > 0;
+    }
+    const Id* pad = p.padding(longest);
+    for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
+    const std::uint64_t* rows = p.rows();
+    const int n = p.length();
+    __m256i v[2][W];
+    for (int g = 0; g < 2; ++g)
+        for (int w = 0; w < W; ++w) v[g][w] = _mm256_set1_epi64x(-1);
+    // The lanes' words in general memory, for the checks: lane l's word w at bits[w][l].
+    alignas(32) std::uint64_t bits[W][L];
+    int k = 0;
+    while (k < longest) {
+        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
+        for (int l = 0; l < count; ++l)
+            if (length[l] > k) stop = std::min(stop, length[l]);
+        for (; k < stop; ++k) {
+            __m256i m0[W], m1[W];
+            wideRows<W>(rows, text, k, m0);
+            wideRows<W>(rows, text + 4, k, m1);
+            wideStep<W>(v[0], m0);
+            wideStep<W>(v[1], m1);
+        }
+        for (int l = 0; l < count; ++l)
+            if (length[l] == k) text[l] = pad;
+        if (k >= longest || !mayStop) continue;
+        // Before the rest of every text is shorter than its minimum, every lane is in reach.
+        bool live = false;
+        for (int l = 0; l < count && !live; ++l) live = length[l] - std::min(k, length[l]) >= atLeast[l];
+        if (live) continue;
+        for (int w = 0; w < W; ++w) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w]), v[0][w]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4), v[1][w]);
+        }
+        for (int l = 0; l < count && !live; ++l) {
+            std::uint64_t lane[W];
+            for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
+            live = reachable(lane, n, std::min(k, length[l]), length[l]) >= atLeast[l];
+        }
+        if (!live) break;
+    }
+    for (int w = 0; w < W; ++w) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w]), v[0][w]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4), v[1][w]);
+    }
+    for (int l = 0; l < count; ++l) {
+        steps += (long long)std::min(k, length[l]) * W;
+        std::uint64_t lane[W];
+        for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
+        const int found = k >= longest ? zeroBits(lane, n) : -1;
+        common[l] = found < atLeast[l] ? -1 : found;
+    }
+}
+#undef TESS_WIDE
+#endif
+
 }  // namespace
 
 void lcsLengths(const DensePattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
-                int* common, long long* steps) {
+                int* common, long long* steps, bool wide) {
     long long ignored = 0;
     long long& counted = steps ? *steps : ignored;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide && p.words() <= 4) {
+        for (int first = 0; first < count; first += 8) {
+            const int n = std::min(8, count - first);
+            const Id* const* t = texts + first;
+            const int *len = lengths + first, *least = atLeast + first;
+            int* out = common + first;
+            switch (p.words()) {
+            case 1: wideLanes<1>(p, t, len, least, n, out, counted); break;
+            case 2: wideLanes<2>(p, t, len, least, n, out, counted); break;
+            case 3: wideLanes<3>(p, t, len, least, n, out, counted); break;
+            default: wideLanes<4>(p, t, len, least, n, out, counted); break;
+            }
+        }
+        return;
+    }
+#endif
     // As many lanes as keep every lane's words in registers: spilling them costs more than the
     // lanes gain.
     const int lanes = p.words() <= 2 ? 4 : 2;

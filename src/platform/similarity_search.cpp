@@ -705,13 +705,15 @@ private:
             if (b.minMatches > 0) order[waiting++] = &b;
             else if (b.minMatches == 0) afterSubsequence(q, b.bounds, b.fuzz);
         }
+        // Lanes of one batch run together: neighbours in length share one.
         auto length = [&](const Bounded* b) { return m_p.length(m_first + b->bounds.candidate); };
         std::sort(order, order + waiting, [&](const Bounded* x, const Bounded* y) { return length(x) < length(y); });
-        constexpr int kLanes = detail::kLcsLanes;
-        for (int first = 0; first < waiting; first += kLanes) {
-            const int n = std::min(kLanes, waiting - first);
-            const Id* texts[kLanes];
-            int lengths[kLanes], atLeast[kLanes], common[kLanes];
+        // The dense lanes take the whole batch; the others four at a time.
+        const int step = q.dense.built() ? waiting : detail::kLcsLanes;
+        for (int first = 0; first < waiting; first += step) {
+            const int n = std::min(step, waiting - first);
+            const Id* texts[kPending];
+            int lengths[kPending], atLeast[kPending], common[kPending];
             for (int l = 0; l < n; ++l) {
                 const size_t t = m_first + order[first + l]->bounds.candidate;
                 texts[l] = m_p.chars(t);
@@ -719,7 +721,8 @@ private:
                 atLeast[l] = order[first + l]->minMatches;
             }
             stats.lcsBounded += n;
-            if (q.dense.built()) detail::lcsLengths(q.dense, texts, lengths, atLeast, n, common, &q.lcsSteps);
+            if (q.dense.built())
+                detail::lcsLengths(q.dense, texts, lengths, atLeast, n, common, &q.lcsSteps, detail::hasAvx2());
             else detail::lcsLengths(q.pattern, texts, lengths, atLeast, n, common, &q.lcsSteps);
             for (int l = 0; l < n; ++l) {
                 if (common[l] < 0) continue;

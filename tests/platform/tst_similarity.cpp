@@ -400,11 +400,14 @@ private Q_SLOTS:
             const bool isDense = dense.assign(a.data(), int(a.size()), Id(alphabet));
             QCOMPARE(isDense, a.size() <= 512);
             denseRounds += isDense;
-            const int count = 1 + rng.bounded(kLcsLanes);
+            // The dense lanes take any number of texts (the wide ones eight at a time); the others up
+            // to four.
+            constexpr int kMost = 2 * 8 + 1;
+            const int count = 1 + rng.bounded(kMost);
             std::vector<std::vector<Id>> texts;
             texts.resize(size_t(count));
-            const Id* starts[kLcsLanes];
-            int lengths[kLcsLanes], atLeast[kLcsLanes], common[kLcsLanes], commonDense[kLcsLanes];
+            const Id* starts[kMost];
+            int lengths[kMost], atLeast[kMost], common[kMost], commonDense[kMost], commonWide[kMost];
             for (int l = 0; l < count; ++l) {
                 // Now and then an empty text, or no minimum at all.
                 texts[size_t(l)].resize(size_t(rng.bounded(12) == 0 ? 0 : 1 + rng.bounded(300)));
@@ -413,16 +416,24 @@ private Q_SLOTS:
                 lengths[l] = int(texts[size_t(l)].size());
                 atLeast[l] = rng.bounded(10) == 0 ? 0 : 1 + rng.bounded(std::min<int>(int(a.size()), lengths[l]) + 1);
             }
-            lcsLengths(pattern, starts, lengths, atLeast, count, common, nullptr);
-            if (isDense) lcsLengths(dense, starts, lengths, atLeast, count, commonDense, nullptr);
+            for (int first = 0; first < count; first += kLcsLanes)
+                lcsLengths(pattern, starts + first, lengths + first, atLeast + first, std::min(kLcsLanes, count - first),
+                           common + first, nullptr);
+            if (isDense) {
+                lcsLengths(dense, starts, lengths, atLeast, count, commonDense, nullptr, false);
+                if (hasAvx2()) lcsLengths(dense, starts, lengths, atLeast, count, commonWide, nullptr, true);
+                else std::copy_n(commonDense, count, commonWide);
+            }
             for (int l = 0; l < count; ++l) {
                 const int alone = lcsLength(pattern, starts[l], lengths[l]);
                 const QString where = QStringLiteral("round %1 lane %2 (at least %3, alone %4)")
                                           .arg(round).arg(l).arg(atLeast[l]).arg(alone);
                 QVERIFY2(common[l] == -1 ? alone < atLeast[l] : common[l] == alone, qPrintable(where));
-                if (isDense)
-                    QVERIFY2(commonDense[l] == -1 ? alone < atLeast[l] : commonDense[l] == alone,
-                             qPrintable(where + QStringLiteral(" dense: %1").arg(commonDense[l])));
+                if (!isDense) continue;
+                QVERIFY2(commonDense[l] == -1 ? alone < atLeast[l] : commonDense[l] == alone,
+                         qPrintable(where + QStringLiteral(" dense: %1").arg(commonDense[l])));
+                QVERIFY2(commonWide[l] == -1 ? alone < atLeast[l] : commonWide[l] == alone,
+                         qPrintable(where + QStringLiteral(" wide: %1").arg(commonWide[l])));
             }
         }
         QVERIFY(denseRounds > 300);
