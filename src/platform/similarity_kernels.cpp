@@ -422,7 +422,7 @@ static void cheapRatiosScalar(int l1, CheapBlock& c, int from) {
         const int kind = c.kind[i];
         c.fuzz[i] = kind == CheapBlock::kNoWords      ? 0
                     : kind == CheapBlock::kMayContain ? 100
-                                                      : tokenRatioBound(c.overlap[i], l1, c.joined[i], kind == CheapBlock::kMayShare, l1);
+                                                      : tokenRatioBound(c.overlap[i], l1, c.joined[i], kind == CheapBlock::kMayShare, c.shared[i]);
     }
 }
 
@@ -438,7 +438,7 @@ __attribute__((target("avx2"))) static void cheapRatiosAvx2(int l1, CheapBlock& 
     for (; i + 4 <= c.count; i += 4) {
         auto load = [&](const std::int32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
         const __m128i total = load(c.total), matches = load(c.matchBound), overlap = load(c.overlap);
-        const __m128i second = load(c.joined), kind = load(c.kind);
+        const __m128i second = load(c.joined), kind = load(c.kind), sharedBound = load(c.shared);
         // sequencePercent: 2.0 * matches / total * 100, and 100 for two empty texts.
         const __m256d totalD = _mm256_cvtepi32_pd(total);
         __m256d sequence = _mm256_mul_pd(_mm256_div_pd(_mm256_mul_pd(two, _mm256_cvtepi32_pd(matches)), totalD), hundred);
@@ -448,7 +448,7 @@ __attribute__((target("avx2"))) static void cheapRatiosAvx2(int l1, CheapBlock& 
         __m256d best = _mm256_div_pd(_mm256_mul_pd(twoHundred, _mm256_cvtepi32_pd(overlap)),
                                      _mm256_cvtepi32_pd(_mm_add_epi32(first, second)));
         const __m128i shared = _mm_min_epi32(_mm_min_epi32(_mm_sub_epi32(overlap, one), _mm_sub_epi32(first, twoI)),
-                                             _mm_min_epi32(_mm_sub_epi32(second, twoI), first));
+                                             _mm_min_epi32(_mm_sub_epi32(second, twoI), sharedBound));
         const __m256d withShared = _mm256_div_pd(_mm256_mul_pd(twoHundred, _mm256_cvtepi32_pd(shared)),
                                                  _mm256_cvtepi32_pd(_mm_add_epi32(shared, _mm_min_epi32(first, second))));
         const __m128i useShared = _mm_and_si128(_mm_cmpeq_epi32(kind, _mm_set1_epi32(CheapBlock::kMayShare)),

@@ -236,12 +236,13 @@ struct CheapBlock {
     alignas(32) std::int32_t overlap[kSize];     // on the characters the joined word lists share
     alignas(32) std::int32_t joined[kSize];      // the candidate's joined words' length
     alignas(32) std::int32_t kind[kSize];
+    alignas(32) std::int32_t shared[kSize];      // kMayShare: bound on the shared words joined
     // Out: bounds on the token-set ratio and on the sequence percentage.
     alignas(32) std::int32_t fuzz[kSize];
     alignas(32) double sequence[kSize];
 };
 
-// fuzz[i] = the kind's ratio or tokenRatioBound(overlap[i], l1, joined[i], kind == kMayShare, l1),
+// fuzz[i] = the kind's ratio or tokenRatioBound(overlap[i], l1, joined[i], kind == kMayShare, shared[i]),
 // sequence[i] = sequencePercent(matchBound[i], total[i]), for every pair of the block; `wide`
 // takes four pairs at a time where the processor can (equal results to the last bit).
 void cheapRatios(int l1, CheapBlock& block, bool wide);

@@ -567,28 +567,19 @@ private:
         c.overlap[i] = overlap;
         c.joined[i] = l2;
         c.kind[i] = kind;
+        // The letters of the words the two may share: this bounds the shared words better than
+        // the query's length does, and settling it here leaves one check per pair.
+        c.shared[i] = kind == CheapBlock::kMayShare ? sharedLengthBound(q, q.mask & info.mask) : l1;
     }
 
     // False when the candidate cannot beat the best so far.
     bool cheapVerdict(const QueryState& q, const CheapBlock& c, int i, Bounds& out) {
         const qint64 u = c.candidate[i];
-        const double sequenceBound = c.sequence[i];
-        int fuzzBound = c.fuzz[i];
-        if (!beats(q, averageOf(fuzzBound, sequenceBound), u)) {
+        if (!beats(q, averageOf(c.fuzz[i], c.sequence[i]), u)) {
             ++stats.boundedOut;
             return false;
         }
-        // Only for the pairs that got this far: the letters of the words the two may share.
-        if (c.kind[i] == CheapBlock::kMayShare) {
-            const TextInfo& info = m_p.info[m_first + size_t(u)];
-            const int shared = sharedLengthBound(q, q.mask & info.mask);
-            fuzzBound = std::min(fuzzBound, tokenRatioBound(c.overlap[i], q.words.joinedLength, c.joined[i], true, shared));
-            if (!beats(q, averageOf(fuzzBound, sequenceBound), u)) {
-                ++stats.boundedOut;
-                return false;
-            }
-        }
-        out = {size_t(u), c.matchBound[i], fuzzBound, c.overlap[i]};
+        out = {size_t(u), c.matchBound[i], c.fuzz[i], c.overlap[i]};
         return true;
     }
 

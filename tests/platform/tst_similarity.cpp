@@ -367,14 +367,15 @@ private Q_SLOTS:
                 c.overlap[i] = rng.bounded(std::min(l1, l2) + 1);
                 c.joined[i] = l2;
                 c.kind[i] = rng.bounded(4);
+                c.shared[i] = rng.bounded(3) == 0 ? l1 : rng.bounded(l1 + 1);
             }
             *narrow = c;
             cheapRatios(l1, *wide, true);
             cheapRatios(l1, *narrow, false);
             for (int i = 0; i < c.count; ++i) {
-                const QString where = QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, %7 of %8")
+                const QString where = QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, shared %7, %8 of %9")
                                           .arg(round).arg(i).arg(c.kind[i]).arg(c.overlap[i]).arg(l1).arg(c.joined[i])
-                                          .arg(c.matchBound[i]).arg(c.total[i]);
+                                          .arg(c.shared[i]).arg(c.matchBound[i]).arg(c.total[i]);
                 QVERIFY2(wide->fuzz[i] == narrow->fuzz[i], qPrintable(where));
                 QVERIFY2(std::memcmp(&wide->sequence[i], &narrow->sequence[i], sizeof(double)) == 0, qPrintable(where));
             }
