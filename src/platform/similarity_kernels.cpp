@@ -152,9 +152,9 @@ bool DensePattern::assign(const Id* pattern, int length, Id alphabet) {
     if (length == 0 || words > kMaxWords || (size_t(alphabet) + 1) * size_t(words) > kMaxRowWords) return false;
     m_words = words;
     m_nothing = alphabet;
-    // One row of four words more than the alphabet needs: the wide lanes read a three-word row as
-    // four, the last from the next row, and the empty row is the last one.
-    const size_t size = (size_t(alphabet) + 2) * size_t(words) + 4;
+    // Slack past the last (empty) row: the wide lanes read rows four words at a time, and a row
+    // whose words end inside the four is read on by up to three words.
+    const size_t size = (size_t(alphabet) + 1) * size_t(words) + 4;
     if (m_rows.size() < size) m_rows.resize(size, 0);
     for (int i = 0; i < length; ++i) {
         m_rows[size_t(pattern[i]) * size_t(words) + size_t(i / 64)] |= std::uint64_t(1) << (i % 64);
@@ -239,17 +239,21 @@ TESS_WIDE void wideRows(const std::uint64_t* rows, const Id* const* text, int k,
         m[0] = _mm256_unpacklo_epi64(a, b);
         m[1] = _mm256_unpackhi_epi64(a, b);
     } else {
-        // Rows of three words are read as four; the fourth is not used.
-        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
-        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1));
-        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2));
-        const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r3));
-        const __m256i t0 = _mm256_unpacklo_epi64(x0, x1), t1 = _mm256_unpackhi_epi64(x0, x1);
-        const __m256i t2 = _mm256_unpacklo_epi64(x2, x3), t3 = _mm256_unpackhi_epi64(x2, x3);
-        m[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
-        m[1] = _mm256_permute2x128_si256(t1, t3, 0x20);
-        m[2] = _mm256_permute2x128_si256(t0, t2, 0x31);
-        if constexpr (W == 4) m[3] = _mm256_permute2x128_si256(t1, t3, 0x31);
+        // Four words of each row at a time; a row whose words end inside the four is read on into
+        // the next row (or the table's slack), and those words are not used.
+#pragma GCC unroll 2
+        for (int from = 0; from < W; from += 4) {
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + from));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + from));
+            const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2 + from));
+            const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r3 + from));
+            const __m256i t0 = _mm256_unpacklo_epi64(x0, x1), t1 = _mm256_unpackhi_epi64(x0, x1);
+            const __m256i t2 = _mm256_unpacklo_epi64(x2, x3), t3 = _mm256_unpackhi_epi64(x2, x3);
+            m[from] = _mm256_permute2x128_si256(t0, t2, 0x20);
+            if (from + 1 < W) m[from + 1] = _mm256_permute2x128_si256(t1, t3, 0x20);
+            if (from + 2 < W) m[from + 2] = _mm256_permute2x128_si256(t0, t2, 0x31);
+            if (from + 3 < W) m[from + 3] = _mm256_permute2x128_si256(t1, t3, 0x31);
+        }
     }
 }
 
@@ -275,12 +279,13 @@ TESS_WIDE void wideStep(__m256i (&v)[W], const __m256i (&m)[W]) {
     }
 }
 
-// denseLanes with eight lanes in two groups of four, each group's words in vector registers: a
-// step of four lanes costs about what one lane's step costs in general registers.
-template <int W>
+// denseLanes with G groups of four lanes, each group's words in vector registers: a step of four
+// lanes costs about what one lane's step costs in general registers. Two groups hide each other's
+// latency; patterns of more than four words take one, or the sixteen registers run out.
+template <int W, int G = (W <= 4 ? 2 : 1)>
 __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* const* texts, const int* lengths,
                                                const int* atLeast, int count, int* common, long long& steps) {
-    constexpr int L = 8;
+    constexpr int L = 4 * G;
     const Id* text[L];
     int length[L];
     int longest = 0;
@@ -294,8 +299,8 @@ __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* 
     for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
     const std::uint64_t* rows = p.rows();
     const int n = p.length();
-    __m256i v[2][W];
-    for (int g = 0; g < 2; ++g)
+    __m256i v[G][W];
+    for (int g = 0; g < G; ++g)
         for (int w = 0; w < W; ++w) v[g][w] = _mm256_set1_epi64x(-1);
     // The lanes' words in general memory, for the checks: lane l's word w at bits[w][l].
     alignas(32) std::uint64_t bits[W][L];
@@ -305,11 +310,12 @@ __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* 
         for (int l = 0; l < count; ++l)
             if (length[l] > k) stop = std::min(stop, length[l]);
         for (; k < stop; ++k) {
-            __m256i m0[W], m1[W];
-            wideRows<W>(rows, text, k, m0);
-            wideRows<W>(rows, text + 4, k, m1);
-            wideStep<W>(v[0], m0);
-            wideStep<W>(v[1], m1);
+#pragma GCC unroll 2
+            for (int g = 0; g < G; ++g) {
+                __m256i m[W];
+                wideRows<W>(rows, text + 4 * g, k, m);
+                wideStep<W>(v[g], m);
+            }
         }
         for (int l = 0; l < count; ++l)
             if (length[l] == k) text[l] = pad;
@@ -318,10 +324,8 @@ __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* 
         bool live = false;
         for (int l = 0; l < count && !live; ++l) live = length[l] - std::min(k, length[l]) >= atLeast[l];
         if (live) continue;
-        for (int w = 0; w < W; ++w) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w]), v[0][w]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4), v[1][w]);
-        }
+        for (int w = 0; w < W; ++w)
+            for (int g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
         for (int l = 0; l < count && !live; ++l) {
             std::uint64_t lane[W];
             for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
@@ -329,10 +333,8 @@ __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* 
         }
         if (!live) break;
     }
-    for (int w = 0; w < W; ++w) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w]), v[0][w]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4), v[1][w]);
-    }
+    for (int w = 0; w < W; ++w)
+        for (int g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
     for (int l = 0; l < count; ++l) {
         steps += (long long)std::min(k, length[l]) * W;
         std::uint64_t lane[W];
@@ -351,9 +353,10 @@ void lcsLengths(const DensePattern& p, const Id* const* texts, const int* length
     long long ignored = 0;
     long long& counted = steps ? *steps : ignored;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wide && p.words() <= 4) {
-        for (int first = 0; first < count; first += 8) {
-            const int n = std::min(8, count - first);
+    if (wide) {
+        const int lanes = p.words() <= 4 ? 8 : 4;
+        for (int first = 0; first < count; first += lanes) {
+            const int n = std::min(lanes, count - first);
             const Id* const* t = texts + first;
             const int *len = lengths + first, *least = atLeast + first;
             int* out = common + first;
@@ -361,7 +364,11 @@ void lcsLengths(const DensePattern& p, const Id* const* texts, const int* length
             case 1: wideLanes<1>(p, t, len, least, n, out, counted); break;
             case 2: wideLanes<2>(p, t, len, least, n, out, counted); break;
             case 3: wideLanes<3>(p, t, len, least, n, out, counted); break;
-            default: wideLanes<4>(p, t, len, least, n, out, counted); break;
+            case 4: wideLanes<4>(p, t, len, least, n, out, counted); break;
+            case 5: wideLanes<5>(p, t, len, least, n, out, counted); break;
+            case 6: wideLanes<6>(p, t, len, least, n, out, counted); break;
+            case 7: wideLanes<7>(p, t, len, least, n, out, counted); break;
+            default: wideLanes<8>(p, t, len, least, n, out, counted); break;
             }
         }
         return;

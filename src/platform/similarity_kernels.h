@@ -74,9 +74,8 @@ private:
     mutable std::vector<Id> m_padding;
 };
 
-// lcsLengths over a built dense pattern, for any number of texts. `wide`: eight lanes at a time
-// in vector registers where the processor has AVX2 (see hasAvx2()), for patterns of up to four
-// words.
+// lcsLengths over a built dense pattern, for any number of texts. `wide`: lanes in vector
+// registers, which needs AVX2 (see hasAvx2()).
 void lcsLengths(const DensePattern& pattern, const Id* const* texts, const int* lengths, const int* atLeast, int count,
                 int* common, long long* steps, bool wide);
 
