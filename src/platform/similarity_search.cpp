@@ -693,12 +693,15 @@ private:
         for (int k = 0; k < count; ++k) {
             Bounded& b = batch[size_t(k)];
             b.minMatches = fewestMatches(q, b.bounds, b.fuzz == kFuzzUnknown ? b.bounds.fuzzBound : b.fuzz);
-            if (b.minMatches > 0) order[waiting++] = &b;
-            else if (b.minMatches == 0) afterSubsequence(q, b.bounds, b.fuzz);
+            if (b.minMatches > 0) {
+                b.length = m_p.length(m_first + b.bounds.candidate);
+                order[waiting++] = &b;
+            } else if (b.minMatches == 0) {
+                afterSubsequence(q, b.bounds, b.fuzz);
+            }
         }
         // Lanes of one batch run together: neighbours in length share one.
-        auto length = [&](const Bounded* b) { return m_p.length(m_first + b->bounds.candidate); };
-        std::sort(order, order + waiting, [&](const Bounded* x, const Bounded* y) { return length(x) < length(y); });
+        std::sort(order, order + waiting, [](const Bounded* x, const Bounded* y) { return x->length < y->length; });
         // The dense lanes take the whole batch; the others four at a time.
         const int step = q.dense.built() ? waiting : detail::kLcsLanes;
         for (int first = 0; first < waiting; first += step) {
@@ -708,7 +711,7 @@ private:
             for (int l = 0; l < n; ++l) {
                 const size_t t = m_first + order[first + l]->bounds.candidate;
                 texts[l] = m_p.chars(t);
-                lengths[l] = m_p.length(t);
+                lengths[l] = order[first + l]->length;
                 atLeast[l] = order[first + l]->minMatches;
             }
             stats.lcsBounded += n;
@@ -772,6 +775,7 @@ private:
         Bounds bounds;
         int fuzz;  // or kFuzzUnknown before the word scan
         int minMatches = 0;
+        int length = 0;  // the candidate's, for sorting
     };
     std::array<Bounded, kPending> m_bounded;
     int m_boundedCount = 0;
