@@ -2,9 +2,12 @@
 // The step of the bit-parallel longest-common-subsequence recurrence and its helpers, shared by
 // the kernels of both similarity scores. Internal to src/platform.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #include <x86intrin.h>
 #endif
 
@@ -140,5 +143,72 @@ inline int reachable(const std::uint64_t* v, int n, int done, int length) {
     if (left >= n) return n;
     return zeroBits(v, n - left) + left;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four lanes in the 64-bit elements of AVX2 registers, for functions built for AVX2 (callers check
+// the processor first).
+#define TESS_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+// Four lanes' M rows for one step, word w of lane l in element l of m[w].
+template <int W>
+TESS_WIDE void wideRows(const std::uint64_t* rows, const std::uint32_t* const* text, int k, __m256i (&m)[W]) {
+    const std::uint64_t* r0 = rows + std::size_t(text[0][k]) * W;
+    const std::uint64_t* r1 = rows + std::size_t(text[1][k]) * W;
+    const std::uint64_t* r2 = rows + std::size_t(text[2][k]) * W;
+    const std::uint64_t* r3 = rows + std::size_t(text[3][k]) * W;
+    if constexpr (W == 1) {
+        m[0] = _mm256_set_epi64x(std::int64_t(*r3), std::int64_t(*r2), std::int64_t(*r1), std::int64_t(*r0));
+    } else if constexpr (W == 2) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2));
+        const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3));
+        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(x0), x2, 1);
+        const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(x1), x3, 1);
+        m[0] = _mm256_unpacklo_epi64(a, b);
+        m[1] = _mm256_unpackhi_epi64(a, b);
+    } else {
+        // Four words of each row at a time; a row whose words end inside the four is read on into
+        // the next row (or the table's slack), and those words are not used.
+#pragma GCC unroll 2
+        for (int from = 0; from < W; from += 4) {
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + from));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + from));
+            const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2 + from));
+            const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r3 + from));
+            const __m256i t0 = _mm256_unpacklo_epi64(x0, x1), t1 = _mm256_unpackhi_epi64(x0, x1);
+            const __m256i t2 = _mm256_unpacklo_epi64(x2, x3), t3 = _mm256_unpackhi_epi64(x2, x3);
+            m[from] = _mm256_permute2x128_si256(t0, t2, 0x20);
+            if (from + 1 < W) m[from + 1] = _mm256_permute2x128_si256(t1, t3, 0x20);
+            if (from + 2 < W) m[from + 2] = _mm256_permute2x128_si256(t0, t2, 0x31);
+            if (from + 3 < W) m[from + 3] = _mm256_permute2x128_si256(t1, t3, 0x31);
+        }
+    }
+}
+
+// lcsStep for four lanes at once. 64-bit lanes have no carry out, so it is found by comparing:
+// a sum overflowed when it is below what was added (unsigned, hence the flipped sign bits), and
+// adding the incoming carry overflows only a sum of all ones.
+template <int W>
+TESS_WIDE void wideStep(__m256i (&v)[W], const __m256i (&m)[W]) {
+    const __m256i sign = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
+    __m256i carry = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int w = 0; w < W; ++w) {
+        const __m256i u = _mm256_and_si256(v[w], m[w]);
+        const __m256i t = _mm256_add_epi64(v[w], u);
+        __m256i sum = t;
+        if (w > 0) sum = _mm256_sub_epi64(t, carry);  // carry is 0 or all ones
+        if (w + 1 < W) {
+            const __m256i over = _mm256_cmpgt_epi64(_mm256_xor_si256(u, sign), _mm256_xor_si256(t, sign));
+            carry = w == 0 ? over
+                           : _mm256_or_si256(over, _mm256_and_si256(carry, _mm256_cmpeq_epi64(t, _mm256_set1_epi64x(-1))));
+        }
+        v[w] = _mm256_or_si256(sum, _mm256_xor_si256(v[w], u));
+    }
+}
+
+#undef TESS_WIDE
+#endif
 
 }  // namespace tess::sim::detail

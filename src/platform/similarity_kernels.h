@@ -143,9 +143,11 @@ public:
     // `overlap`, when given, bounds the characters the two joined word lists have in common.
     int score(const TokenSet& b, int minScore = 0, int overlap = -1);
     // As score(), but a pair that needs the scan is set up in `lane` and answered kNeedsScan; then
-    // scanLanes() over up to kLanes such lanes, and finish() gives each one's score() answer.
+    // scanLanes() over up to kLanes such lanes (kWideLanes when `wide`, which needs AVX2: see
+    // hasAvx2()), and finish() gives each one's score() answer.
+    static constexpr int kWideLanes = 8;
     int start(const TokenSet& b, int minScore, int overlap, TokenLane& lane);
-    void scanLanes(TokenLane* const* lanes, int count);
+    void scanLanes(TokenLane* const* lanes, int count, bool wide = false);
     static int finish(const TokenLane& lane);
     long long scans() const { return m_scans; }
     long long steps() const { return m_steps; }
@@ -163,6 +165,8 @@ private:
     bool forEachOwnRun(const TokenSet& b, Fn&& fn) const;
     template <int W, int L>
     void scanFixed(TokenLane* const* lanes, int count);
+    template <int W>
+    void scanWide(TokenLane* const* lanes, int count);
 
     const Vocabulary* m_vocabulary = nullptr;
     Id m_blank = 0;

@@ -629,12 +629,13 @@ private:
         for (int l = 0; l < m_pendingCount; ++l) order[l] = &m_pending[size_t(l)];
         std::sort(order, order + m_pendingCount,
                   [](const Pending* x, const Pending* y) { return x->lane.length < y->lane.length; });
-        constexpr int kLanes = detail::TokenSetQuery::kLanes;
-        for (int first = 0; first < m_pendingCount; first += kLanes) {
-            detail::TokenLane* lanes[kLanes];
-            const int n = std::min(kLanes, m_pendingCount - first);
+        const bool wide = detail::hasAvx2();
+        const int step = wide ? detail::TokenSetQuery::kWideLanes : detail::TokenSetQuery::kLanes;
+        for (int first = 0; first < m_pendingCount; first += step) {
+            detail::TokenLane* lanes[detail::TokenSetQuery::kWideLanes];
+            const int n = std::min(step, m_pendingCount - first);
             for (int l = 0; l < n; ++l) lanes[l] = &order[first + l]->lane;
-            q.tokens.scanLanes(lanes, n);
+            q.tokens.scanLanes(lanes, n, wide);
         }
         // The lanes are free again before the rest runs, which may queue new word scans.
         const int count = m_pendingCount;

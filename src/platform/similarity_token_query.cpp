@@ -294,8 +294,81 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
     }
 }
 
-void TokenSetQuery::scanLanes(TokenLane* const* lanes, int count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// scanFixed with eight lanes in two groups of four, in vector registers.
+template <int W>
+__attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* lanes, int count) {
+    constexpr int L = kWideLanes;
+    size_t longest = 0;
+    for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
+    const Id* text[L];
+    bool mayStop = true;  // every lane has a minimum to miss
+    alignas(32) std::uint64_t allowBits[W][L];
+    for (int l = 0; l < L; ++l) {
+        TokenLane& lane = *lanes[std::min(l, count - 1)];
+        if (lane.text.size() < longest) lane.text.resize(longest);
+        // The empty row matches nothing: padding leaves a lane as it is.
+        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), m_nothing);
+        text[l] = lane.text.data();
+        if (l < count) mayStop = mayStop && lane.atLeast > 0;
+        for (int w = 0; w < W; ++w) allowBits[w][l] = l < count ? lane.allow[w] : 0;
+    }
+    __m256i v[2][W], allow[2][W];
+    for (int g = 0; g < 2; ++g)
+        for (int w = 0; w < W; ++w) {
+            v[g][w] = _mm256_set1_epi64x(-1);
+            allow[g][w] = _mm256_load_si256(reinterpret_cast<const __m256i*>(allowBits[w] + 4 * g));
+        }
+    alignas(32) std::uint64_t bits[W][L];
+    const std::uint64_t* rows = m_dense.data();
+    const int n = m_pattern.length();
+    size_t k = 0;
+    while (k < longest) {
+        const size_t stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
+        for (; k < stop; ++k) {
+#pragma GCC unroll 2
+            for (int g = 0; g < 2; ++g) {
+                __m256i m[W];
+                wideRows<W>(rows, text + 4 * g, int(k), m);
+                for (int w = 0; w < W; ++w) m[w] = _mm256_and_si256(m[w], allow[g][w]);
+                wideStep<W>(v[g], m);
+            }
+        }
+        if (k >= longest) break;
+        for (int w = 0; w < W; ++w)
+            for (int g = 0; g < 2; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
+        bool live = false;
+        for (int l = 0; l < count && !live; ++l) {
+            std::uint64_t lane[W];
+            for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
+            const int done = std::min(int(k), lanes[l]->length);
+            live = reachable(lane, n, done, lanes[l]->length) >= lanes[l]->atLeast;
+        }
+        if (!live) break;
+    }
+    for (int w = 0; w < W; ++w)
+        for (int g = 0; g < 2; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
+    for (int l = 0; l < count; ++l) {
+        m_steps += (long long)std::min(int(k), lanes[l]->length) * W;
+        std::uint64_t lane[W];
+        for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
+        lanes[l]->common = k >= longest ? zeroBits(lane, n) : -1;
+    }
+}
+#endif
+
+void TokenSetQuery::scanLanes(TokenLane* const* lanes, int count, bool wide) {
     if (count <= 0) return;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) {
+        switch (m_pattern.words()) {
+        case 1: return scanWide<1>(lanes, count);
+        case 2: return scanWide<2>(lanes, count);
+        case 3: return scanWide<3>(lanes, count);
+        default: return scanWide<4>(lanes, count);
+        }
+    }
+#endif
     auto run = [&]<int W>() {
         if (count == 1) scanFixed<W, 1>(lanes, count);
         else if (count == 2) scanFixed<W, 2>(lanes, count);

@@ -446,30 +446,34 @@ private Q_SLOTS:
                 out.append(syllables[rng.bounded(int(syllables.size()))] + syllables[rng.bounded(int(syllables.size()))]);
             return out.join(QLatin1Char(' '));
         };
-        for (int round = 0; round < 150; ++round) {
+        // Half the rounds on the vector lanes, eight at a time, where the processor has them.
+        for (int round = 0; round < 300; ++round) {
+            const bool wide = round % 2 == 1 && hasAvx2();
+            const int count = wide ? TokenSetQuery::kWideLanes : TokenSetQuery::kLanes;
             QStringList texts{text(1 + rng.bounded(40))};
-            for (int l = 0; l < TokenSetQuery::kLanes; ++l) texts.append(text(1 + rng.bounded(40)));
+            for (int l = 0; l < count; ++l) texts.append(text(1 + rng.bounded(40)));
             const WordTexts prepared = wordTexts(texts);
             const Vocabulary& vocabulary = prepared.vocabulary;
             const std::vector<WordTexts::Side>& sides = prepared.sides;
             TokenSetQuery query, single;
             query.assign(sides[0].set(), vocabulary, 0, 27);
             single.assign(sides[0].set(), vocabulary, 0, 27);
-            TokenLane lanes[TokenSetQuery::kLanes];
-            TokenLane* waiting[TokenSetQuery::kLanes];
-            int answers[TokenSetQuery::kLanes], minimum[TokenSetQuery::kLanes], scanned = 0;
-            for (int l = 0; l < TokenSetQuery::kLanes; ++l) {
+            TokenLane lanes[TokenSetQuery::kWideLanes];
+            TokenLane* waiting[TokenSetQuery::kWideLanes];
+            int answers[TokenSetQuery::kWideLanes], minimum[TokenSetQuery::kWideLanes], scanned = 0;
+            for (int l = 0; l < count; ++l) {
                 minimum[l] = rng.bounded(101);
                 answers[l] = query.start(sides[size_t(l) + 1].set(), minimum[l], -1, lanes[l]);
                 if (answers[l] == TokenSetQuery::kNeedsScan) waiting[scanned++] = &lanes[l];
             }
-            query.scanLanes(waiting, scanned);
-            for (int l = 0; l < TokenSetQuery::kLanes; ++l) {
+            query.scanLanes(waiting, scanned, wide);
+            for (int l = 0; l < count; ++l) {
                 const int got = answers[l] == TokenSetQuery::kNeedsScan ? TokenSetQuery::finish(lanes[l]) : answers[l];
                 const int exact = single.score(sides[size_t(l) + 1].set());
                 QVERIFY2(got == -1 ? exact < minimum[l] : got == exact,
-                         qPrintable(QStringLiteral("round %1 lane %2: %3 vs %4 (minimum %5)")
-                                        .arg(round).arg(l).arg(got).arg(exact).arg(minimum[l])));
+                         qPrintable(QStringLiteral("round %1 lane %2%6: %3 vs %4 (minimum %5)")
+                                        .arg(round).arg(l).arg(got).arg(exact).arg(minimum[l])
+                                        .arg(wide ? QStringLiteral(" wide") : QString())));
             }
         }
     }
