@@ -360,22 +360,18 @@ struct QueryState {
     PairScore bestScore;
     std::vector<std::uint32_t> seeds;
     long long lcsSteps = 0;
-    // Per bit of the word signature: how many of the query's words set it, and their letters. A
-    // word both texts have sets a bit both signatures have.
-    std::array<int, 64> wordsOfBit{};
-    std::array<int, 64> lettersOfBit{};
+    // Per byte of the word signature and value of that byte: the letters of the query's words
+    // that set one of its bits, plus one for each such word. A word both texts have sets a bit both
+    // signatures have. Eight look-ups instead of a walk over the bits, which most pairs take.
+    std::array<std::array<std::int32_t, 256>, 8> sharedOfByte{};
 };
 
 // The shared words joined by blanks are at most this long, `common` being the bits both word
 // signatures set.
 inline int sharedLengthBound(const QueryState& q, std::uint64_t common) {
-    int words = 0, letters = 0;
-    for (; common; common &= common - 1) {
-        const int bit = __builtin_ctzll(common);
-        words += q.wordsOfBit[size_t(bit)];
-        letters += q.lettersOfBit[size_t(bit)];
-    }
-    return letters + words - 1;
+    int sum = 0;
+    for (size_t b = 0; b < 8; ++b) sum += q.sharedOfByte[b][(common >> (8 * b)) & 0xFF];
+    return sum - 1;
 }
 
 // Scores a group of queries together: the candidates are taken block by block, each block by
@@ -468,13 +464,15 @@ private:
         q.saturated = m_p.info[query].saturated;
         if (!q.dense.assign(q.a, q.n, m_p.rawAlphabet)) q.pattern.assign(q.a, q.n, m_p.rawAlphabet);
         q.tokens.assign(q.words, m_p.vocabulary, m_p.blank, m_p.wordAlphabet);
-        q.wordsOfBit.fill(0);
-        q.lettersOfBit.fill(0);
+        std::array<std::int32_t, 64> ofBit{};
         for (int k = 0; k < q.words.count; ++k) {
             const Id w = q.words.tokens[k];
-            const int bit = __builtin_ctzll(detail::signatureBit(w));
-            ++q.wordsOfBit[size_t(bit)];
-            q.lettersOfBit[size_t(bit)] += m_p.vocabulary.length(w);
+            ofBit[size_t(__builtin_ctzll(detail::signatureBit(w)))] += m_p.vocabulary.length(w) + 1;
+        }
+        for (size_t b = 0; b < 8; ++b) {
+            std::array<std::int32_t, 256>& table = q.sharedOfByte[b];
+            table[0] = 0;
+            for (unsigned x = 1; x < 256; ++x) table[x] = table[x & (x - 1)] + ofBit[8 * b + size_t(__builtin_ctz(x))];
         }
         q.best = -1;
         q.bestIndex = -1;
