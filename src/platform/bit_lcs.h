@@ -208,6 +208,13 @@ TESS_WIDE void wideStep(__m256i (&v)[W], const __m256i (&m)[W]) {
     }
 }
 
+// The lanes' words into general memory: lane 4g + i's word w at bits[w][4g + i].
+template <int W, int G>
+TESS_WIDE void wideStore(const __m256i (&v)[G][W], std::uint64_t (&bits)[W][4 * G]) {
+    for (int w = 0; w < W; ++w)
+        for (int g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
+}
+
 #undef TESS_WIDE
 #endif
 

@@ -171,50 +171,86 @@ const Id* DensePattern::padding(int length) const {
 
 namespace {
 
-// Up to L texts against a dense pattern, each step of every lane interleaved with the others. A
-// lane past its text reads the padding, so all run to the longest; the batch stops when no lane
-// can reach its minimum any more.
+// Which text each of L lanes reads, and where the stretches between checks end: a lane past its
+// text reads the padding, so all run to the longest; the batch stops when no lane can reach its
+// minimum any more. Shared by the lanes in general and in vector registers.
+template <int L>
+struct LaneTexts {
+    const Id* text[L];
+    int length[L];
+    const int* atLeast;
+    int count;
+    int longest = 0;
+    bool mayStop = true;  // every lane has a minimum to miss
+    const Id* pad;
+
+    LaneTexts(const DensePattern& p, const Id* const* texts, const int* lengths, const int* least, int n)
+        : atLeast(least), count(n) {
+        for (int l = 0; l < L; ++l) {
+            length[l] = l < count ? lengths[l] : 0;
+            longest = std::max(longest, length[l]);
+            if (l < count) mayStop = mayStop && atLeast[l] > 0;
+        }
+        pad = p.padding(longest);
+        for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
+    }
+    // The end of the stretch from k: the next check, or a lane whose text ends sooner.
+    int stretchEnd(int k) const {
+        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
+        for (int l = 0; l < count; ++l)
+            if (length[l] > k) stop = std::min(stop, length[l]);
+        return stop;
+    }
+    // After the stretch that ended at k: lanes whose text ended go over to the padding, and the
+    // answer is false once no lane can reach its minimum. bitsOf(l, words) gives lane l's words.
+    template <int W, typename Bits>
+    bool goOn(int k, int n, Bits&& bitsOf) {
+        for (int l = 0; l < count; ++l)
+            if (length[l] == k) text[l] = pad;
+        if (k >= longest || !mayStop) return true;
+        for (int l = 0; l < count; ++l) {
+            // Before the rest of its text is shorter than its minimum, a lane is in reach.
+            const int done = std::min(k, length[l]);
+            if (length[l] - done >= atLeast[l]) return true;
+            std::uint64_t words[W];
+            bitsOf(l, words);
+            if (reachable(words, n, done, length[l]) >= atLeast[l]) return true;
+        }
+        return false;
+    }
+    template <int W, typename Bits>
+    void finish(int k, int n, Bits&& bitsOf, int* common, long long& steps) const {
+        for (int l = 0; l < count; ++l) {
+            steps += (long long)std::min(k, length[l]) * W;
+            std::uint64_t words[W];
+            bitsOf(l, words);
+            const int found = k >= longest ? zeroBits(words, n) : -1;
+            common[l] = found < atLeast[l] ? -1 : found;
+        }
+    }
+};
+
+// Up to L texts against a dense pattern, each step of every lane interleaved with the others.
 template <int W, int L>
 void denseLanes(const DensePattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
                 int* common, long long& steps) {
     static_assert(L <= kLcsLanes);
-    const Id* text[L];
-    int length[L];
+    LaneTexts<L> lanes(p, texts, lengths, atLeast, count);
     std::uint64_t v[L][W];
-    int longest = 0;
-    bool mayStop = true;  // every lane has a minimum to miss
-    for (int l = 0; l < L; ++l) {
-        length[l] = l < count ? lengths[l] : 0;
-        longest = std::max(longest, length[l]);
-        if (l < count) mayStop = mayStop && atLeast[l] > 0;
+    for (int l = 0; l < L; ++l)
         for (int w = 0; w < W; ++w) v[l][w] = ~std::uint64_t(0);
-    }
-    const Id* pad = p.padding(longest);
-    for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
+    auto bitsOf = [&](int l, std::uint64_t (&words)[W]) { std::copy_n(v[l], W, words); };
     const std::uint64_t* rows = p.rows();
     const int n = p.length();
     int k = 0;
-    while (k < longest) {
-        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
-        // A lane whose text ends inside this stretch: up to its end, then over to the padding.
-        for (int l = 0; l < count; ++l)
-            if (length[l] > k) stop = std::min(stop, length[l]);
-        for (; k < stop; ++k) {
+    while (k < lanes.longest) {
+        for (const int stop = lanes.stretchEnd(k); k < stop; ++k) {
 #pragma GCC unroll 4
-            for (int l = 0; l < L; ++l) lcsStep<W>(v[l], rows + size_t(text[l][k]) * W);
+            for (int l = 0; l < L; ++l) lcsStep<W>(v[l], rows + size_t(lanes.text[l][k]) * W);
         }
-        for (int l = 0; l < count; ++l)
-            if (length[l] == k) text[l] = pad;
-        if (k >= longest || !mayStop) continue;
-        bool live = false;
-        for (int l = 0; l < count && !live; ++l) live = reachable(v[l], n, std::min(k, length[l]), length[l]) >= atLeast[l];
-        if (!live) break;
+        if (!lanes.template goOn<W>(k, n, bitsOf)) break;
     }
-    for (int l = 0; l < count; ++l) {
-        steps += (long long)std::min(k, length[l]) * W;
-        const int found = k >= longest ? zeroBits(v[l], n) : -1;
-        common[l] = found < atLeast[l] ? -1 : found;
-    }
+    lanes.template finish<W>(k, n, bitsOf, common, steps);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -225,62 +261,33 @@ template <int W, int G = (W <= 4 ? 2 : 1)>
 __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* const* texts, const int* lengths,
                                                const int* atLeast, int count, int* common, long long& steps) {
     constexpr int L = 4 * G;
-    const Id* text[L];
-    int length[L];
-    int longest = 0;
-    bool mayStop = true;
-    for (int l = 0; l < L; ++l) {
-        length[l] = l < count ? lengths[l] : 0;
-        longest = std::max(longest, length[l]);
-        if (l < count) mayStop = mayStop && atLeast[l] > 0;
-    }
-    const Id* pad = p.padding(longest);
-    for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
-    const std::uint64_t* rows = p.rows();
-    const int n = p.length();
+    LaneTexts<L> lanes(p, texts, lengths, atLeast, count);
     __m256i v[G][W];
     for (int g = 0; g < G; ++g)
         for (int w = 0; w < W; ++w) v[g][w] = _mm256_set1_epi64x(-1);
-    // The lanes' words in general memory, for the checks: lane l's word w at bits[w][l].
+    // The lanes' words in general memory after each stretch, for the checks: lane l's word w at
+    // bits[w][l]. As v starts, for texts that are all empty.
     alignas(32) std::uint64_t bits[W][L];
+    std::fill_n(&bits[0][0], W * L, ~std::uint64_t(0));
+    auto bitsOf = [&](int l, std::uint64_t (&words)[W]) {
+        for (int w = 0; w < W; ++w) words[w] = bits[w][l];
+    };
+    const std::uint64_t* rows = p.rows();
+    const int n = p.length();
     int k = 0;
-    while (k < longest) {
-        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
-        for (int l = 0; l < count; ++l)
-            if (length[l] > k) stop = std::min(stop, length[l]);
-        for (; k < stop; ++k) {
+    while (k < lanes.longest) {
+        for (const int stop = lanes.stretchEnd(k); k < stop; ++k) {
 #pragma GCC unroll 2
             for (int g = 0; g < G; ++g) {
                 __m256i m[W];
-                wideRows<W>(rows, text + 4 * g, k, m);
+                wideRows<W>(rows, lanes.text + 4 * g, k, m);
                 wideStep<W>(v[g], m);
             }
         }
-        for (int l = 0; l < count; ++l)
-            if (length[l] == k) text[l] = pad;
-        if (k >= longest || !mayStop) continue;
-        // Before the rest of every text is shorter than its minimum, every lane is in reach.
-        bool live = false;
-        for (int l = 0; l < count && !live; ++l) live = length[l] - std::min(k, length[l]) >= atLeast[l];
-        if (live) continue;
-        for (int w = 0; w < W; ++w)
-            for (int g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
-        for (int l = 0; l < count && !live; ++l) {
-            std::uint64_t lane[W];
-            for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
-            live = reachable(lane, n, std::min(k, length[l]), length[l]) >= atLeast[l];
-        }
-        if (!live) break;
+        wideStore<W, G>(v, bits);
+        if (!lanes.template goOn<W>(k, n, bitsOf)) break;
     }
-    for (int w = 0; w < W; ++w)
-        for (int g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
-    for (int l = 0; l < count; ++l) {
-        steps += (long long)std::min(k, length[l]) * W;
-        std::uint64_t lane[W];
-        for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
-        const int found = k >= longest ? zeroBits(lane, n) : -1;
-        common[l] = found < atLeast[l] ? -1 : found;
-    }
+    lanes.template finish<W>(k, n, bitsOf, common, steps);
 }
 #endif
 
@@ -290,47 +297,24 @@ void lcsLengths(const DensePattern& p, const Id* const* texts, const int* length
                 int* common, long long* steps, bool wide) {
     long long ignored = 0;
     long long& counted = steps ? *steps : ignored;
+    using Run = void (*)(const DensePattern&, const Id* const*, const int*, const int*, int, int*, long long&);
+    // In general registers, as many lanes as keep every lane's words there: spilling them costs
+    // more than the lanes gain.
+    static constexpr Run kNarrow[DensePattern::kMaxWords] = {
+        denseLanes<1, 4>, denseLanes<2, 4>, denseLanes<3, 2>, denseLanes<4, 2>,
+        denseLanes<5, 2>, denseLanes<6, 2>, denseLanes<7, 2>, denseLanes<8, 2>};
+    Run run = kNarrow[p.words() - 1];
+    int lanes = p.words() <= 2 ? 4 : 2;
 #if defined(__x86_64__) && defined(__GNUC__)
+    static constexpr Run kWide[DensePattern::kMaxWords] = {wideLanes<1>, wideLanes<2>, wideLanes<3>, wideLanes<4>,
+                                                           wideLanes<5>, wideLanes<6>, wideLanes<7>, wideLanes<8>};
     if (wide) {
-        const int lanes = p.words() <= 4 ? 8 : 4;
-        for (int first = 0; first < count; first += lanes) {
-            const int n = std::min(lanes, count - first);
-            const Id* const* t = texts + first;
-            const int *len = lengths + first, *least = atLeast + first;
-            int* out = common + first;
-            switch (p.words()) {
-            case 1: wideLanes<1>(p, t, len, least, n, out, counted); break;
-            case 2: wideLanes<2>(p, t, len, least, n, out, counted); break;
-            case 3: wideLanes<3>(p, t, len, least, n, out, counted); break;
-            case 4: wideLanes<4>(p, t, len, least, n, out, counted); break;
-            case 5: wideLanes<5>(p, t, len, least, n, out, counted); break;
-            case 6: wideLanes<6>(p, t, len, least, n, out, counted); break;
-            case 7: wideLanes<7>(p, t, len, least, n, out, counted); break;
-            default: wideLanes<8>(p, t, len, least, n, out, counted); break;
-            }
-        }
-        return;
+        run = kWide[p.words() - 1];
+        lanes = p.words() <= 4 ? 8 : 4;
     }
 #endif
-    // As many lanes as keep every lane's words in registers: spilling them costs more than the
-    // lanes gain.
-    const int lanes = p.words() <= 2 ? 4 : 2;
-    for (int first = 0; first < count; first += lanes) {
-        const int n = std::min(lanes, count - first);
-        const Id* const* t = texts + first;
-        const int *len = lengths + first, *least = atLeast + first;
-        int* out = common + first;
-        switch (p.words()) {
-        case 1: denseLanes<1, 4>(p, t, len, least, n, out, counted); break;
-        case 2: denseLanes<2, 4>(p, t, len, least, n, out, counted); break;
-        case 3: denseLanes<3, 2>(p, t, len, least, n, out, counted); break;
-        case 4: denseLanes<4, 2>(p, t, len, least, n, out, counted); break;
-        case 5: denseLanes<5, 2>(p, t, len, least, n, out, counted); break;
-        case 6: denseLanes<6, 2>(p, t, len, least, n, out, counted); break;
-        case 7: denseLanes<7, 2>(p, t, len, least, n, out, counted); break;
-        default: denseLanes<8, 2>(p, t, len, least, n, out, counted); break;
-        }
-    }
+    for (int first = 0; first < count; first += lanes)
+        run(p, texts + first, lengths + first, atLeast + first, std::min(lanes, count - first), common + first, counted);
 }
 
 int lcsLength(const BitPattern& p, const Id* text, int length, int atLeast, long long* steps) {

@@ -250,26 +250,66 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
     return kNeedsScan;
 }
 
-template <int W, int L>
-void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
-    size_t longest = 0;
+namespace {
+
+// Pads every lane's text to the longest with the id of the empty row (which leaves a lane as it
+// is) and points text[l] at it, lanes past `count` repeating the last; answers whether every lane
+// has a minimum to miss. Shared by the lanes in general and in vector registers.
+template <int L>
+bool padLanes(TokenLane* const* lanes, int count, Id nothing, size_t& longest, const Id* (&text)[L]) {
+    longest = 0;
     for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
-    const Id* text[L];
-    std::uint64_t allow[L][W];
-    std::uint64_t v[L][W];
-    bool mayStop = true;  // every lane has a minimum to miss
+    bool mayStop = true;
     for (int l = 0; l < L; ++l) {
         TokenLane& lane = *lanes[std::min(l, count - 1)];
         if (lane.text.size() < longest) lane.text.resize(longest);
-        // The empty row matches nothing: padding leaves a lane as it is.
-        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), m_nothing);
+        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), nothing);
         text[l] = lane.text.data();
         mayStop = mayStop && lane.atLeast > 0;
+    }
+    return mayStop;
+}
+
+// Whether some lane can still reach its minimum after k characters; bitsOf(l, words) gives lane
+// l's words.
+template <int W, typename Bits>
+bool anyInReach(TokenLane* const* lanes, int count, size_t k, int n, Bits&& bitsOf) {
+    for (int l = 0; l < count; ++l) {
+        std::uint64_t words[W];
+        bitsOf(l, words);
+        const int done = std::min(int(k), lanes[l]->length);
+        if (reachable(words, n, done, lanes[l]->length) >= lanes[l]->atLeast) return true;
+    }
+    return false;
+}
+
+template <int W, typename Bits>
+void settleLanes(TokenLane* const* lanes, int count, size_t k, size_t longest, int n, Bits&& bitsOf,
+                 long long& steps) {
+    for (int l = 0; l < count; ++l) {
+        steps += (long long)std::min(int(k), lanes[l]->length) * W;
+        std::uint64_t words[W];
+        bitsOf(l, words);
+        lanes[l]->common = k >= longest ? zeroBits(words, n) : -1;
+    }
+}
+
+}  // namespace
+
+template <int W, int L>
+void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
+    const Id* text[L];
+    size_t longest = 0;
+    const bool mayStop = padLanes<L>(lanes, count, m_nothing, longest, text);
+    std::uint64_t allow[L][W];
+    std::uint64_t v[L][W];
+    for (int l = 0; l < L; ++l) {
         for (int w = 0; w < W; ++w) {
-            allow[l][w] = l < count ? lane.allow[w] : 0;
+            allow[l][w] = l < count ? lanes[l]->allow[w] : 0;
             v[l][w] = ~std::uint64_t(0);
         }
     }
+    auto bitsOf = [&](int l, std::uint64_t (&words)[W]) { std::copy_n(v[l], W, words); };
     const std::uint64_t* rows = m_dense.data();
     const int n = m_pattern.length();
     size_t k = 0;
@@ -280,18 +320,9 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
 #pragma GCC unroll 4
             for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], rows + size_t(text[l][k]) * W, allow[l]);
         }
-        if (k >= longest) break;
-        bool live = false;
-        for (int l = 0; l < count && !live; ++l) {
-            const int done = std::min(int(k), lanes[l]->length);
-            live = reachable(v[l], n, done, lanes[l]->length) >= lanes[l]->atLeast;
-        }
-        if (!live) break;
+        if (k >= longest || !anyInReach<W>(lanes, count, k, n, bitsOf)) break;
     }
-    for (int l = 0; l < count; ++l) {
-        m_steps += (long long)std::min(int(k), lanes[l]->length) * W;
-        lanes[l]->common = k >= longest ? zeroBits(v[l], n) : -1;
-    }
+    settleLanes<W>(lanes, count, k, longest, n, bitsOf, m_steps);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -299,27 +330,21 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
 template <int W>
 __attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* lanes, int count) {
     constexpr int L = kWideLanes;
-    size_t longest = 0;
-    for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
     const Id* text[L];
-    bool mayStop = true;  // every lane has a minimum to miss
-    alignas(32) std::uint64_t allowBits[W][L];
-    for (int l = 0; l < L; ++l) {
-        TokenLane& lane = *lanes[std::min(l, count - 1)];
-        if (lane.text.size() < longest) lane.text.resize(longest);
-        // The empty row matches nothing: padding leaves a lane as it is.
-        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), m_nothing);
-        text[l] = lane.text.data();
-        if (l < count) mayStop = mayStop && lane.atLeast > 0;
-        for (int w = 0; w < W; ++w) allowBits[w][l] = l < count ? lane.allow[w] : 0;
-    }
+    size_t longest = 0;
+    const bool mayStop = padLanes<L>(lanes, count, m_nothing, longest, text);
+    alignas(32) std::uint64_t bits[W][L];  // allowed positions first, then the lanes' words
+    for (int l = 0; l < L; ++l)
+        for (int w = 0; w < W; ++w) bits[w][l] = l < count ? lanes[l]->allow[w] : 0;
     __m256i v[2][W], allow[2][W];
     for (int g = 0; g < 2; ++g)
         for (int w = 0; w < W; ++w) {
             v[g][w] = _mm256_set1_epi64x(-1);
-            allow[g][w] = _mm256_load_si256(reinterpret_cast<const __m256i*>(allowBits[w] + 4 * g));
+            allow[g][w] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bits[w] + 4 * g));
         }
-    alignas(32) std::uint64_t bits[W][L];
+    auto bitsOf = [&](int l, std::uint64_t (&words)[W]) {
+        for (int w = 0; w < W; ++w) words[w] = bits[w][l];
+    };
     const std::uint64_t* rows = m_dense.data();
     const int n = m_pattern.length();
     size_t k = 0;
@@ -335,25 +360,11 @@ __attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* l
             }
         }
         if (k >= longest) break;
-        for (int w = 0; w < W; ++w)
-            for (int g = 0; g < 2; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
-        bool live = false;
-        for (int l = 0; l < count && !live; ++l) {
-            std::uint64_t lane[W];
-            for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
-            const int done = std::min(int(k), lanes[l]->length);
-            live = reachable(lane, n, done, lanes[l]->length) >= lanes[l]->atLeast;
-        }
-        if (!live) break;
+        wideStore<W, 2>(v, bits);
+        if (!anyInReach<W>(lanes, count, k, n, bitsOf)) break;
     }
-    for (int w = 0; w < W; ++w)
-        for (int g = 0; g < 2; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(bits[w] + 4 * g), v[g][w]);
-    for (int l = 0; l < count; ++l) {
-        m_steps += (long long)std::min(int(k), lanes[l]->length) * W;
-        std::uint64_t lane[W];
-        for (int w = 0; w < W; ++w) lane[w] = bits[w][l];
-        lanes[l]->common = k >= longest ? zeroBits(lane, n) : -1;
-    }
+    wideStore<W, 2>(v, bits);
+    settleLanes<W>(lanes, count, k, longest, n, bitsOf, m_steps);
 }
 #endif
 
