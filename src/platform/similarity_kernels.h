@@ -246,9 +246,11 @@ struct CheapBlock {
 };
 
 // fuzz[i] = the kind's ratio or tokenRatioBound(overlap[i], l1, joined[i], kind == kMayShare, shared[i]),
-// sequence[i] = sequencePercent(matchBound[i], total[i]), for every pair of the block; `wide`
-// takes four pairs at a time where the processor can (equal results to the last bit).
+// sequence[i] = sequencePercent(matchBound[i], total[i]), for every pair of the block. `wide`
+// (only where hasAvx2()) takes four pairs at a time, with results equal to the last bit.
 void cheapRatios(int l1, CheapBlock& block, bool wide);
+
+// Whether this processor runs the `wide` paths, which are built for AVX2.
 bool hasAvx2();
 
 inline bool lessThan(Ratio x, Ratio y) { return x.num * y.den < y.num * x.den; }
