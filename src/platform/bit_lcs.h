@@ -73,7 +73,7 @@ inline void addWithCarry(std::uint64_t (&s)[W], const std::uint64_t (&u)[W]) {
 #endif
 }
 
-// One text character, `row` its M and then its ~M.
+// One text character, `row` its M.
 template <int W>
 inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
     std::uint64_t u[W], s[W];
@@ -83,8 +83,7 @@ inline void lcsStep(std::uint64_t (&v)[W], const std::uint64_t* row) {
         s[w] = v[w];
     }
     addWithCarry<W>(s, u);
-    // v & ~M is v ^ u: u holds exactly the bits of v that M has. One load less per word than
-    // reading the ~M row.
+    // v & ~M is v ^ u: u holds exactly the bits of v that M has.
 #pragma GCC unroll 8
     for (int w = 0; w < W; ++w) v[w] = s[w] | (v[w] ^ u[w]);
 }
@@ -130,7 +129,7 @@ inline void lcsStepAny(std::uint64_t* v, const std::uint64_t* row, int words, st
 #else
     addWithCarryLoop(s, u, words);
 #endif
-    for (int w = 0; w < words; ++w) v[w] = s[w] | (v[w] & row[words + w]);
+    for (int w = 0; w < words; ++w) v[w] = s[w] | (v[w] ^ u[w]);
 }
 
 constexpr int kCheckEvery = 32;  // characters between checks whether the minimum is still reachable

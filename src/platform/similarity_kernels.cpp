@@ -22,7 +22,6 @@ void BitPattern::begin(int length, Id alphabet) {
     m_length = length;
     m_words = (length + 63) / 64;
     m_masks.assign(size_t(m_words), 0);
-    m_masks.resize(2 * size_t(m_words), ~std::uint64_t(0));
 }
 
 void BitPattern::set(Id c, int position) {
@@ -32,12 +31,8 @@ void BitPattern::set(Id c, int position) {
         m_rowOf[c] = row;
         m_used.push_back(c);
         m_masks.resize(m_masks.size() + size_t(m_words), 0);
-        m_masks.resize(m_masks.size() + size_t(m_words), ~std::uint64_t(0));
     }
-    const std::uint64_t bit = std::uint64_t(1) << (position % 64);
-    const size_t w = size_t(position / 64);
-    m_masks[row + w] |= bit;
-    m_masks[row + size_t(m_words) + w] &= ~bit;
+    m_masks[row + size_t(position / 64)] |= std::uint64_t(1) << (position % 64);
 }
 
 void BitPattern::assign(const Id* pattern, int length, Id alphabet) {

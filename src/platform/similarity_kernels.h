@@ -16,9 +16,9 @@ namespace tess::sim::detail {
 using Id = std::uint32_t;
 
 // The bit masks of a pattern for the longest-common-subsequence recurrence
-// V' = (V + (V & M)) | (V & ~M): per character id, the positions where it occurs (M, then ~M, so
-// that a step needs no negation). Row 0 matches nothing and belongs to every character the
-// pattern lacks, so a scan needs no branch.
+// V' = (V + (V & M)) | (V & ~M): per character id, the positions where it occurs (M; a step takes
+// V & ~M as V ^ (V & M)). Row 0 matches nothing and belongs to every character the pattern lacks,
+// so a scan needs no branch.
 class BitPattern {
 public:
     void begin(int length, Id alphabet);  // forgets the previous pattern

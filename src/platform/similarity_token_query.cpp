@@ -403,11 +403,9 @@ int TokenSetQuery::finish(const TokenLane& lane) {
 // blank before it, and the blank before the first word that stays when that is not a's first.
 void TokenSetQuery::flipShared() {
     std::uint64_t* masks = m_pattern.mutableMasks();
-    const size_t words = size_t(m_pattern.words());
     auto apply = [&](int position) {
         const Flip& f = m_flip[size_t(position)];
         masks[f.offset] ^= f.bit;
-        masks[f.offset + words] ^= f.bit;
     };
     int firstKept = 0;
     for (std::int32_t k : m_sharedA) {
