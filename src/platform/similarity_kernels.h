@@ -61,6 +61,7 @@ public:
     int length() const { return m_length; }
     int words() const { return m_words; }
     const std::uint64_t* rows() const { return m_rows.data(); }
+    Id nothing() const { return m_nothing; }  // the id of the empty row
     // At least `length` ids whose row is the empty one: a lane past the end of its text reads
     // these, which leaves it as it is.
     const Id* padding(int length) const;
@@ -174,15 +175,11 @@ private:
     int m_letters = 0;                  // characters of the words of a, blanks not counted
     std::vector<std::int32_t> m_start;  // per word of a: its first position in the joined text
     BitPattern m_pattern;
-    // The M rows of the pattern by character id, m_denseWords 64-bit words each, and one empty row
-    // past the alphabet that pads the lanes: a lane step reads its row without a lookup. Every
-    // query of every worker keeps such a table (512 KiB at most); larger alphabets (a memory of
-    // many scripts) scan one pair at a time instead.
-    static constexpr Id kDenseAlphabet = 16384;
-    std::vector<std::uint64_t> m_dense;
-    size_t m_denseWords = 0;  // 0: no lanes for this pattern
-    std::vector<Id> m_denseIds;
-    Id m_nothing = 0;
+    // The pattern's rows by character id for the lanes. Every query of every worker keeps such a
+    // table; where it would grow too large (a memory of many scripts), or the pattern is wider
+    // than a lane, pairs are scanned one at a time instead.
+    DensePattern m_dense;
+    bool m_lanes = false;
     // Takes the shared words out of the pattern (a position that matches nothing cannot add to a
     // common subsequence), or, called again, puts them back: the same bit flips.
     void flipShared();

@@ -29,20 +29,8 @@ void TokenSetQuery::assign(const TokenSet& a, const Vocabulary& vocabulary, Id b
     m_blank = blank;
     m_a = a;
     m_pattern.assign(a.joined, a.joinedLength, alphabet);
-    // The rows of the previous pattern go; the table itself stays, as large as the alphabet.
-    for (Id c : m_denseIds)
-        std::fill_n(m_dense.begin() + std::ptrdiff_t(size_t(c) * m_denseWords), m_denseWords, 0);
-    m_denseIds.clear();
-    m_denseWords = 0;
-    if (m_pattern.words() <= kLanes && alphabet <= kDenseAlphabet) {
-        m_denseWords = size_t(m_pattern.words());
-        m_nothing = alphabet;
-        if (m_dense.size() < (size_t(alphabet) + 1) * kLanes) m_dense.resize((size_t(alphabet) + 1) * kLanes, 0);
-        for (int p = 0; p < a.joinedLength; ++p) {
-            m_dense[size_t(a.joined[p]) * m_denseWords + size_t(p / 64)] |= std::uint64_t(1) << (p % 64);
-            m_denseIds.push_back(a.joined[p]);
-        }
-    }
+    // Lanes hold the pattern positions of A in up to kLanes words.
+    m_lanes = m_dense.assign(a.joined, a.joinedLength, alphabet) && m_dense.words() <= kLanes;
     m_start.assign(a.starts, a.starts + a.count);
     m_letters = a.count ? a.joinedLength - (a.count - 1) : 0;
     m_v.resize(size_t(m_pattern.words()));
@@ -213,7 +201,7 @@ inline void copyRun(const Id* from, int n, Id* to) {
 }
 
 int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane& lane) {
-    if (m_denseWords == 0) return score(b, minScore, overlap);  // too wide for the lanes
+    if (!m_lanes) return score(b, minScore, overlap);  // too wide for the lanes
     Pending p;
     const int decided = decide(b, minScore, overlap, p);
     if (decided != kNeedsScan) return decided;
@@ -300,7 +288,7 @@ template <int W, int L>
 void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
     const Id* text[L];
     size_t longest = 0;
-    const bool mayStop = padLanes<L>(lanes, count, m_nothing, longest, text);
+    const bool mayStop = padLanes<L>(lanes, count, m_dense.nothing(), longest, text);
     std::uint64_t allow[L][W];
     std::uint64_t v[L][W];
     for (int l = 0; l < L; ++l) {
@@ -310,7 +298,7 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
         }
     }
     auto bitsOf = [&](int l, std::uint64_t (&words)[W]) { std::copy_n(v[l], W, words); };
-    const std::uint64_t* rows = m_dense.data();
+    const std::uint64_t* rows = m_dense.rows();
     const int n = m_pattern.length();
     size_t k = 0;
     // Chunk by chunk, until no lane can reach its minimum any more.
@@ -332,7 +320,7 @@ __attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* l
     constexpr int L = kWideLanes;
     const Id* text[L];
     size_t longest = 0;
-    const bool mayStop = padLanes<L>(lanes, count, m_nothing, longest, text);
+    const bool mayStop = padLanes<L>(lanes, count, m_dense.nothing(), longest, text);
     alignas(32) std::uint64_t bits[W][L];  // allowed positions first, then the lanes' words
     for (int l = 0; l < L; ++l)
         for (int w = 0; w < W; ++w) bits[w][l] = l < count ? lanes[l]->allow[w] : 0;
@@ -345,7 +333,7 @@ __attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* l
     auto bitsOf = [&](int l, std::uint64_t (&words)[W]) {
         for (int w = 0; w < W; ++w) words[w] = bits[w][l];
     };
-    const std::uint64_t* rows = m_dense.data();
+    const std::uint64_t* rows = m_dense.rows();
     const int n = m_pattern.length();
     size_t k = 0;
     while (k < longest) {
