@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -142,6 +143,71 @@ inline int reachable(const std::uint64_t* v, int n, int done, int length) {
     if (left >= n) return n;
     return zeroBits(v, n - left) + left;
 }
+
+// Which text each of L lanes reads, and where the stretches between checks end: a lane past its
+// text reads the padding, so all run to the longest; the batch stops when no lane can reach its
+// minimum any more. Shared by all the lanes of both scores, in general and in vector registers;
+// pad() must come before the first stretch.
+template <int L>
+struct LaneTexts {
+    const std::uint32_t* text[L];
+    int length[L];
+    int atLeast[L];
+    int count;
+    int longest = 0;
+    bool mayStop = true;  // every lane has a minimum to miss
+    const std::uint32_t* padding = nullptr;
+
+    LaneTexts(const std::uint32_t* const* texts, const int* lengths, const int* least, int n) : count(n) {
+        for (int l = 0; l < L; ++l) {
+            text[l] = l < count ? texts[l] : nullptr;
+            length[l] = l < count ? lengths[l] : 0;
+            atLeast[l] = l < count ? least[l] : 0;
+            longest = std::max(longest, length[l]);
+            if (l < count) mayStop = mayStop && atLeast[l] > 0;
+        }
+    }
+    // At least `longest` ids of the empty row, which leave a lane as it is.
+    void pad(const std::uint32_t* ids) {
+        padding = ids;
+        for (int l = 0; l < L; ++l)
+            if (length[l] == 0) text[l] = padding;
+    }
+    // The end of the stretch from k: the next check, or a lane whose text ends sooner.
+    int stretchEnd(int k) const {
+        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
+        for (int l = 0; l < count; ++l)
+            if (length[l] > k) stop = std::min(stop, length[l]);
+        return stop;
+    }
+    // After the stretch that ended at k: lanes whose text ended go over to the padding, and the
+    // answer is false once no lane can reach its minimum. bitsOf(l, words) gives lane l's words.
+    template <int W, typename Bits>
+    bool goOn(int k, int n, Bits&& bitsOf) {
+        for (int l = 0; l < count; ++l)
+            if (length[l] == k) text[l] = padding;
+        if (k >= longest || !mayStop) return true;
+        for (int l = 0; l < count; ++l) {
+            // Before the rest of its text is shorter than its minimum, a lane is in reach.
+            const int done = std::min(k, length[l]);
+            if (length[l] - done >= atLeast[l]) return true;
+            std::uint64_t words[W];
+            bitsOf(l, words);
+            if (reachable(words, n, done, length[l]) >= atLeast[l]) return true;
+        }
+        return false;
+    }
+    template <int W, typename Bits>
+    void finish(int k, int n, Bits&& bitsOf, int* common, long long& steps) const {
+        for (int l = 0; l < count; ++l) {
+            steps += (long long)std::min(k, length[l]) * W;
+            std::uint64_t words[W];
+            bitsOf(l, words);
+            const int found = k >= longest ? zeroBits(words, n) : -1;
+            common[l] = found < atLeast[l] ? -1 : found;
+        }
+    }
+};
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Four lanes in the 64-bit elements of AVX2 registers, for functions built for AVX2 (callers check

@@ -166,71 +166,13 @@ const Id* DensePattern::padding(int length) const {
 
 namespace {
 
-// Which text each of L lanes reads, and where the stretches between checks end: a lane past its
-// text reads the padding, so all run to the longest; the batch stops when no lane can reach its
-// minimum any more. Shared by the lanes in general and in vector registers.
-template <int L>
-struct LaneTexts {
-    const Id* text[L];
-    int length[L];
-    const int* atLeast;
-    int count;
-    int longest = 0;
-    bool mayStop = true;  // every lane has a minimum to miss
-    const Id* pad;
-
-    LaneTexts(const DensePattern& p, const Id* const* texts, const int* lengths, const int* least, int n)
-        : atLeast(least), count(n) {
-        for (int l = 0; l < L; ++l) {
-            length[l] = l < count ? lengths[l] : 0;
-            longest = std::max(longest, length[l]);
-            if (l < count) mayStop = mayStop && atLeast[l] > 0;
-        }
-        pad = p.padding(longest);
-        for (int l = 0; l < L; ++l) text[l] = length[l] > 0 ? texts[l] : pad;
-    }
-    // The end of the stretch from k: the next check, or a lane whose text ends sooner.
-    int stretchEnd(int k) const {
-        int stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
-        for (int l = 0; l < count; ++l)
-            if (length[l] > k) stop = std::min(stop, length[l]);
-        return stop;
-    }
-    // After the stretch that ended at k: lanes whose text ended go over to the padding, and the
-    // answer is false once no lane can reach its minimum. bitsOf(l, words) gives lane l's words.
-    template <int W, typename Bits>
-    bool goOn(int k, int n, Bits&& bitsOf) {
-        for (int l = 0; l < count; ++l)
-            if (length[l] == k) text[l] = pad;
-        if (k >= longest || !mayStop) return true;
-        for (int l = 0; l < count; ++l) {
-            // Before the rest of its text is shorter than its minimum, a lane is in reach.
-            const int done = std::min(k, length[l]);
-            if (length[l] - done >= atLeast[l]) return true;
-            std::uint64_t words[W];
-            bitsOf(l, words);
-            if (reachable(words, n, done, length[l]) >= atLeast[l]) return true;
-        }
-        return false;
-    }
-    template <int W, typename Bits>
-    void finish(int k, int n, Bits&& bitsOf, int* common, long long& steps) const {
-        for (int l = 0; l < count; ++l) {
-            steps += (long long)std::min(k, length[l]) * W;
-            std::uint64_t words[W];
-            bitsOf(l, words);
-            const int found = k >= longest ? zeroBits(words, n) : -1;
-            common[l] = found < atLeast[l] ? -1 : found;
-        }
-    }
-};
-
 // Up to L texts against a dense pattern, each step of every lane interleaved with the others.
 template <int W, int L>
 void denseLanes(const DensePattern& p, const Id* const* texts, const int* lengths, const int* atLeast, int count,
                 int* common, long long& steps) {
     static_assert(L <= kLcsLanes);
-    LaneTexts<L> lanes(p, texts, lengths, atLeast, count);
+    LaneTexts<L> lanes(texts, lengths, atLeast, count);
+    lanes.pad(p.padding(lanes.longest));
     std::uint64_t v[L][W];
     for (int l = 0; l < L; ++l)
         for (int w = 0; w < W; ++w) v[l][w] = ~std::uint64_t(0);
@@ -256,7 +198,8 @@ template <int W, int G = (W <= 4 ? 2 : 1)>
 __attribute__((target("avx2"))) void wideLanes(const DensePattern& p, const Id* const* texts, const int* lengths,
                                                const int* atLeast, int count, int* common, long long& steps) {
     constexpr int L = 4 * G;
-    LaneTexts<L> lanes(p, texts, lengths, atLeast, count);
+    LaneTexts<L> lanes(texts, lengths, atLeast, count);
+    lanes.pad(p.padding(lanes.longest));
     __m256i v[G][W];
     for (int g = 0; g < G; ++g)
         for (int w = 0; w < W; ++w) v[g][w] = _mm256_set1_epi64x(-1);

@@ -125,7 +125,7 @@ struct TokenLane {
     int atLeast = 0;             // the LCS(A, B) that minScore needs; 0: the scan must finish
     std::uint64_t allow[4] = {};  // the pattern positions that belong to A
     std::vector<Id> text;        // B: the second text's own words, joined by blanks, as character
-                                 // ids; then room for padding
+                                 // ids (room for at least `length`)
     int length = 0;              // the length of B
     int common = 0;              // LCS(A, B), once scanned; -1: certain to stay below atLeast
 };

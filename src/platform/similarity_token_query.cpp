@@ -240,55 +240,34 @@ int TokenSetQuery::start(const TokenSet& b, int minScore, int overlap, TokenLane
 
 namespace {
 
-// Pads every lane's text to the longest with the id of the empty row (which leaves a lane as it
-// is) and points text[l] at it, lanes past `count` repeating the last; answers whether every lane
-// has a minimum to miss. Shared by the lanes in general and in vector registers.
+// The lanes' texts, lengths and minimums as LaneTexts takes them, padded from `pattern`.
 template <int L>
-bool padLanes(TokenLane* const* lanes, int count, Id nothing, size_t& longest, const Id* (&text)[L]) {
-    longest = 0;
-    for (int l = 0; l < count; ++l) longest = std::max(longest, size_t(lanes[l]->length));
-    bool mayStop = true;
-    for (int l = 0; l < L; ++l) {
-        TokenLane& lane = *lanes[std::min(l, count - 1)];
-        if (lane.text.size() < longest) lane.text.resize(longest);
-        std::fill(lane.text.begin() + lane.length, lane.text.begin() + std::ptrdiff_t(longest), nothing);
-        text[l] = lane.text.data();
-        mayStop = mayStop && lane.atLeast > 0;
+LaneTexts<L> laneTexts(TokenLane* const* lanes, int count, const DensePattern& pattern) {
+    const Id* texts[L];
+    int lengths[L], atLeast[L];
+    for (int l = 0; l < count; ++l) {
+        texts[l] = lanes[l]->text.data();
+        lengths[l] = lanes[l]->length;
+        atLeast[l] = lanes[l]->atLeast;
     }
-    return mayStop;
+    LaneTexts<L> out(texts, lengths, atLeast, count);
+    out.pad(pattern.padding(out.longest));
+    return out;
 }
 
-// Whether some lane can still reach its minimum after k characters; bitsOf(l, words) gives lane
-// l's words.
-template <int W, typename Bits>
-bool anyInReach(TokenLane* const* lanes, int count, size_t k, int n, Bits&& bitsOf) {
-    for (int l = 0; l < count; ++l) {
-        std::uint64_t words[W];
-        bitsOf(l, words);
-        const int done = std::min(int(k), lanes[l]->length);
-        if (reachable(words, n, done, lanes[l]->length) >= lanes[l]->atLeast) return true;
-    }
-    return false;
-}
-
-template <int W, typename Bits>
-void settleLanes(TokenLane* const* lanes, int count, size_t k, size_t longest, int n, Bits&& bitsOf,
-                 long long& steps) {
-    for (int l = 0; l < count; ++l) {
-        steps += (long long)std::min(int(k), lanes[l]->length) * W;
-        std::uint64_t words[W];
-        bitsOf(l, words);
-        lanes[l]->common = k >= longest ? zeroBits(words, n) : -1;
-    }
+// Each lane's subsequence, or -1 where it cannot reach its minimum.
+template <int W, int L, typename Bits>
+void settle(const LaneTexts<L>& texts, TokenLane* const* lanes, int k, int n, Bits&& bitsOf, long long& steps) {
+    int common[L];
+    texts.template finish<W>(k, n, bitsOf, common, steps);
+    for (int l = 0; l < texts.count; ++l) lanes[l]->common = common[l];
 }
 
 }  // namespace
 
 template <int W, int L>
 void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
-    const Id* text[L];
-    size_t longest = 0;
-    const bool mayStop = padLanes<L>(lanes, count, m_dense.nothing(), longest, text);
+    LaneTexts<L> texts = laneTexts<L>(lanes, count, m_dense);
     std::uint64_t allow[L][W];
     std::uint64_t v[L][W];
     for (int l = 0; l < L; ++l) {
@@ -300,17 +279,15 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
     auto bitsOf = [&](int l, std::uint64_t (&words)[W]) { std::copy_n(v[l], W, words); };
     const std::uint64_t* rows = m_dense.rows();
     const int n = m_pattern.length();
-    size_t k = 0;
-    // Chunk by chunk, until no lane can reach its minimum any more.
-    while (k < longest) {
-        const size_t stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
-        for (; k < stop; ++k) {
+    int k = 0;
+    while (k < texts.longest) {
+        for (const int stop = texts.stretchEnd(k); k < stop; ++k) {
 #pragma GCC unroll 4
-            for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], rows + size_t(text[l][k]) * W, allow[l]);
+            for (int l = 0; l < L; ++l) lcsStepAllowed<W>(v[l], rows + size_t(texts.text[l][k]) * W, allow[l]);
         }
-        if (k >= longest || !anyInReach<W>(lanes, count, k, n, bitsOf)) break;
+        if (!texts.template goOn<W>(k, n, bitsOf)) break;
     }
-    settleLanes<W>(lanes, count, k, longest, n, bitsOf, m_steps);
+    settle<W>(texts, lanes, k, n, bitsOf, m_steps);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -318,9 +295,7 @@ void TokenSetQuery::scanFixed(TokenLane* const* lanes, int count) {
 template <int W>
 __attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* lanes, int count) {
     constexpr int L = kWideLanes;
-    const Id* text[L];
-    size_t longest = 0;
-    const bool mayStop = padLanes<L>(lanes, count, m_dense.nothing(), longest, text);
+    LaneTexts<L> texts = laneTexts<L>(lanes, count, m_dense);
     alignas(32) std::uint64_t bits[W][L];  // allowed positions first, then the lanes' words
     for (int l = 0; l < L; ++l)
         for (int w = 0; w < W; ++w) bits[w][l] = l < count ? lanes[l]->allow[w] : 0;
@@ -330,29 +305,27 @@ __attribute__((target("avx2"))) void TokenSetQuery::scanWide(TokenLane* const* l
             v[g][w] = _mm256_set1_epi64x(-1);
             allow[g][w] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bits[w] + 4 * g));
         }
+    wideStore<W, 2>(v, bits);
     auto bitsOf = [&](int l, std::uint64_t (&words)[W]) {
         for (int w = 0; w < W; ++w) words[w] = bits[w][l];
     };
     const std::uint64_t* rows = m_dense.rows();
     const int n = m_pattern.length();
-    size_t k = 0;
-    while (k < longest) {
-        const size_t stop = mayStop ? std::min(longest, k + kCheckEvery) : longest;
-        for (; k < stop; ++k) {
+    int k = 0;
+    while (k < texts.longest) {
+        for (const int stop = texts.stretchEnd(k); k < stop; ++k) {
 #pragma GCC unroll 2
             for (int g = 0; g < 2; ++g) {
                 __m256i m[W];
-                wideRows<W>(rows, text + 4 * g, int(k), m);
+                wideRows<W>(rows, texts.text + 4 * g, k, m);
                 for (int w = 0; w < W; ++w) m[w] = _mm256_and_si256(m[w], allow[g][w]);
                 wideStep<W>(v[g], m);
             }
         }
-        if (k >= longest) break;
         wideStore<W, 2>(v, bits);
-        if (!anyInReach<W>(lanes, count, k, n, bitsOf)) break;
+        if (!texts.template goOn<W>(k, n, bitsOf)) break;
     }
-    wideStore<W, 2>(v, bits);
-    settleLanes<W>(lanes, count, k, longest, n, bitsOf, m_steps);
+    settle<W>(texts, lanes, k, n, bitsOf, m_steps);
 }
 #endif
 
