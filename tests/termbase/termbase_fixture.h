@@ -15,11 +15,12 @@ namespace tess::test {
 
 using Rows = QList<QPair<QString, QString>>;
 
+// Two terms and nothing the page leaves out.
 inline const QByteArray kTwoTerms =
     "<?xml version='1.0'?><tbx xmlns=\"urn:iso:std:iso:30042:ed-2\"><text><body>"
-    "<conceptEntry id=\"a\"><langSec xml:lang=\"en\"><termSec><term>cat</term></termSec></langSec>"
+    "<conceptEntry id=\"T001\"><langSec xml:lang=\"en\"><termSec><term>cat</term></termSec></langSec>"
     "<langSec xml:lang=\"de\"><termSec><term>Katze</term></termSec></langSec></conceptEntry>"
-    "<conceptEntry id=\"b\"><langSec xml:lang=\"en\"><termSec><term>dog</term></termSec></langSec>"
+    "<conceptEntry id=\"T002\"><langSec xml:lang=\"en\"><termSec><term>dog</term></termSec></langSec>"
     "<langSec xml:lang=\"de\"><termSec><term>Hund</term></termSec></langSec></conceptEntry>"
     "</body></text></tbx>";
 
@@ -36,24 +37,35 @@ struct Page {
         }
         return out;
     }
+    // Shows the page at a size where a few rows fit, for tests that click and type.
+    bool shown() {
+        page.resize(600, 400);
+        page.show();
+        return QTest::qWaitForWindowExposed(&page);
+    }
     QStringList labels() const {
         return {page.termbase_table->horizontalHeaderItem(0)->text(), page.termbase_table->horizontalHeaderItem(1)->text()};
     }
 };
 
-// Opens an editor in the cell with a single click, as the translator does, and types over its text.
-inline void typeIntoCell(QTableWidget* t, int row, int column, const QString& text) {
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, column)).center());
-    auto* editor = t->findChild<QLineEdit*>();
-    QVERIFY(editor && editor->isVisible());
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
+inline QLineEdit* openEditor(QTableWidget* t) {
+    for (QLineEdit* e : t->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
 }
 
-inline bool editorOpen(QTableWidget* t) {
-    for (QLineEdit* e : t->findChildren<QLineEdit*>())
-        if (e->isVisible()) return true;
-    return false;
+inline bool editorOpen(QTableWidget* t) { return openEditor(t) != nullptr; }
+
+// Opens an editor in the cell as the translator does: a single click on a term; on a cell that
+// holds none yet, a click makes it current and F2 opens its editor. Types over the text and leaves
+// the editor open.
+inline void typeIntoCell(QTableWidget* t, int row, int column, const QString& text) {
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, column)).center());
+    if (!t->item(row, column)) QTest::keyClick(t, Qt::Key_F2);
+    QLineEdit* editor = openEditor(t);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
 }
 
 inline Rows storedTerms() {

@@ -41,9 +41,7 @@ private Q_SLOTS:
         QFETCH(bool, withItem);
         QFETCH(bool, opens);
         Page p;
-        p.page.resize(600, 400);
-        p.page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        QVERIFY(p.shown());
         QTableWidget* t = p.page.termbase_table;
         if (!withItem) delete t->takeItem(0, 1);
         const QPoint at = t->visualRect(t->model()->index(0, 1)).center();
@@ -61,9 +59,7 @@ private Q_SLOTS:
     void contextMenuEditsTheCell() {
         test::FakePrompts prompts;
         Page p;
-        p.page.resize(600, 400);
-        p.page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        QVERIFY(p.shown());
         QTableWidget* t = p.page.termbase_table;
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 1)).center());
         auto* editor = t->findChild<QLineEdit*>();
@@ -228,9 +224,7 @@ private Q_SLOTS:
         test::TempWorkdir dir;
         test::FakePrompts prompts;
         Page p;
-        p.page.resize(600, 400);
-        p.page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        QVERIFY(p.shown());
         p.page.load_terms({{"dog", "Hund"}, {"cat", "Katze"}});
         p.page.current_file = dir.filePath(QStringLiteral("t.tbx"));
         prompts.answerMessage(QMessageBox::No);  // declines clearing

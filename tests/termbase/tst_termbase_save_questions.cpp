@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace tess;
 using namespace tess::test;
@@ -96,8 +97,8 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
         QCOMPARE(prompts.lastMessage().text,
                  QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one term per language for en "
-                                "and de. Left out: 1 language (fr), 1 term and 2 other details (such as notes, part of "
-                                "speech or formatting). Saving to this file asks before replacing it."));
+                                "and de. Left out: 1 language (fr), 1 term, 2 other details (such as notes, part of "
+                                "speech or formatting) and 1 concept id. Saving to this file asks before replacing it."));
 
         QList<QPair<QMessageBox::StandardButton, QString>> labels;
         prompts.beforeMessage = [&](const prompts::Message& m) {
@@ -119,6 +120,77 @@ private Q_SLOTS:
         if (answer == QMessageBox::Cancel) return;
         p.page.save_termbase();
         QCOMPARE(prompts.count(Kind::Message), 4);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+    }
+
+    // Another tool's glossary with a header of its own, people in its back matter and ids of its
+    // own, walked through the page's buttons: opening says what the table leaves out, Save does
+    // not replace the file without the translator's word, and the file the page writes then (ids
+    // with a gap) opens again with nothing said.
+    void foreignGlossaryIsNotReplacedSilently() {
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        QVERIFY(p.shown());
+        QTableWidget* table = p.page.termbase_table;
+        const QString file = dir.filePath(QStringLiteral("kitchen.tbx"));
+        const QByteArray original = test::readData(QStringLiteral("termbase/kitchen_glossary.tbx"));
+        dir.writeFile(QStringLiteral("kitchen.tbx"), original);
+        if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
+            QCOMPARE(test::schemaErrors(file, test::Schema::TbxCore), QString());  // a well-formed TBX file, not a broken one
+
+        prompts.answerOpenFile(file);
+        QTest::mouseClick(p.page.open_termbase_button, Qt::LeftButton);
+        const Rows opened{{"whisk", "Schneebesen"}, {"ladle", "Schöpfkelle"}};
+        QCOMPARE(p.rows(), opened);
+        const QString leftOut = QStringLiteral("the file's header, 2 back-matter records and 2 concept ids");
+        QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one "
+                                                            "term per language for en and de. Left out: %1. Saving to this "
+                                                            "file asks before replacing it.").arg(leftOut));
+
+        typeIntoCell(table, 1, 1, QStringLiteral("Kelle"));
+        prompts.answerMessage(QMessageBox::Cancel);
+        QTest::mouseClick(p.page.save_termbase_button, Qt::LeftButton);
+        QCOMPARE(prompts.lastMessage().title, QStringLiteral("Replace Termbase?"));
+        QCOMPARE(prompts.lastMessage().text,
+                 QStringLiteral("%1 holds more than the table shows (%2). Replacing it loses that content.").arg(file, leftOut));
+        QCOMPARE(dir.readFile(QStringLiteral("kitchen.tbx")), original);
+        QCOMPARE(storedTerms(), opened);
+        QCOMPARE(p.rows(), (Rows{{"whisk", "Schneebesen"}, {"ladle", "Kelle"}}));
+
+        prompts.answerMessage(QMessageBox::Yes);
+        QTest::mouseClick(p.page.save_termbase_button, Qt::LeftButton);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+        QByteArray saved = dir.readFile(QStringLiteral("kitchen.tbx"));
+        QVERIFY(saved.contains("<title>TBX-Min 3.0</title>") && saved.contains("<conceptEntry id=\"T002\">"));
+        QVERIFY(!saved.contains("<back>") && !saved.contains("Kitchen glossary") && !saved.contains("id=\"c1\""));
+        QCOMPARE(storedTerms(), (Rows{{"whisk", "Schneebesen"}, {"ladle", "Kelle"}}));
+
+        // Two rows added, the first left empty: the ids written have a gap, and no question comes.
+        QTest::mouseClick(p.page.add_row_button, Qt::LeftButton);
+        QTest::mouseClick(p.page.add_row_button, Qt::LeftButton);
+        typeIntoCell(table, 3, 0, QStringLiteral("spatula"));
+        QTest::keyClick(openEditor(table), Qt::Key_Return);
+        typeIntoCell(table, 3, 1, QStringLiteral("Pfannenwender"));
+        const int boxes = prompts.count(Kind::Message);
+        QTest::mouseClick(p.page.save_termbase_button, Qt::LeftButton);
+        QCOMPARE(prompts.count(Kind::Message), boxes + 1);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+        saved = dir.readFile(QStringLiteral("kitchen.tbx"));
+        QVERIFY(saved.contains("id=\"T004\"") && !saved.contains("id=\"T003\""));
+        if (const QString why = test::schemaCheckUnavailable(); why.isEmpty())
+            QCOMPARE(test::schemaErrors(file, test::Schema::TbxCore), QString());
+
+        Page again;
+        prompts.answerOpenFile(file);
+        again.page.open_termbase();
+        QCOMPARE(prompts.lastMessage().icon, QMessageBox::Information);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded."));
+        QCOMPARE(again.rows(), (Rows{{"whisk", "Schneebesen"}, {"ladle", "Kelle"}, {"spatula", "Pfannenwender"}}));
+        const int before = prompts.count(Kind::Message);
+        again.page.save_termbase();
+        QCOMPARE(prompts.count(Kind::Message), before + 1);  // no question
         QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
     }
 

@@ -25,11 +25,45 @@ using Entry = QList<LangSec>;
 // What an element is to the scan. Only an element of the TBX namespace in its place is structural:
 // a conceptEntry outside any other, a langSec directly in its entry's tree but outside another
 // langSec, a termSec inside that langSec, a term whose parent is such a termSec. Everything inside a
-// term is the term's inline content.
-enum class Role { Other, Entry, LangSec, TermSec, Term };
+// term is the term's inline content. Outside the entries, a tbxHeader and a back element are the
+// parts of the file that saving writes anew or drops.
+enum class Role { Other, Entry, LangSec, TermSec, Term, Header, Back };
+
+// The header the writer itself puts into every file: each element's path below the root with its
+// text (empty for the containers). Taken from the writer, so the two cannot drift apart.
+const QHash<QString, QString>& writtenHeader() {
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> out;
+        const auto walk = [&out](const auto& self, const xml::Element& e, const QString& path) -> void {
+            out.insert(path, e.text.value_or(QString()));
+            for (const xml::Element& child : e.children) self(self, child, path + u'/' + child.name);
+        };
+        const xml::Element document = exporter::tbxDocument(QString(), QString(), {});
+        for (const xml::Element& child : document.children)
+            if (child.name == u"tbxHeader") walk(walk, child, child.name);
+        return out;
+    }();
+    return table;
+}
+
+// "T" and digits, as the writer numbers its entries.
+bool isWrittenId(QStringView id) {
+    if (id.size() < 2 || id.front() != u'T') return false;
+    for (QChar c : id.sliced(1))
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// One open element of a tbxHeader: its path below the root, while the path is one the writer
+// writes (empty once it is not: what lies below is the file's own anyway), and its text.
+struct HeaderElement {
+    QString path;
+    QString text;
+};
 
 // One pass over the document: every conceptEntry's langSec elements with their terms, the first
-// two langSec codes of the whole document, and the count of the entries' other elements.
+// two langSec codes of the whole document, the count of the entries' other elements, and what of
+// the header, the back matter and the entry ids saving would not write back.
 class Scanner {
 public:
     explicit Scanner(const QByteArray& bytes) : m_reader(bytes) { importers::configureXmlReader(m_reader); }
@@ -43,6 +77,7 @@ public:
             case QXmlStreamReader::EndElement: end(); break;
             case QXmlStreamReader::Characters:
                 if (m_inTerm) m_text += m_reader.text();
+                if (!m_header.isEmpty() && !m_header.last().path.isEmpty()) m_header.last().text += m_reader.text();
                 break;
             default: break;
             }
@@ -58,6 +93,9 @@ public:
     QList<Entry> entries;
     QList<std::optional<QString>> firstCodes;  // at most two
     int details = 0;
+    bool headerContent = false;  // a tbxHeader holds more than, or other than, the writer's own
+    int backRecords = 0;
+    int conceptIds = 0;          // entry ids the writer would not give back
 
 private:
     Status start() {
@@ -67,10 +105,30 @@ private:
                 if (d.prefix().isEmpty()) ns = d.namespaceUri().toString();
             if (ns != TBX_NAMESPACE) return makeError(kUnsupportedText);
         }
+        if (!m_roles.isEmpty() && m_roles.last() == Role::Back) ++backRecords;  // a record of its own
         const Role role = m_inTerm ? Role::Other : roleOfStart();
         if (role == Role::Other && m_inEntry) ++details;
+        if (role == Role::Header || !m_header.isEmpty()) openHeaderElement();
         m_roles.append(role);
         return {};
+    }
+
+    void openHeaderElement() {
+        QString path;
+        if (m_header.isEmpty() || !m_header.last().path.isEmpty())
+            path = (m_header.isEmpty() ? QString() : m_header.last().path + u'/') + m_reader.name().toString();
+        // Another namespace or any attribute is nothing the writer writes.
+        if (!writtenHeader().contains(path) || m_reader.namespaceUri() != TBX_NAMESPACE || !m_reader.attributes().isEmpty()) {
+            headerContent = true;
+            path.clear();
+        }
+        m_header.append({path, {}});
+    }
+
+    void closeHeaderElement() {
+        const HeaderElement e = m_header.takeLast();
+        // White space around a text, such as pretty printing adds, is not content.
+        if (!e.path.isEmpty() && e.text.trimmed() != writtenHeader().value(e.path)) headerContent = true;
     }
 
     Role roleOfStart() {
@@ -88,7 +146,14 @@ private:
         if (name == u"conceptEntry" && !m_inEntry) {
             entries.append(Entry{});
             m_inEntry = true;
+            const std::optional<QString> id = importers::attributeValue(m_reader.attributes(), {}, u"id");
+            if (id && !isWrittenId(*id)) ++conceptIds;
             return Role::Entry;
+        }
+        if (!m_inEntry && name == u"tbxHeader" && m_header.isEmpty()) return Role::Header;
+        if (!m_inEntry && name == u"back" && !m_inBack) {
+            m_inBack = true;
+            return Role::Back;
         }
         if (name == u"termSec" && m_inLangSec) return Role::TermSec;
         if (name == u"term" && !m_roles.isEmpty() && m_roles.last() == Role::TermSec) {
@@ -101,6 +166,7 @@ private:
 
     void end() {
         if (m_roles.isEmpty()) return;
+        if (!m_header.isEmpty()) closeHeaderElement();  // every element opened in a header is one of its own
         switch (m_roles.takeLast()) {
         case Role::Term:
             entries.last().last().terms.append(m_text);
@@ -108,6 +174,7 @@ private:
             break;
         case Role::LangSec: m_inLangSec = false; break;
         case Role::Entry: m_inEntry = false; break;
+        case Role::Back: m_inBack = false; break;
         default: break;
         }
     }
@@ -117,7 +184,9 @@ private:
     bool m_inEntry = false;
     bool m_inLangSec = false;
     bool m_inTerm = false;
+    bool m_inBack = false;
     QString m_text;
+    QList<HeaderElement> m_header;  // the open elements of a tbxHeader, outermost first
 };
 
 bool hasText(const Entry& entry) {
@@ -142,6 +211,9 @@ std::optional<exporter::TbxEntry> pairOf(const Entry& entry, const QString& sour
 LeftOut countLeftOut(const Scanner& scan, const OpenedTermbase& out) {
     LeftOut left;
     left.details = scan.details;
+    left.header = scan.headerContent;
+    left.backRecords = scan.backRecords;
+    left.conceptIds = scan.conceptIds;
     int entriesWithText = 0, terms = 0;
     QSet<QString> seen;
     for (const Entry& entry : scan.entries) {
@@ -178,6 +250,9 @@ QString leftOutText(const LeftOut& left) {
     if (left.details > 0)
         parts.append(counted(left.details, "other detail", "other details") +
                      QStringLiteral(" (such as notes, part of speech or formatting)"));
+    if (left.header) parts.append(QStringLiteral("the file's header"));
+    if (left.backRecords > 0) parts.append(counted(left.backRecords, "back-matter record", "back-matter records"));
+    if (left.conceptIds > 0) parts.append(counted(left.conceptIds, "concept id", "concept ids"));
     if (parts.size() < 2) return parts.value(0);
     const QString last = parts.takeLast();
     return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;

@@ -10,7 +10,9 @@
 // untrimmed. A repeated source term keeps its first place and takes the later target. A file
 // whose terms are all empty (what "New" writes) opens as an empty termbase with its codes.
 //
-// Everything else of the entries is counted, so the page can say what its two columns leave out.
+// Everything else of the entries is counted, so the page can say what its two columns leave out,
+// and so is what saving would not write back: a header other than the writer's own, the records of
+// <back>, and entry ids other than "T" and digits (the writer numbers entries by their rows).
 //
 // Writing: the export's TBX-Min layout. A termbase without entries is written as one entry whose
 // two language sections carry the codes and empty terms: the format wants a body to hold an
@@ -39,12 +41,19 @@ struct LeftOut {
     int terms = 0;          // non-empty terms not in the table (other languages, synonyms, merged)
     QStringList languages;  // codes of language sections with terms, other than the two columns'
     int details = 0;        // other elements of the entries: notes, part of speech, inline markup
-    bool any() const { return concepts > 0 || terms > 0 || !languages.isEmpty() || details > 0; }
+    bool header = false;    // header content other than the writer's title and source description
+    int backRecords = 0;    // children of <back>, such as the records of the people named in entries
+    int conceptIds = 0;     // entry ids that saving renumbers: any but "T" followed by digits
+    bool any() const {
+        return concepts > 0 || terms > 0 || !languages.isEmpty() || details > 0 || header || backRecords > 0 ||
+               conceptIds > 0;
+    }
     bool operator==(const LeftOut&) const = default;
 };
 
-// "6 concepts, 1 language (fr), 35 terms and 12 other details (such as notes, part of speech or
-// formatting)", naming only what is there.
+// "6 concepts, 1 language (fr), 35 terms, 12 other details (such as notes, part of speech or
+// formatting), the file's header, 2 back-matter records and 6 concept ids", naming only what is
+// there.
 QString leftOutText(const LeftOut& leftOut);
 
 struct OpenedTermbase {
