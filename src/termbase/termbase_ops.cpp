@@ -18,6 +18,9 @@ namespace tess {
 
 namespace {
 const QString kTbxFilter = QStringLiteral("TermBase eXchange files (*.tbx)");
+// The save dialogs add it to a name typed without one, before they ask about replacing a file,
+// so their question and the page's same-file check both see the name that is written.
+const QString kTbxSuffix = QStringLiteral("tbx");
 const QString kWriterName = QStringLiteral("termbase page");
 const QString kImportBusyText =
     QStringLiteral("A termbase is being imported. Please wait until it has finished.");
@@ -86,7 +89,7 @@ void Termbase::create_termbase() {
         prompts::warning(window, codes.errorMessage());
         return;
     }
-    const QString path = prompts::current().getSaveFileName({this, QStringLiteral("Create Termbase"), QString(), kTbxFilter}).path;
+    const QString path = prompts::current().getSaveFileName({this, QStringLiteral("Create Termbase"), QString(), kTbxFilter, kTbxSuffix}).path;
     if (path.isEmpty()) return;
     prompts::IntQuestion rowsQuestion{this, QStringLiteral("Rows"), QStringLiteral("Enter the number of rows:")};
     rowsQuestion.minimum = 0;
@@ -148,7 +151,9 @@ bool Termbase::ensureTagCodes() {
 }
 
 QString Termbase::askSavePath() {
-    const QString path = prompts::current().getSaveFileName({window, QStringLiteral("Save Termbase"), QString(), QStringLiteral("TBX Files (*.tbx)")}).path;
+    const QString path = prompts::current()
+                             .getSaveFileName({window, QStringLiteral("Save Termbase"), QString(), QStringLiteral("TBX Files (*.tbx)"), kTbxSuffix})
+                             .path;
     if (!path.isEmpty()) current_file = path;
     return path;
 }

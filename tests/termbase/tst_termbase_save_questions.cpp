@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace tess;
 using namespace tess::test;
@@ -192,6 +193,61 @@ private Q_SLOTS:
         again.page.save_termbase();
         QCOMPARE(prompts.count(Kind::Message), before + 1);  // no question
         QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+    }
+
+    // A name typed without a suffix is written with ".tbx" by each of the page's save dialogs,
+    // and the page goes on saving to that final name. Typed as the name of the file that holds
+    // more than the table shows, it is that file: the translator chose it in place of another.
+    void saveDialogsGiveTheSuffix_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("create") << "create" << "glossary" << "glossary.tbx";
+        QTest::newRow("create, a suffix of its own") << "create" << "glossary.v2" << "glossary.v2";
+        QTest::newRow("first save") << "save" << "glossary" << "glossary.tbx";
+        QTest::newRow("save as another file") << "another" << "copy" << "copy.tbx";
+        QTest::newRow("save as another file, the same name") << "another" << "rich" << "rich.tbx";
+    }
+
+    void saveDialogsGiveTheSuffix() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        prompts.answerSaveFile(dir.filePath(typed));
+        if (dialog == u"create") {
+            prompts.answerText(QStringLiteral("en"));
+            prompts.answerText(QStringLiteral("de"));
+            prompts.answerInt(1);
+            p.page.create_termbase();
+        } else {
+            if (dialog == u"another") {
+                dir.writeFile(QStringLiteral("rich.tbx"), kRichTermbase);
+                prompts.answerOpenFile(dir.filePath(QStringLiteral("rich.tbx")));
+                p.page.open_termbase();
+                prompts.answerMessage(QMessageBox::Save);
+            }
+            p.page.save_termbase();
+        }
+        const QString final = dir.filePath(written);
+        QCOMPARE(p.page.current_file, final);
+        QVERIFY(QFile::exists(final));
+        QCOMPARE(QFile::exists(dir.filePath(typed)), typed == written);
+        const auto asked = std::find_if(prompts.calls.cbegin(), prompts.calls.cend(),
+                                        [](const test::FakePrompts::Call& c) { return c.kind == Kind::SaveFile; });
+        QVERIFY(asked != prompts.calls.cend());
+        QCOMPARE(asked->defaultSuffix, QStringLiteral("tbx"));
+
+        // The next save writes the final name, with neither a dialog nor a question.
+        p.page.load_terms({{"cat", "Katze"}});
+        const int boxes = prompts.count(Kind::Message);
+        p.page.save_termbase();
+        QCOMPARE(prompts.count(Kind::SaveFile), 1);
+        QCOMPARE(prompts.count(Kind::Message), boxes + 1);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+        QVERIFY(dir.readFile(written).contains("<term>Katze</term>"));
     }
 
     // The labels of that question reach the real box the translator sees.
