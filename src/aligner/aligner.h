@@ -89,6 +89,7 @@ private:
     struct SaveKind {
         QString caption;
         QString filter;
+        QString suffix;  // added by the dialog to a name typed without one
         QWidget* boxParent;
         std::function<Result<QByteArray>()> bytes;
         // Run when the bytes cannot be built (for TBX: codes that are not language tags); false

@@ -97,7 +97,8 @@ void Aligner::runSave(const SaveKind& kind) {
         if (!kind.repair()) return;
         bytes = kind.bytes();
     }
-    const QString path = prompts::current().getSaveFileName({this, kind.caption, QString(), kind.filter}).path;
+    const QString path =
+        prompts::current().getSaveFileName({this, kind.caption, QString(), kind.filter, kind.suffix}).path;
     if (path.isEmpty()) return;
     if (const Status s = bytes ? writeFileAtomically(path, *bytes) : Status(bytes.error()); !s) {
         prompts::critical(kind.boxParent, QStringLiteral("Failed to save file: ") + s.errorMessage());
@@ -115,18 +116,20 @@ bool Aligner::ensureTagCodes() {
 }
 
 void Aligner::save_tmx() {
-    runSave({QStringLiteral("Save TMX File"), QStringLiteral("TMX Files (*.tmx)"), windowForBoxes(),
+    runSave({QStringLiteral("Save TMX File"), QStringLiteral("TMX Files (*.tmx)"), QStringLiteral("tmx"),
+             windowForBoxes(),
              [this] { return aligner::alignerTmxBytes(aligner_model->labels(), aligner_model->exportRows()); }});
 }
 
 void Aligner::save_tbx() {
-    runSave({QStringLiteral("Save TBX File"), QStringLiteral("TBX Files (*.tbx)"), windowForBoxes(),
+    runSave({QStringLiteral("Save TBX File"), QStringLiteral("TBX Files (*.tbx)"), QStringLiteral("tbx"),
+             windowForBoxes(),
              [this] { return aligner::alignerTbxBytes(aligner_model->labels(), aligner_model->exportRows()); },
              [this] { return ensureTagCodes(); }});
 }
 
 void Aligner::save_txt() {
-    runSave({QStringLiteral("Save TXT File"), QStringLiteral("TXT Files (*.txt)"), this,
+    runSave({QStringLiteral("Save TXT File"), QStringLiteral("TXT Files (*.txt)"), QStringLiteral("txt"), this,
              [this] { return aligner::alignerTabBytes(aligner_model->exportRows()); }});
 }
 

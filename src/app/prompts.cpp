@@ -48,13 +48,31 @@ protected:
     }
 };
 
+// Qt's dialog adds its default suffix whatever filter is selected; ours belongs to the first
+// filter. It is settled when the user accepts, before the dialog adds it and asks about
+// replacing the final name.
+class FileDialog : public QFileDialog {
+public:
+    explicit FileDialog(const FileQuestion& q)
+        : QFileDialog(q.parent, q.caption, q.directory, q.filter), m_suffix(q.defaultSuffix) {
+        setDefaultSuffix(m_suffix);
+    }
+
+    void accept() override {
+        setDefaultSuffix(selectedNameFilter() == nameFilters().value(0) ? m_suffix : QString());
+        QFileDialog::accept();
+    }
+
+private:
+    const QString m_suffix;
+};
+
 // What QFileDialog's static functions do, with the columns fitted; a native dialog, where the
 // platform has one, is left as it is. The first chosen local path; empty when cancelled.
 FileAnswer runFileDialog(const FileQuestion& q, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
-    QFileDialog dialog(q.parent, q.caption, q.directory, q.filter);
+    FileDialog dialog(q);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
-    dialog.setDefaultSuffix(q.defaultSuffix);
     if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setSupportedSchemes({QStringLiteral("file")});
     ColumnFitter fitter;

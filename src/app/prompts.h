@@ -68,7 +68,9 @@ struct FileQuestion {
     QString directory;
     QString filter;
     // Save dialogs: added (after a dot) to a chosen file name that holds no dot, before the dialog
-    // asks whether to replace an existing file. Empty: the name is taken as typed.
+    // asks whether to replace an existing file. Empty: the name is taken as typed. It belongs to
+    // the first filter, the one the dialog opens with: a user who picked another one (say "All
+    // Files (*)") gets the name as typed.
     QString defaultSuffix;
 };
 

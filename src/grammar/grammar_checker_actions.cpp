@@ -233,7 +233,8 @@ void GrammarChecker::save_to_docx() {
     if (path.isEmpty()) {
         path = prompts::current()
                    .getSaveFileName({nullptr, QStringLiteral("Save document"), QString(),
-                                     QStringLiteral("Microsoft Word documents (*.docx);;All Files (*)")})
+                                     QStringLiteral("Microsoft Word documents (*.docx);;All Files (*)"),
+                                     QStringLiteral("docx")})
                    .path;
         if (path.isEmpty()) return;
     }

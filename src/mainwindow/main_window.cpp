@@ -635,6 +635,7 @@ bool MainWindow::settleProjectBeforeExit() { return !pm || pm->settle_before_exi
 void MainWindow::closeEvent(QCloseEvent* event) {
     logger().info(QStringLiteral("Closing event triggered"));
     bool confirmed = false;
+    int exitCode = 0;
     try {
         if (!settleProjectBeforeExit()) {
             event->ignore();
@@ -653,6 +654,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
         delete_tm_db();
         delete_tb_db();
+        // Before quit(): after it a box's event loop returns at once, and a restart that failed
+        // would end the run unseen.
+        if (restart_requested && !startAgain()) exitCode = 1;
         if (tray_icon) tray_icon->setVisible(false);
         QApplication::quit();
         logger().info(QStringLiteral("Application exit confirmed and processed"));
@@ -664,9 +668,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         prompts::critical(this, QStringLiteral("Exception occurred: ") + why);
     }
-    if (confirmed && restart_requested) startAgain();
     shutdownLogging();
-    if (confirmed) end_process(0);
+    if (confirmed) end_process(exitCode);
 }
 
 // ---------------------------------------------------------------------------------------------

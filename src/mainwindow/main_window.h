@@ -323,7 +323,9 @@ private:
     void buildStatusBar();
     void deleteDatabaseFile(const QString& path);
     void fixSizeFromSettings();
-    void startAgain();  // the new process of a restart
+    // The new process of a restart, once the working databases are gone; false: it did not start
+    // (the user has been told, and the run ends with a failure).
+    bool startAgain() noexcept;
     // Unsaved edits of the loaded project before a run ends (exit or restart): false keeps it open.
     bool settleProjectBeforeExit();
 };

@@ -1,12 +1,15 @@
 // The main window as the settings page sees it: theme, size, licence notice and restart.
 
+#include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "mainwindow/main_window.h"
+#include "projects/project_management.h"
 #include "settings_page/core/page_settings.h"
 
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 
 namespace tess {
 
@@ -39,17 +42,25 @@ bool MainWindow::restartApplication() {
     return closed;
 }
 
-void MainWindow::startAgain() {
+bool MainWindow::startAgain() noexcept {
     const StartCommand& c = restart_command;
-    const bool started = start_new_instance ? start_new_instance()
-                                            : QProcess::startDetached(c.program, c.arguments, c.workingDirectory);
-    if (started) return;
+    bool started = false;
+    runGuarded([&] {
+        started = start_new_instance ? start_new_instance()
+                                     : QProcess::startDetached(c.program, c.arguments, c.workingDirectory);
+    });
+    if (started) return true;
     // checkRestart found the program startable just before; should it fail all the same, the user
-    // learns it before the window goes.
-    const QString why = QStringLiteral("the program could not be started again. The settings are saved; start the "
-                                       "program again yourself.");
-    logger().error(QStringLiteral("Error saving settings: ") + why);
-    prompts::critical(this, QStringLiteral("An error occurred while saving the settings: ") + why);
+    // learns it in a box that stays until closed. The working databases are gone, so this run
+    // cannot go on; the project's edits a Discard left pending must not be written meanwhile.
+    if (pm && pm->autosave_active()) pm->autosave_timer->stop();
+    const QString why = QStringLiteral("the program could not be started again. The settings are saved; close this "
+                                       "message, then start the program again.");
+    runGuarded([&] {
+        logger().error(QStringLiteral("Error saving settings: ") + why);
+        prompts::critical(this, QStringLiteral("An error occurred while saving the settings: ") + why);
+    });
+    return false;
 }
 
 }  // namespace tess

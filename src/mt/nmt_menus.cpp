@@ -58,7 +58,8 @@ void NMT::export_translation() {
         return;
     }
     const prompts::FileAnswer answer = prompts::current().getSaveFileName(
-        {this, QStringLiteral("Save Translation"), QString(), QStringLiteral("Text Files (*.txt);;All Files (*)")});
+        {this, QStringLiteral("Save Translation"), QString(), QStringLiteral("Text Files (*.txt);;All Files (*)"),
+         QStringLiteral("txt")});
     if (answer.path.isEmpty()) return;
     // Line breaks stay as the text holds them (this platform's line end); no byte-order mark.
     const Status written = writeFileAtomically(answer.path, text.toUtf8());

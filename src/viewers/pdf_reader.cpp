@@ -119,14 +119,15 @@ void PDFReader::stepZoom(double delta) { pdfView->setZoomFactor(viewers::stepped
 void PDFReader::export_to_txt() {
     if (pdf_path.isEmpty()) return;
     const prompts::FileAnswer answer = prompts::current().getSaveFileName(
-        {this, QStringLiteral("Save as TXT"), QString(), QStringLiteral("Text Files (*.txt)")});
+        {this, QStringLiteral("Save as TXT"), QString(), QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt")});
     if (!answer.path.isEmpty()) save_to_txt(answer.path);
 }
 
 void PDFReader::export_to_docx() {
     if (pdf_path.isEmpty()) return;
     const prompts::FileAnswer answer = prompts::current().getSaveFileName(
-        {this, QStringLiteral("Save as DOCX"), QString(), QStringLiteral("Microsoft Word documents (*.docx)")});
+        {this, QStringLiteral("Save as DOCX"), QString(), QStringLiteral("Microsoft Word documents (*.docx)"),
+         QStringLiteral("docx")});
     if (!answer.path.isEmpty()) save_to_docx(answer.path);
 }
 

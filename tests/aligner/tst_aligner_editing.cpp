@@ -218,12 +218,20 @@ void TestAlignerEditing::saveFlow_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QByteArray>("contains");
     QTest::addColumn<bool>("boxToWindow");
-    QTest::newRow("tmx") << 0 << "Save TMX File" << "TMX Files (*.tmx)"
-                         << QByteArray("<seg>one</seg>") << true;
-    QTest::newRow("tbx") << 1 << "Save TBX File" << "TBX Files (*.tbx)"
-                         << QByteArray("<conceptEntry id=\"T001\">") << true;
-    QTest::newRow("tab-delimited") << 2 << "Save TXT File" << "TXT Files (*.txt)"
-                                   << QByteArray(" one \teins\r\n two\t\r\n") << false;
+    QTest::addColumn<QString>("typed");  // the name typed into the dialog
+    QTest::addColumn<QString>("file");   // the file written
+    for (const char* typed : {"out.file", "out"}) {
+        const auto name = [typed](const char* suffixed) {
+            return QString::fromLatin1(QByteArray(typed).contains('.') ? typed : suffixed);
+        };
+        QTest::addRow("tmx, %s", typed) << 0 << "Save TMX File" << "TMX Files (*.tmx)"
+                                        << QByteArray("<seg>one</seg>") << true << typed << name("out.tmx");
+        QTest::addRow("tbx, %s", typed) << 1 << "Save TBX File" << "TBX Files (*.tbx)"
+                                        << QByteArray("<conceptEntry id=\"T001\">") << true << typed << name("out.tbx");
+        QTest::addRow("tab-delimited, %s", typed) << 2 << "Save TXT File" << "TXT Files (*.txt)"
+                                                  << QByteArray(" one \teins\r\n two\t\r\n") << false << typed
+                                                  << name("out.txt");
+    }
 }
 
 void TestAlignerEditing::saveFlow() {
@@ -232,10 +240,12 @@ void TestAlignerEditing::saveFlow() {
     QFETCH(QString, filter);
     QFETCH(QByteArray, contains);
     QFETCH(bool, boxToWindow);
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
     AlignerFixture f;
     f.fill(pairs({" one |eins", " two|"}));
     f.model().setLabels(QStringLiteral("EN"), QStringLiteral("De"));
-    f.prompts.answerSaveFile(QStringLiteral("out.file"));
+    f.prompts.answerSaveFile(typed);
     QToolButton* buttons[] = {f.page->save_as_tmx_button, f.page->save_as_tbx_button, f.page->save_as_txt_button};
     f.press(buttons[button]);
     QCOMPARE(f.boxes(), (QStringList{"Warning: Rows 2 have either source or target empty.",
@@ -245,7 +255,8 @@ void TestAlignerEditing::saveFlow() {
     const auto dialog = f.prompts.calls[1];
     QCOMPARE(dialog.title, caption);
     QCOMPARE(dialog.text, filter);
-    const QByteArray written = f.dir.readFile(QStringLiteral("out.file"));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{file});  // a name without its suffix gets it
+    const QByteArray written = f.dir.readFile(file);
     QVERIFY2(written.contains(contains), written.constData());
     if (button != 2) QVERIFY(written.contains("xml:lang=\"en\"") && written.contains("xml:lang=\"de\""));
 }

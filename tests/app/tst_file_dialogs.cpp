@@ -7,6 +7,7 @@
 #include "support/fake_prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
@@ -133,21 +134,32 @@ private Q_SLOTS:
     }
 
     // A name typed without a suffix gets the one the program asks for, in the real dialog and
-    // alike in the scripted one, and the real dialog's replace question names the final file.
+    // alike in the scripted one, and the real dialog's replace question names the final file. The
+    // suffix belongs to the first filter: a user who picked another gets the name as typed.
     void defaultSuffix_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("existing");  // a file there before; empty: none
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("picked");  // the filter the user picks; empty: the first is left
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("replaceAsked");
-        QTest::newRow("no suffix") << "walk" << "" << "walk.tmx" << false;
-        QTest::newRow("own suffix kept") << "walk.v2" << "" << "walk.v2" << false;
-        QTest::newRow("final name exists") << "walk" << "walk.tmx" << "walk.tmx" << true;
-        QTest::newRow("typed name exists, final does not") << "walk" << "walk" << "walk.tmx" << false;
+        const QString one = QStringLiteral("TMX Files (*.tmx)");
+        const QString two = QStringLiteral("TMX Files (*.tmx);;All Files (*)");
+        const QString all = QStringLiteral("All Files (*)");
+        QTest::newRow("no suffix") << "walk" << "" << one << "" << "walk.tmx" << false;
+        QTest::newRow("own suffix kept") << "walk.v2" << "" << one << "" << "walk.v2" << false;
+        QTest::newRow("final name exists") << "walk" << "walk.tmx" << one << "" << "walk.tmx" << true;
+        QTest::newRow("typed name exists, final does not") << "walk" << "walk" << one << "" << "walk.tmx" << false;
+        QTest::newRow("first of two filters") << "walk" << "" << two << "" << "walk.tmx" << false;
+        QTest::newRow("other filter picked") << "walk" << "" << two << all << "walk" << false;
+        QTest::newRow("other filter picked, name exists") << "walk" << "walk" << two << all << "walk" << true;
     }
 
     void defaultSuffix() {
         QFETCH(QString, typed);
         QFETCH(QString, existing);
+        QFETCH(QString, filter);
+        QFETCH(QString, picked);
         QFETCH(QString, chosen);
         QFETCH(bool, replaceAsked);
         QTemporaryDir dir;
@@ -155,8 +167,7 @@ private Q_SLOTS:
             QFile file(dir.filePath(existing));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const prompts::FileQuestion q{nullptr, QStringLiteral("Save File"), dir.path(), QStringLiteral("TMX Files (*.tmx)"),
-                                      QStringLiteral("tmx")};
+        const prompts::FileQuestion q{nullptr, QStringLiteral("Save File"), dir.path(), filter, QStringLiteral("tmx")};
 
         QString question;
         QTimer::singleShot(0, [&] {
@@ -165,6 +176,14 @@ private Q_SLOTS:
             const auto close = qScopeGuard([dialog] {  // a failed check must not leave it open
                 if (dialog->isVisible()) dialog->reject();
             });
+            if (!picked.isEmpty()) {  // the way a user picks it: the filter box, by keyboard
+                auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY2(filters, "Qt's own widget dialog");
+                filters->setFocus();
+                while (filters->currentText() != picked && filters->currentIndex() + 1 < filters->count())
+                    QTest::keyClick(filters, Qt::Key_Down);
+                QCOMPARE(dialog->selectedNameFilter(), picked);
+            }
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY2(edit, "Qt's own widget dialog");
             edit->setText(typed);
@@ -182,7 +201,7 @@ private Q_SLOTS:
         if (replaceAsked) QVERIFY2(question.contains(chosen), qPrintable(question));
 
         test::FakePrompts fake;
-        fake.answerSaveFile(dir.filePath(typed));
+        fake.answerSaveFile(dir.filePath(typed), picked);
         QCOMPARE(prompts::current().getSaveFileName(q).path, dir.filePath(chosen));
         QCOMPARE(fake.calls.value(0).defaultSuffix, QStringLiteral("tmx"));
     }

@@ -6,6 +6,7 @@
 #include "importers/core/docx_reader.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTextEdit>
@@ -182,6 +183,35 @@ private Q_SLOTS:
         QVERIFY(f.log.containsPrefix(LogLevel::Error, QStringLiteral("Error saving document: ")));
         QCOMPARE(readBack(path), QStringList{QStringLiteral("second version")});
         QCOMPARE(f.page->saved_file_path, path);
+    }
+
+    // A name typed without an extension is saved as a DOCX file of that name plus ".docx", which
+    // later saves write again; a user who picked "All Files (*)" gets the name as typed.
+    void saveAddsTheDocxSuffix_data() {
+        QTest::addColumn<QString>("filter");  // the filter picked; empty: the first, left as it opens
+        QTest::addColumn<QString>("written");
+        QTest::newRow("first filter") << "" << "checked.docx";
+        QTest::newRow("all files picked") << "All Files (*)" << "checked";
+    }
+
+    void saveAddsTheDocxSuffix() {
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        GrammarPageFixture f;
+        const QString path = f.workdir.filePath(written);
+        f.edit()->setPlainText(QStringLiteral("first"));
+        f.prompts.answerSaveFile(f.workdir.filePath(QStringLiteral("checked")), filter);
+        f.page->grammar_checker_save_button->click();
+        QCOMPARE(f.prompts.lastMessage().text, QStringLiteral("Document saved successfully."));
+        QCOMPARE(f.page->saved_file_path, path);
+        QVERIFY(f.log.contains(LogLevel::Info, QStringLiteral("Document saved as ") + path));
+        QCOMPARE(readBack(path), QStringList{QStringLiteral("first")});
+
+        f.edit()->setPlainText(QStringLiteral("second"));
+        f.page->grammar_checker_save_button->click();  // the same file again, no dialog
+        QCOMPARE(f.prompts.count(FakePrompts::Kind::SaveFile), 1);
+        QCOMPARE(readBack(path), QStringList{QStringLiteral("second")});
+        QCOMPARE(QDir(f.workdir.path()).entryList({QStringLiteral("checked*")}, QDir::Files), QStringList{written});
     }
 
     void failedFirstSaveAsksAgain() {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -307,6 +308,31 @@ private Q_SLOTS:
         p.f->prompts.answerSaveFile(p.f->workdir.filePath(QStringLiteral("missing/folder/out.txt")));
         p.nmt->export_button->click();
         QVERIFY(p.boxes().last().startsWith(u"Error|Failed to save the file: "));
+    }
+
+    // A name typed without an extension is written as a text file while "Text Files (*.txt)" is
+    // the filter; a user who picked "All Files (*)" gets the name as typed.
+    void exportAddsTxtWithTheTextFilter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");  // the filter picked; empty: the first, left as it opens
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "out" << "" << "out.txt";
+        QTest::newRow("no extension, text filter picked") << "out" << "Text Files (*.txt)" << "out.txt";
+        QTest::newRow("no extension, all files picked") << "out" << "All Files (*)" << "out";
+        QTest::newRow("own extension") << "out.md" << "" << "out.md";
+    }
+
+    void exportAddsTxtWithTheTextFilter() {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        Page p{QString()};
+        p.nmt->result_text->setPlainText(QStringLiteral("Zeile"));
+        p.f->prompts.answerSaveFile(p.f->workdir.filePath(typed), filter);
+        p.nmt->export_button->click();
+        QCOMPARE(p.boxes().last(), QStringLiteral("Info|Translation has been successfully exported to the file."));
+        QCOMPARE(p.f->workdir.readFile(written), QByteArray("Zeile"));
+        if (written != typed) QVERIFY(!QFileInfo::exists(p.f->workdir.filePath(typed)));
     }
 
     void keyNeverInLogsBoxesOrUrls() {

@@ -475,20 +475,31 @@ private Q_SLOTS:
         QVERIFY(settings::load_settings().contains("sapling_api_key"));  // the whole record was saved
     }
 
-    // Should the start fail after the check all the same, the user is told before the window goes.
+    // Should the start fail after the check all the same, the user is told before the window goes
+    // (that the box stays open is walked under a real event loop in tst_failed_restart), and the
+    // run ends as a failure.
     void startFailingAfterTheCheckIsExplained() {
         MainWindowFixture f;
-        f->start_new_instance = [] { return false; };
+        bool databaseGoneAtStart = false;
+        f->start_new_instance = [&] {
+            databaseGoneAtStart = !QFile::exists(QStringLiteral("databases/tm.db")) && !f->conn.isOpen();
+            return false;
+        };
         f.prompts.answerMessage(QMessageBox::Yes);  // restart now?
         f.prompts.answerMessage(QMessageBox::Yes);  // exit?
         f->settings->save_settings();
+        QStringList titles;
+        for (const auto& m : f.prompts.messages()) titles << m.title;
+        QCOMPARE(titles, (QStringList{"Restart Application", "Confirm Exit", "Error"}));
         const auto box = f.prompts.lastMessage();
-        QCOMPARE(box.title, QStringLiteral("Error"));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith(QStringLiteral("An error occurred while saving the settings: the program could not "
-                                                    "be started again.")),
-                 qPrintable(box.text));
-        QCOMPARE(f.exitCodes, QList<int>{0});
+        const QString why = QStringLiteral("the program could not be started again. The settings are saved; close this "
+                                           "message, then start the program again.");
+        QCOMPARE(box.text, QStringLiteral("An error occurred while saving the settings: ") + why);
+        QCOMPARE(box.parent, &f.window());
+        QVERIFY(f.log.contains(LogLevel::Error, QStringLiteral("Error saving settings: ") + why));
+        QVERIFY(databaseGoneAtStart);
+        QCOMPARE(f.exitCodes, QList<int>{1});
     }
 
     // Sizes never exceed the screen's available area: a stored one is fitted with a log line, a

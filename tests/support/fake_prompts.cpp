@@ -100,8 +100,11 @@ prompts::FileAnswer FakePrompts::getSaveFileName(const prompts::FileQuestion& q)
     if (!m_save.isEmpty()) a = m_save.dequeue();
     else c.scripted = false;
     const QFileInfo typed(a.path);
-    if (!a.path.isEmpty() && !q.defaultSuffix.isEmpty() && !typed.isDir() && !typed.fileName().contains(u'.'))
-        a.path += u'.' + q.defaultSuffix;
+    // No filter scripted: the one the dialog opens with, the first.
+    const bool firstFilter =
+        a.selectedFilter.isEmpty() || a.selectedFilter == q.filter.split(QStringLiteral(";;")).value(0);
+    const bool bareName = !typed.isDir() && !typed.fileName().contains(u'.');
+    if (!a.path.isEmpty() && !q.defaultSuffix.isEmpty() && firstFilter && bareName) a.path += u'.' + q.defaultSuffix;
     calls << c;
     return a;
 }

@@ -39,8 +39,9 @@ public:
     void answerText(std::optional<QString> t) { m_texts.enqueue(std::move(t)); }
     void answerInt(std::optional<int> v) { m_ints.enqueue(v); }
     void answerOpenFile(const QString& path, const QString& filter = {}) { m_open.enqueue({path, filter}); }
-    // The path as typed: like the real dialog, a default suffix the program asked for is added to
-    // a file name without a dot (not to an existing folder).
+    // The path as typed and the filter picked (empty: the first): like the real dialog, a default
+    // suffix the program asked for is added to a file name without a dot (not to an existing
+    // folder) while the first filter is picked.
     void answerSaveFile(const QString& path, const QString& filter = {}) { m_save.enqueue({path, filter}); }
     void answerDirectory(const QString& path) { m_dirs.enqueue(path); }
     // The handler sees the dialog (fill fields, click buttons) and returns exec()'s result.

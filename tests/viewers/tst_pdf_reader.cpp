@@ -232,6 +232,26 @@ private Q_SLOTS:
         else QCOMPARE(readBack(format, p.path("again.docx")), entries);
     }
 
+    // A name typed without an extension is written with the format's: the dialog adds it, so its
+    // replace question covers the file that is written.
+    void exportAddsTheFormatsSuffix_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("txt") << "txt";
+        QTest::newRow("docx") << "docx";
+    }
+
+    void exportAddsTheFormatsSuffix() {
+        QFETCH(QString, format);
+        Page p;
+        QVERIFY(test::writeTextPdf(p.path("in.pdf"), {{"Text."}}));
+        p.open("in.pdf");
+        p.exportAs(format, "out");
+        QCOMPARE(p.prompts.lastMessage().text,
+                 QStringLiteral("The PDF has been successfully exported to %1.").arg(format.toUpper()));
+        QCOMPARE(QDir(p.wd.path()).entryList(QDir::Files), (QStringList{"in.pdf", "out." + format}));
+        QCOMPARE(readBack(format, p.path("out." + format)), (QStringList{"Text.", ""}));
+    }
+
     void exportNeedsAFileAndAPath() {
         Page p;
         QTest::mouseClick(p.page->export_txt_button, Qt::LeftButton);
