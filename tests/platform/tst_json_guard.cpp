@@ -9,6 +9,12 @@ using json::Json;
 
 namespace {
 
+// A literal with its NUL bytes; QByteArray(const char*) would stop at the first.
+template <std::size_t N>
+QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
 QByteArray objectWithMembers(int count) {
     QByteArray out = "{";
     for (int i = 0; i < count; ++i) out += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
@@ -29,7 +35,7 @@ std::string reference(const QByteArray& text) {
 }
 
 QByteArray mutated(QByteArray text, QRandomGenerator& random) {
-    static const QByteArray alphabet("{}[]\":,\\ \n0123456789-+.eEtrufalsn\0\xc3\xbc", 34);
+    static const QByteArray alphabet = bytes("{}[]\":,\\ \n0123456789-+.eEtrufalsn\0\xc3\xbc");
     for (int edits = 1 + random.bounded(3); edits > 0; --edits) {
         const int at = random.bounded(text.size() + 1);
         const char byte = alphabet.at(random.bounded(alphabet.size()));
@@ -74,14 +80,14 @@ private Q_SLOTS:
         QTest::newRow("over one MiB") << QByteArray("\"" + QByteArray(1024 * 1024, 'x') + "\"") << "larger";
         QTest::newRow("invalid JSON") << QByteArray("{\"a\":}") << "not valid";
         // nlohmann takes a NUL byte for the end of the text and would hand back what came before.
-        QTest::newRow("text after a NUL") << QByteArray("{\"a\":1}\0[[[", 11) << "NUL";
-        QTest::newRow("number, then a NUL") << QByteArray("123\0", 4) << "NUL";
-        QTest::newRow("string, then a NUL") << QByteArray("\"abc\"\0", 6) << "NUL";
-        QTest::newRow("NUL between spaces after the value") << QByteArray("[1] \0 ", 6) << "NUL";
+        QTest::newRow("text after a NUL") << bytes("{\"a\":1}\0[[[") << "NUL";
+        QTest::newRow("number, then a NUL") << bytes("123\0") << "NUL";
+        QTest::newRow("string, then a NUL") << bytes("\"abc\"\0") << "NUL";
+        QTest::newRow("NUL between spaces after the value") << bytes("[1] \0 ") << "NUL";
         QTest::newRow("NUL alone") << QByteArray(1, '\0') << "NUL";
-        QTest::newRow("NUL before the value") << QByteArray("\0{}", 3) << "NUL";
-        QTest::newRow("NUL inside an array") << QByteArray("[1,\0 2]", 7) << "NUL";
-        QTest::newRow("NUL inside a string") << QByteArray("[\"a\0b\"]", 7) << "NUL";
+        QTest::newRow("NUL before the value") << bytes("\0{}") << "NUL";
+        QTest::newRow("NUL inside an array") << bytes("[1,\0 2]") << "NUL";
+        QTest::newRow("NUL inside a string") << bytes("[\"a\0b\"]") << "NUL";
         QTest::newRow("escaped NUL inside a string") << QByteArray("[\"a\\u0000b\"]") << QString();
         QTest::newRow("text after the value") << QByteArray("{\"a\":1} x") << "not valid";
         QTest::newRow("a second value") << QByteArray("{} {}") << "not valid";
@@ -207,7 +213,7 @@ private Q_SLOTS:
 
     // A refusal names its cause; the text itself may hold a key or other private data.
     void errorsNeverQuoteTheText() {
-        for (const QByteArray& text : {QByteArray("{\"key\":\"LiveKeyLetters\"}\0LiveKeyLetters", 33),
+        for (const QByteArray& text : {bytes("{\"key\":\"LiveKeyLetters\"}\0LiveKeyLetters"),
                                        QByteArray("{\"key\":\"LiveKeyLetters\"} LiveKeyLetters"),
                                        QByteArray("{\"key\":LiveKeyLetters}")}) {
             const auto parsed = json::parseGuarded(text);
