@@ -1,10 +1,11 @@
 #pragma once
 // The one way the program reads JSON it did not just build itself: settings files, project details
 // and service replies. nlohmann's parser recurses once per nesting level (300,000 levels overflow
-// the stack when the value is later dumped or destroyed), its ordered objects look members up in
-// linear time (150,000 members cost tens of seconds), and an unclosed run of "[" costs tens of
+// the stack when the value is later dumped or destroyed) and an unclosed run of "[" costs tens of
 // bytes of memory per input byte. A linear scan checks size, depth and members per object before
-// the parser sees a byte; every file the program writes itself is far inside these limits.
+// the parser sees a byte; every file the program writes itself is far inside these limits. Its
+// ordered objects look members up in linear time, so even objects within the member limit would
+// be quadratic: the value is built here with a hashed lookup instead, with the same result.
 
 #include "platform/result.h"
 
@@ -27,7 +28,9 @@ struct Limits {
 // does not validate JSON: the parser does that afterwards.
 Status checkLimits(QByteArrayView bytes, const Limits& limits = {});
 
-// checkLimits, then nlohmann's parser; an error for text beyond the limits or not valid JSON.
+// checkLimits, then nlohmann's parser; an error for text beyond the limits or not valid JSON,
+// which includes any NUL byte (nlohmann would stop there and return what came before). A repeated
+// key keeps its first place and takes the last value, as with nlohmann's own parse.
 Result<Json> parseGuarded(QByteArrayView bytes, const Limits& limits = {});
 
 // Reads a file through parseGuarded. A file larger than the size limit is refused before it is
