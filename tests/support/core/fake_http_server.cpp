@@ -45,9 +45,10 @@ QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, cons
 }
 
 QByteArray replyBytes(const FakeReply& reply) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    const QByteArray reason = reply.reason.isEmpty() ? reasonPhrase(reply.status) : reply.reason;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason + "\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!reply.noLength) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (reply.close) out += "Connection: close\r\n";
     return out + "\r\n" + reply.body;
 }
