@@ -140,12 +140,21 @@ private Q_SLOTS:
     void echoedKeyStaysOut_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("shown");  // the failure after "HTTP"; empty: the reply is used
+        QTest::addColumn<QString>("shown");  // the failure's description; empty: the reply is used
         QTest::newRow("401") << 401 << QByteArray(R"({"msg":"Invalid API key: test-key"})")
                              << QStringLiteral("HTTP 401: Invalid API key: ***");
         QTest::newRow("400") << 400 << QByteArray(R"({"echo":{"key":"test-key","text":"x"}})") << QStringLiteral("HTTP 400");
         QTest::newRow("500") << 500 << QByteArray(R"({"echo":{"key":"test-key"}})") << QStringLiteral("HTTP 500");
         QTest::newRow("200") << 200 << QByteArray(R"({"edits":[],"echo":{"key":"test-key"}})") << QString();
+        // Malformed edits are named by number and field: the record itself may hold the key.
+        QTest::newRow("200, an edit that is a list") << 200 << QByteArray(R"({"edits":[["test-key"]]})")
+                                                     << QStringLiteral("Edit 1 is not a JSON object.");
+        QTest::newRow("200, a text for a number")
+            << 200
+            << QByteArray(R"({"edits":[{"start":"3","end":4,"replacement":"is","sentence":"This are a test.","sentence_start":0,"echo":"test-key"}]})")
+            << QStringLiteral("Edit 1 has no whole-number 'start' field.");
+        QTest::newRow("200, over 1 MiB") << 200 << "{\"edits\":[],\"pad\":\"" + QByteArray(1024 * 1024, 'p') + "test-key\"}"
+                                         << QStringLiteral("The reply is larger than 1 MiB.");
     }
     void echoedKeyStaysOut() {
         QFETCH(int, status);
