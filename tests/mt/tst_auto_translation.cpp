@@ -236,6 +236,8 @@ private Q_SLOTS:
                                   << "Translation Error|An error occurred: The translation service's reply could not be read as JSON.";
         QTest::newRow("empty translations") << FakeReply::json(200, "{\"data\":{\"translations\":[]}}")
                                             << "Translation Error|An error occurred: The translation service's reply holds no translation.";
+        QTest::newRow("reply over 1 MiB") << FakeReply::json(200, test::translated(QByteArray(1024 * 1024, 'z')))
+                                          << "Translation Error|An error occurred: The reply is larger than 1 MiB.";
         FakeReply silent;
         silent.noAnswer = true;
         QTest::newRow("no answer") << silent << "Translation Error|An error occurred: The translation service could not be reached: ";
