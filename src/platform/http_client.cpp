@@ -139,8 +139,11 @@ private:
         if (!m_reply || m_done) return false;
         m_body += m_reply->read(MAX_REPLY_BYTES + 1 - m_body.size());
         if (m_body.size() <= MAX_REPLY_BYTES) return true;
+        // The status line did arrive: a caller that only asks whether the server answers (a
+        // reachability probe) may still use it.
         Response tooLarge;
         tooLarge.error = REPLY_TOO_LARGE;
+        tooLarge.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         deliver(tooLarge);
         return false;
     }

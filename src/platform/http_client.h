@@ -42,7 +42,8 @@ struct Request {
 };
 
 struct Response {
-    int status = 0;           // HTTP status of the final reply; 0 when none arrived
+    int status = 0;           // HTTP status of the final reply; 0 when none arrived (also
+                              // set with REPLY_TOO_LARGE, the one error after a status line)
     QString reasonPhrase;     // the status line's text ("Not Found"), as the server sent it
     HeaderList headers;
     QByteArray body;

@@ -257,16 +257,16 @@ private Q_SLOTS:
 
     void replySizeLimit_data() {
         QTest::addColumn<qint64>("size");
-        QTest::addColumn<QString>("framing");  // "length", "close" (ends when the server closes), "endless"
+        QTest::addColumn<QString>("framing");  // "length", "chunked" (no length), "endless" (chunked, never ends)
         QTest::addColumn<bool>("async");
         QTest::addColumn<bool>("fits");
         const qint64 limit = http::MAX_REPLY_BYTES;
         for (const bool async : {false, true}) {
             const char* form = async ? "async" : "blocking";
             QTest::addRow("%s: exactly the limit", form) << limit << "length" << async << true;
-            QTest::addRow("%s: exactly the limit, no length", form) << limit << "close" << async << true;
+            QTest::addRow("%s: exactly the limit, no length", form) << limit << "chunked" << async << true;
             QTest::addRow("%s: one byte more", form) << limit + 1 << "length" << async << false;
-            QTest::addRow("%s: one byte more, no length", form) << limit + 1 << "close" << async << false;
+            QTest::addRow("%s: one byte more, no length", form) << limit + 1 << "chunked" << async << false;
             QTest::addRow("%s: 23 MB", form) << 23 * limit << "length" << async << false;
             // Without the limit this one would only end at the time-out.
             QTest::addRow("%s: a body that never ends", form) << 3 * limit << "endless" << async << false;
@@ -282,8 +282,8 @@ private Q_SLOTS:
         QFETCH(bool, fits);
         FakeHttpServer server;
         FakeReply reply{.body = QByteArray(size, 'x')};
-        reply.noLength = framing != u"length";
-        reply.close = framing == u"close";
+        reply.chunked = framing != u"length";
+        reply.unfinished = framing == u"endless";
         server.enqueue(reply);
         const http::Request request{"GET", server.url("/big"), {}, {}, 8000};
         QElapsedTimer clock;
@@ -309,17 +309,23 @@ private Q_SLOTS:
             QVERIFY(!r.transportOk());
             QVERIFY(!r.connectionFailed);
             QVERIFY(r.body.isEmpty());
+            QCOMPARE(r.status, 200);  // the status line came: a probe may still use it
         }
+        QCOMPARE(server.requests().size(), 1);
         // The connection is free again: the next request is answered.
         server.enqueue({.body = "next"});
-        QCOMPARE(http::sendBlocking({"GET", server.url("/next")}).body, QByteArray("next"));
+        const http::Response next = http::sendBlocking({"GET", server.url("/next")});
+        QVERIFY2(next.isSuccess(), qPrintable(next.error));
+        QCOMPARE(next.body, QByteArray("next"));
     }
 
     void tooLargeRedirectBody() {
         FakeHttpServer server;
         server.enqueue({.status = 302, .headers = {{"Location", "/final"}}, .body = QByteArray(http::MAX_REPLY_BYTES + 1, 'r')});
         server.enqueue({.body = "final"});
-        QCOMPARE(http::sendBlocking({"GET", server.url("/start")}).error, http::REPLY_TOO_LARGE);
+        const http::Response r = http::sendBlocking({"GET", server.url("/start")});
+        QCOMPARE(r.error, http::REPLY_TOO_LARGE);
+        QCOMPARE(r.status, 302);
         QCOMPARE(server.requests().size(), 1);
     }
 
