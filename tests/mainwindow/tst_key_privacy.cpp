@@ -27,8 +27,6 @@
 using namespace tess;
 using namespace tess::test;
 
-Q_DECLARE_METATYPE(tess::test::FakeReply)
-
 namespace {
 
 // Standard output and standard error of the whole process go into a file while it lives.
@@ -285,7 +283,7 @@ void tablePreTranslation(Walk& w) {
     seedTable(w.f.window(), QList<TextRow>{{QStringLiteral("Hello"), QString()}});
     w.f->table->horizontalHeaderItem(0)->setText(QStringLiteral("en"));
     w.f->table->horizontalHeaderItem(1)->setText(QStringLiteral("de"));
-    // Refused or broken language lists end the start; one that lists only the key asks for codes.
+    // A refused or broken language list ends the start with a box.
     for (const FakeReply& reply : languageListReplies(key)) {
         w.translation.enqueue(reply);
         const int before = w.boxes();
