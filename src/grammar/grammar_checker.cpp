@@ -213,7 +213,7 @@ void GrammarChecker::apply_highlighting(const QList<GrammarEdit>& edits, const Q
         cursor.setPosition(qMin(coloured.span.start, last));
         cursor.setPosition(qMin(coloured.span.end, last), QTextCursor::KeepAnchor);
         selections.append({cursor, coloured.format});
-        logger().error(QStringLiteral("Error highlighted: ") + withoutKey(coloured.editText, sapling_api_key));
+        logger().error(QStringLiteral("Error highlighted: ") + coloured.editText);
     }
     grammar_checker_text_edit->setExtraSelections(selections);
 }
@@ -238,7 +238,7 @@ void GrammarChecker::requestEdits(const QString& text, const QString& lang, Edit
                 done(reply.error());
                 return;
             }
-            done(grammar::editsFromReply(*reply));
+            done(grammar::editsFromReply(*reply, key));
         });
     });
 }

@@ -100,8 +100,8 @@ void GrammarChecker::check_internet_connection(std::function<void(bool)> done) {
     request.timeoutMs = netSettings().grammarSiteTimeoutMs;
     http::send(request, this, [this, done = std::move(done)](const http::Response& response) {
         runGuarded([&] {
-            if (response.transportOk()) {
-                done(true);  // any status: the site answered
+            if (response.transportOk() || response.error == http::REPLY_TOO_LARGE) {
+                done(true);  // any status, any size: the site answered
                 return;
             }
             if (!response.connectionFailed) handle_blocking_issue(response.error);
@@ -207,7 +207,7 @@ void GrammarChecker::openContextMenu(const QPoint& pos, QTextCursor word, const 
 
 void GrammarChecker::apply_suggestion(QTextCursor cursor, const QString& suggestion, const GrammarEdit& error,
                                       const QString& sentText) {
-    logger().info(QStringLiteral("Applying suggestion: ") + suggestion);
+    logger().info(QStringLiteral("Applying suggestion: ") + withoutKey(suggestion, sapling_api_key));
     auto fail = [this](const QString& why) {
         const QString message = QStringLiteral("Error applying suggestion: ") + why;
         logger().error(message);
@@ -218,7 +218,7 @@ void GrammarChecker::apply_suggestion(QTextCursor cursor, const QString& suggest
         return fail(QStringLiteral("the text has changed since it was checked."));
     const auto span = grammar::editorSpan(error, grammar::CodePointIndex(sentText));
     if (!span)
-        return fail(QStringLiteral("the suggestion lies outside the text: ") + shortServiceText(error.toText(), sapling_api_key));
+        return fail(QStringLiteral("the suggestion of edit %1 lies outside the text.").arg(error.number));
     cursor.setPosition(span->start);
     cursor.setPosition(span->end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();

@@ -77,7 +77,7 @@ mt::ServiceResult<bool> AutoTranslation::validate_language_code(const QString& l
     const mt::ServiceConfig config = mt::serviceConfig();
     const http::Response reply =
         http::sendBlocking(mt::languagesRequest(config.baseUrl, key, false, config.requestTimeoutMs));
-    const auto json = mt::readJsonReply(reply);
+    const auto json = mt::readJsonReply(reply, key);
     if (!json) {
         const mt::ServiceError& e = json.error();
         logger().error(QStringLiteral("Error validating language code: ") +

@@ -7,7 +7,6 @@
 #include "mt/core/translation_api.h"
 #include "mt/core/usage_report.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -31,7 +30,7 @@ public:
     // True or false from a 200 list; any other outcome is an error (a refused key among them).
     mt::ServiceResult<bool> validate_language_code(const QString& lang_code, const QString& api_key);
     // The translate request for one cleaned segment; the reply as JSON.
-    mt::ServiceResult<QJsonObject> translate_text(const QString& text);
+    mt::ServiceResult<json::Json> translate_text(const QString& text);
     // Writes the grid into `data`; false (after its own box) when the store refused.
     bool update_database();
     static void copy_to_clipboard(int total_rows, int translated_rows, double kb_consumed, qint64 total_characters,

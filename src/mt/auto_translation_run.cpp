@@ -8,6 +8,7 @@
 #include "app/workspace.h"
 #include "mt/core/service_config.h"
 #include "mt/core/text_limit.h"
+#include "platform/service_text.h"
 #include "table/core/clean_text.h"
 #include "table/similarity_bar.h"
 #include "table/table_mirror.h"
@@ -39,10 +40,11 @@ void pause(int ms) {
 
 }  // namespace
 
-mt::ServiceResult<QJsonObject> AutoTranslation::translate_text(const QString& text) {
+mt::ServiceResult<json::Json> AutoTranslation::translate_text(const QString& text) {
     const mt::ServiceConfig config = mt::serviceConfig();
     const mt::TranslateParams params{text, source_lang.value_or(QString()), target_lang.value_or(QString()), api_key};
-    return mt::readJsonReply(http::sendBlocking(mt::translateRequest(config.baseUrl, params, config.requestTimeoutMs)));
+    return mt::readJsonReply(http::sendBlocking(mt::translateRequest(config.baseUrl, params, config.requestTimeoutMs)),
+                             api_key);
 }
 
 AutoTranslation::RowOutcome AutoTranslation::translateRow(int row, mt::UsageCounters& counters) {
@@ -72,7 +74,9 @@ AutoTranslation::RowOutcome AutoTranslation::translateRow(int row, mt::UsageCoun
     target->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->setItem(row, 1, target);
     setSimilarityIndicator(grid, row, 100, INDICATOR_FULL_COLOR);
-    logger().info(QStringLiteral("Row: %1, Source Text: %2, Translated Text: %3").arg(row).arg(source, translation.value()));
+    logger().info(QStringLiteral("Row: %1, Source Text: %2, Translated Text: %3")
+                      .arg(row)
+                      .arg(source, withoutKey(translation.value(), api_key)));
     counters.addTranslatedRow(mt::codePointCount(source));
     return RowOutcome::Translated;
 }

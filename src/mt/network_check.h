@@ -5,8 +5,9 @@ class QWidget;
 
 namespace tess::mt {
 
-// True when the page answers 200. No answer at all shows "Network Error" (parented to `window`)
-// and gives false; any other status gives false without a message.
+// True when the page answers 200 (its body, however large, is not needed). No answer at all shows
+// "Network Error" (parented to `window`) and gives false; any other status gives false without a
+// message.
 bool check_network_connection(QWidget* window);
 
 }  // namespace tess::mt

@@ -120,25 +120,27 @@ void NMT::update_language_selectors() {
     tgt_language_selector->clear();
     const mt::ServiceConfig config = mt::serviceConfig();
     http::send(mt::languagesRequest(config.baseUrl, google_api_key, true, config.requestTimeoutMs), this,
-               guard([this](const http::Response& reply) { fill_language_selectors(get_google_languages(reply)); }));
+               guard([this, key = google_api_key](const http::Response& reply) {
+                   fill_language_selectors(get_google_languages(reply, key));
+               }));
 }
 
-mt::LanguageMap NMT::get_google_languages(const http::Response& reply) {
+mt::LanguageMap NMT::get_google_languages(const http::Response& reply, const QString& apiKey) {
     const auto fail = [](const QString& text) {
         logger().error(QStringLiteral("Error: ") + text);
         return mt::LanguageMap();
     };
-    if (!reply.transportOk()) return fail(mt::replyError(reply).text);
+    if (!reply.transportOk()) return fail(mt::replyError(reply, apiKey).text);
     logger().info(QStringLiteral("API call response status code: ") + QString::number(reply.status));
     if (reply.status != 200) {
         logger().error(QStringLiteral("Failed to fetch languages with status code: ") + QString::number(reply.status));
         return fail(QStringLiteral("Failed to fetch languages."));
     }
-    const auto json = mt::readJsonReply(reply);
+    const auto json = mt::readJsonReply(reply, apiKey);
     if (!json) return fail(json.error().text);
     const auto entries = mt::languagesFromReply(json.value());
     if (!entries) return fail(entries.error().text);
-    logger().info(QStringLiteral("Fetched languages: ") + mt::entriesText(entries.value()));
+    logger().info(QStringLiteral("Fetched languages: ") + mt::entriesText(entries.value(), apiKey));
     return mt::languageMap(entries.value());
 }
 
@@ -149,7 +151,7 @@ void NMT::fill_language_selectors(const mt::LanguageMap& languages) {
         logger().warning(QStringLiteral("Language selectors not updated."));
         return;
     }
-    logger().info(QStringLiteral("Populating combobox with languages: ") + languages.text());
+    logger().info(QStringLiteral("Populating combobox with languages: ") + languages.text(google_api_key));
     const QStringList items = mt::comboItems(languages);
     src_language_selector->addItems(items);
     tgt_language_selector->addItems(items);

@@ -35,8 +35,9 @@ public:
     // Starts the language-list request; the lists are filled when the answer comes, so neither
     // start-up nor the page waits for the service.
     void update_language_selectors();
-    // The page form of the language list out of one reply, with its log lines; empty on any failure.
-    static mt::LanguageMap get_google_languages(const http::Response& reply);
+    // The page form of the language list out of one reply, with its log lines (apiKey masked in
+    // them); empty on any failure.
+    static mt::LanguageMap get_google_languages(const http::Response& reply, const QString& apiKey);
     void fill_language_selectors(const mt::LanguageMap& languages);
 
     void limit_text_length();

@@ -17,12 +17,12 @@ mt::ServiceResult<QString> NMTThread::translate_with_google(const QString& text,
     mt::ServiceResult<QString> result = [&]() -> mt::ServiceResult<QString> {
         if (reply.transportOk()) {
             logger().info(QStringLiteral("API request sent. Response status code: ") + QString::number(reply.status));
-            // The far side's text: short, on one line, and never with the key should it echo it.
-            logger().info(QStringLiteral("API response content: ") + shortServiceText(QString::fromUtf8(reply.body), api_key));
+            // The reply as read, not its bytes: short, on one line, and never with the key.
+            logger().info(QStringLiteral("API response content: ") + mt::replyLogText(reply.body, api_key));
             if (reply.status != 200)
                 logger().error(QStringLiteral("API request failed with status code: ") + QString::number(reply.status));
         }
-        const auto json = mt::readJsonReply(reply);
+        const auto json = mt::readJsonReply(reply, api_key);
         if (!json) return json.error();
         return mt::translationFromReply(json.value(), mt::Reading::Lenient);
     }();
@@ -38,7 +38,7 @@ void NMTThread::work() {
         Q_EMIT translation_error(result.error().text);
         return;
     }
-    logger().info(QStringLiteral("Translated text: ") + result.value());
+    logger().info(QStringLiteral("Translated text: ") + withoutKey(result.value(), google_api_key));
     Q_EMIT translation_done(result.value());
 }
 

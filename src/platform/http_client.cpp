@@ -1,10 +1,11 @@
 #include "platform/http_client.h"
 
+#include "platform/json_guard.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,6 +19,8 @@ namespace tess::http {
 namespace {
 
 constexpr int MAX_REDIRECTS = 5;
+
+static_assert(MAX_REPLY_BYTES == json::Limits{}.maxBytes, "a reply that is read must also be parseable");
 
 // One manager per thread: a manager may only be used on the thread that made it. The main
 // thread's manager goes with the application object; a worker's when its thread finishes.
@@ -120,9 +123,29 @@ private:
         m_reply = body.isEmpty() ? threadManager()->sendCustomRequest(req, method)
                                  : threadManager()->sendCustomRequest(req, method, body);
         m_reply->setParent(this);
+        // Qt stops taking bytes off the socket once this much waits unread, so a reply that runs
+        // on costs no more memory than the limit while it is cut off.
+        m_reply->setReadBufferSize(MAX_REPLY_BYTES + 1);
+        m_body.clear();
         m_method = method;
         connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_sent = true; });
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] { takeBody(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    }
+
+    // Moves what has arrived into m_body, one byte past the limit at most. A body that reaches
+    // that byte ends the exchange as too large: false, and nothing more is read.
+    bool takeBody() {
+        if (!m_reply || m_done) return false;
+        m_body += m_reply->read(MAX_REPLY_BYTES + 1 - m_body.size());
+        if (m_body.size() <= MAX_REPLY_BYTES) return true;
+        // The status line did arrive: a caller that only asks whether the server answers (a
+        // reachability probe) may still use it.
+        Response tooLarge;
+        tooLarge.error = REPLY_TOO_LARGE;
+        tooLarge.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        deliver(tooLarge);
+        return false;
     }
 
     // Replies are children of the exchange, so a blocking call frees them when it returns even
@@ -156,7 +179,8 @@ private:
             r.reasonPhrase = QString::fromLatin1(
                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
             r.headers = reply->rawHeaderPairs();
-            r.body = reply->readAll();
+            if (!takeBody()) return;
+            r.body = m_body;
             if (followRedirect(r)) return;
         } else {
             r.error = reasonFor(reply->error());
@@ -200,6 +224,7 @@ private:
     Finished m_finished;
     QTimer m_deadline;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;  // of the reply in m_reply, as far as it has been read
     QUrl m_url;
     QByteArray m_method;
     int m_redirects = 0;
@@ -277,14 +302,6 @@ QByteArray jsonObjectBytes(const QList<QPair<QString, QJsonValue>>& members) {
         out += jsonScalar(name) + ':' + jsonScalar(value);
     }
     return out + '}';
-}
-
-Result<QJsonObject> parseJsonObject(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError) return makeError(QStringLiteral("Reply is not JSON"));
-    if (!doc.isObject()) return makeError(QStringLiteral("Reply is not a JSON object"));
-    return doc.object();
 }
 
 }  // namespace tess::http

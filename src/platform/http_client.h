@@ -11,7 +11,8 @@
 //                                    event loop. done runs like a slot: wrap its body in guard().
 // Both work on worker threads too.
 //
-// Every request ends within its timeoutMs (connecting, sending and reading together). Redirects
+// Every request ends within its timeoutMs (connecting, sending and reading together), and no reply
+// is read past MAX_REPLY_BYTES: one byte more aborts the request with REPLY_TOO_LARGE. Redirects
 // are followed only to the same scheme, host and port; a redirect elsewhere comes back as the
 // 3xx reply itself. Keys go in headers or bodies, never in the URL, and no error text carries
 // the URL: Response::error is one of a few short reasons, never QNetworkReply::errorString().
@@ -20,7 +21,6 @@
 #include "platform/result.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -42,12 +42,14 @@ struct Request {
 };
 
 struct Response {
-    int status = 0;           // HTTP status of the final reply; 0 when none arrived
+    int status = 0;           // HTTP status of the final reply; 0 when none arrived (also
+                              // set with REPLY_TOO_LARGE, the one error after a status line)
     QString reasonPhrase;     // the status line's text ("Not Found"), as the server sent it
     HeaderList headers;
     QByteArray body;
-    // Empty when an HTTP reply arrived (whatever its status); otherwise a short reason such as
-    // "Connection refused", "Timed out" or "Host not found". Never contains the URL.
+    // Empty when an HTTP reply arrived whole (whatever its status); otherwise a short reason such
+    // as "Connection refused", "Timed out", "Host not found" or REPLY_TOO_LARGE. Never contains
+    // the URL.
     QString error;
     // The request never reached the server: refused, unknown host, no route, or the time-out ran
     // out while connecting. False for "connected but no (complete) answer".
@@ -64,14 +66,16 @@ void send(const Request& request, QObject* context, std::function<void(const Res
 // The error text a blocking call gets when another one is already waiting on its thread.
 inline const QString REENTRY_REFUSED = QStringLiteral("Another request is still waiting");
 
+// The most a reply body may hold: the guarded JSON reader's limit, so every reply that is read at
+// all can also be parsed. A longer one ends as a failure with this error text.
+inline constexpr qint64 MAX_REPLY_BYTES = 1024 * 1024;
+inline const QString REPLY_TOO_LARGE = QStringLiteral("The reply is larger than 1 MiB.");
+
 // application/x-www-form-urlencoded, UTF-8: "a=b&c=d", a blank as "+", everything outside
 // A-Z a-z 0-9 - . _ ~ percent-encoded ("+" as %2B, "&" as %26, line feed as %0A).
 QByteArray formEncode(const QList<QPair<QString, QString>>& fields);
 
 // A compact JSON object whose members stand in the given order (QJsonObject would sort them).
 QByteArray jsonObjectBytes(const QList<QPair<QString, QJsonValue>>& members);
-
-// The body as a JSON object; an error "Reply is not JSON" or "Reply is not a JSON object".
-Result<QJsonObject> parseJsonObject(const QByteArray& body);
 
 }  // namespace tess::http

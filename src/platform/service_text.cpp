@@ -1,16 +1,32 @@
 #include "platform/service_text.h"
 
 #include <QList>
+#include <QString>
 #include <string>
 
 namespace tess {
 
-QString withoutKey(QString text, const QString& key) {
-    if (!key.isEmpty()) text.replace(key, QStringLiteral("***"));
-    return text;
-}
-
 namespace {
+
+// The key inside a JSON string as nlohmann's dump writes it.
+QString jsonEscaped(const QString& key) {
+    QString out;
+    for (const QChar c : key) {
+        switch (c.unicode()) {
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\b': out += QStringLiteral("\\b"); break;
+        case '\f': out += QStringLiteral("\\f"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else out += c;
+        }
+    }
+    return out;
+}
 
 bool isBreak(char32_t c) {
     const auto category = QChar::category(c);
@@ -20,8 +36,17 @@ bool isBreak(char32_t c) {
 
 }  // namespace
 
+QString withoutKey(QString text, const QString& key) {
+    if (key.isEmpty()) return text;
+    text.replace(key, QStringLiteral("***"));
+    const QString escaped = jsonEscaped(key);
+    if (escaped != key) text.replace(escaped, QStringLiteral("***"));
+    return text;
+}
+
 QString shortServiceText(const QString& text, const QString& key, int maxChars) {
     // The key goes first: a cut through it would otherwise leave its first characters behind.
+    // And once more after the breaks became blanks, which can join a key that holds a blank.
     const QString masked = withoutKey(text, key);
     std::u32string chars;
     bool blank = false;
@@ -35,11 +60,17 @@ QString shortServiceText(const QString& text, const QString& key, int maxChars) 
         blank = false;
         chars.push_back(c);
     }
-    if (maxChars > 0 && chars.size() > std::size_t(maxChars)) {
-        chars.resize(std::size_t(maxChars - 1));
-        chars.push_back(U'\u2026');
+    const QString joined = withoutKey(QString::fromUcs4(chars.data(), qsizetype(chars.size())), key);
+    if (maxChars <= 0) return joined;
+    qsizetype cutAt = 0;
+    qsizetype i = 0;
+    for (int count = 0; i < joined.size(); ++count) {
+        if (count == maxChars - 1) cutAt = i;
+        if (count == maxChars) return joined.left(cutAt) + QChar(0x2026);
+        const bool pair = joined[i].isHighSurrogate() && i + 1 < joined.size() && joined[i + 1].isLowSurrogate();
+        i += pair ? 2 : 1;
     }
-    return QString::fromUcs4(chars.data(), qsizetype(chars.size()));
+    return joined;
 }
 
 }  // namespace tess

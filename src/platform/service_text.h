@@ -9,7 +9,9 @@
 
 namespace tess {
 
-// text with every occurrence of key replaced by "***" (nothing when the key is empty).
+// text with every occurrence of key replaced by "***" (nothing when the key is empty). The key as
+// a JSON string writes it (quotes, backslashes and control characters escaped) is replaced too:
+// log lines often show a reply written out again as JSON.
 QString withoutKey(QString text, const QString& key);
 
 // withoutKey, then control characters and line breaks as single blanks, blanks at both ends

@@ -75,7 +75,8 @@ private Q_SLOTS:
     }
 
     void switchStates_data() {
-        QTest::addColumn<int>("site");       // 0 answers 200, 1 answers 500, 2 never answers, 3 nothing listens
+        // site: 0 answers 200, 1 answers 500, 2 never answers, 3 nothing listens, 4 answers a page over 1 MiB
+        QTest::addColumn<int>("site");
         QTest::addColumn<int>("keyStatus");  // status of the key check
         QTest::addColumn<int>("checkStatus");
         QTest::addColumn<bool>("on");
@@ -84,6 +85,7 @@ private Q_SLOTS:
         const QString enabled = QStringLiteral("Grammar check has been enabled.");
         QTest::newRow("key accepted") << 0 << 200 << 200 << true << QStringList{enabled};
         QTest::newRow("an error page still answers") << 1 << 200 << 200 << true << QStringList{enabled};
+        QTest::newRow("a page too large to read still answers") << 4 << 200 << 200 << true << QStringList{enabled};
         QTest::newRow("key refused") << 0 << 403 << 200 << false
                                      << QStringList{QStringLiteral("The Sapling AI API key is missing or invalid. You can get an API key at ") +
                                                     tess::netSettings().grammarSiteUrl};
@@ -105,6 +107,7 @@ private Q_SLOTS:
         if (site == 1) f.site.setDefaultReply(FakeReply::json(500, "oops"));
         if (site == 2) f.site.setDefaultReply(FakeReply{.noAnswer = true});
         if (site == 3) tess::netSettings().grammarSiteUrl = test::closedUrl();
+        if (site == 4) f.site.setDefaultReply({.status = 200, .body = QByteArray(2 * 1024 * 1024, 's')});
         if (boxes.first().startsWith(QStringLiteral("The Sapling")))
             boxes.first() = QStringLiteral("The Sapling AI API key is missing or invalid. You can get an API key at ") +
                             tess::netSettings().grammarSiteUrl;
@@ -140,12 +143,21 @@ private Q_SLOTS:
     void echoedKeyStaysOut_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("shown");  // the failure after "HTTP"; empty: the reply is used
+        QTest::addColumn<QString>("shown");  // the failure's description; empty: the reply is used
         QTest::newRow("401") << 401 << QByteArray(R"({"msg":"Invalid API key: test-key"})")
                              << QStringLiteral("HTTP 401: Invalid API key: ***");
         QTest::newRow("400") << 400 << QByteArray(R"({"echo":{"key":"test-key","text":"x"}})") << QStringLiteral("HTTP 400");
         QTest::newRow("500") << 500 << QByteArray(R"({"echo":{"key":"test-key"}})") << QStringLiteral("HTTP 500");
         QTest::newRow("200") << 200 << QByteArray(R"({"edits":[],"echo":{"key":"test-key"}})") << QString();
+        // Malformed edits are named by number and field: the record itself may hold the key.
+        QTest::newRow("200, an edit that is a list") << 200 << QByteArray(R"({"edits":[["test-key"]]})")
+                                                     << QStringLiteral("Edit 1 is not a JSON object.");
+        QTest::newRow("200, a text for a number")
+            << 200
+            << QByteArray(R"({"edits":[{"start":"3","end":4,"replacement":"is","sentence":"This are a test.","sentence_start":0,"echo":"test-key"}]})")
+            << QStringLiteral("Edit 1 has no whole-number 'start' field.");
+        QTest::newRow("200, over 1 MiB") << 200 << "{\"edits\":[],\"pad\":\"" + QByteArray(1024 * 1024, 'p') + "test-key\"}"
+                                         << QStringLiteral("The reply is larger than 1 MiB.");
     }
     void echoedKeyStaysOut() {
         QFETCH(int, status);

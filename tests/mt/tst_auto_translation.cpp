@@ -133,10 +133,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("probeStatus");  // 0: nobody listens
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("probeRequests");
-        QTest::newRow("no source text") << false << kKey << 200 << "Warning|No source text found." << 0;
-        QTest::newRow("no key") << true << "" << 200 << "Warning|Please set the Google Cloud API key in the settings." << 0;
-        QTest::newRow("no network") << true << kKey << 0 << "Network Error|Network connection error: " << 0;
-        QTest::newRow("probe 404") << true << kKey << 404 << "" << 1;
+        QTest::addColumn<qint64>("probeBytes");
+        QTest::newRow("no source text") << false << kKey << 200 << "Warning|No source text found." << 0 << qint64(1);
+        QTest::newRow("no key") << true << "" << 200 << "Warning|Please set the Google Cloud API key in the settings." << 0
+                                << qint64(1);
+        QTest::newRow("no network") << true << kKey << 0 << "Network Error|Network connection error: " << 0 << qint64(1);
+        QTest::newRow("probe 404") << true << kKey << 404 << "" << 1 << qint64(1);
+        // The probe wants the status only: a page too large to read still answered.
+        QTest::newRow("probe 404, page over 1 MiB") << true << kKey << 404 << "" << 1 << qint64(2 * 1024 * 1024);
     }
     void startChecks() {
         QFETCH(bool, sourceText);
@@ -144,10 +148,11 @@ private Q_SLOTS:
         QFETCH(int, probeStatus);
         QFETCH(QString, message);
         QFETCH(int, probeRequests);
+        QFETCH(qint64, probeBytes);
         Run run({{sourceText ? QStringLiteral("Text") : QStringLiteral(" \t"), QString()}});
         run.setKey(key);
         if (probeStatus) {
-            run.net.probe.setDefaultReply({probeStatus, {}, "x"});
+            run.net.probe.setDefaultReply({probeStatus, {}, QByteArray(probeBytes, 'x')});
         } else {
             QTcpServer closed;
             closed.listen(QHostAddress::LocalHost, 0);
@@ -236,6 +241,8 @@ private Q_SLOTS:
                                   << "Translation Error|An error occurred: The translation service's reply could not be read as JSON.";
         QTest::newRow("empty translations") << FakeReply::json(200, "{\"data\":{\"translations\":[]}}")
                                             << "Translation Error|An error occurred: The translation service's reply holds no translation.";
+        QTest::newRow("reply over 1 MiB") << FakeReply::json(200, test::translated(QByteArray(1024 * 1024, 'z')))
+                                          << "Translation Error|An error occurred: The reply is larger than 1 MiB.";
         FakeReply silent;
         silent.noAnswer = true;
         QTest::newRow("no answer") << silent << "Translation Error|An error occurred: The translation service could not be reached: ";

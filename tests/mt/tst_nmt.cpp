@@ -113,6 +113,11 @@ private Q_SLOTS:
         FakeReply silent;
         silent.noAnswer = true;
         QTest::newRow("no answer") << silent << QStringList({"Error: The translation service could not be reached: Timed out"});
+        // A 23 MB list is cut off after 1 MiB instead of being read and parsed whole.
+        QByteArray huge = "{\"data\":{\"languages\":[";
+        while (huge.size() < 23 * 1024 * 1024) huge += "{\"language\":\"xx\",\"name\":\"A language of some length\"},";
+        huge += "{\"language\":\"en\"}]}}";
+        QTest::newRow("23 MB list") << FakeReply::json(200, huge) << QStringList({"Error: The reply is larger than 1 MiB."});
     }
     void failedLanguageList() {
         QFETCH(FakeReply, reply);
@@ -171,6 +176,8 @@ private Q_SLOTS:
                              << "!An error occurred during translation: The translation service answered with status 403 Forbidden.";
         QTest::newRow("empty translations") << FakeReply::json(200, "{\"data\":{\"translations\":[]}}")
                                             << "!An error occurred during translation: The translation service's reply holds no translation.";
+        QTest::newRow("reply over 1 MiB") << FakeReply::json(200, test::translated(QByteArray(1024 * 1024, 'a')))
+                                          << "!An error occurred during translation: The reply is larger than 1 MiB.";
     }
     void translation() {
         QFETCH(FakeReply, reply);

@@ -1,4 +1,5 @@
 #include "platform/http_client.h"
+#include "platform/json_guard.h"
 #include "support/core/fake_http_server.h"
 
 #include <QElapsedTimer>
@@ -254,6 +255,80 @@ private Q_SLOTS:
         QCOMPARE(got.error, QStringLiteral("Timed out"));
     }
 
+    void replySizeLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("framing");  // "length", "chunked" (no length), "endless" (chunked, never ends)
+        QTest::addColumn<bool>("async");
+        QTest::addColumn<bool>("fits");
+        const qint64 limit = http::MAX_REPLY_BYTES;
+        for (const bool async : {false, true}) {
+            const char* form = async ? "async" : "blocking";
+            QTest::addRow("%s: exactly the limit", form) << limit << "length" << async << true;
+            QTest::addRow("%s: exactly the limit, no length", form) << limit << "chunked" << async << true;
+            QTest::addRow("%s: one byte more", form) << limit + 1 << "length" << async << false;
+            QTest::addRow("%s: one byte more, no length", form) << limit + 1 << "chunked" << async << false;
+            QTest::addRow("%s: 23 MB", form) << 23 * limit << "length" << async << false;
+            // Without the limit this one would only end at the time-out.
+            QTest::addRow("%s: a body that never ends", form) << 3 * limit << "endless" << async << false;
+        }
+    }
+
+    // No reply is read past the guarded JSON reader's limit: one byte more fails the request at
+    // once, whether the length was declared or not, in both forms of the call.
+    void replySizeLimit() {
+        QFETCH(qint64, size);
+        QFETCH(QString, framing);
+        QFETCH(bool, async);
+        QFETCH(bool, fits);
+        FakeHttpServer server;
+        FakeReply reply{.body = QByteArray(size, 'x')};
+        reply.chunked = framing != u"length";
+        reply.unfinished = framing == u"endless";
+        server.enqueue(reply);
+        const http::Request request{"GET", server.url("/big"), {}, {}, 8000};
+        QElapsedTimer clock;
+        clock.start();
+        http::Response r;
+        if (async) {
+            QObject context;
+            bool called = false;
+            http::send(request, &context, [&](const http::Response& got) {
+                r = got;
+                called = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+        } else {
+            r = http::sendBlocking(request);
+        }
+        QVERIFY(clock.elapsed() < 6000);
+        if (fits) {
+            QVERIFY2(r.isSuccess(), qPrintable(r.error));
+            QCOMPARE(r.body.size(), size);
+        } else {
+            QCOMPARE(r.error, QStringLiteral("The reply is larger than 1 MiB."));
+            QVERIFY(!r.transportOk());
+            QVERIFY(!r.connectionFailed);
+            QVERIFY(r.body.isEmpty());
+            QCOMPARE(r.status, 200);  // the status line came: a probe may still use it
+        }
+        QCOMPARE(server.requests().size(), 1);
+        // The connection is free again: the next request is answered.
+        server.enqueue({.body = "next"});
+        const http::Response next = http::sendBlocking({"GET", server.url("/next")});
+        QVERIFY2(next.isSuccess(), qPrintable(next.error));
+        QCOMPARE(next.body, QByteArray("next"));
+    }
+
+    void tooLargeRedirectBody() {
+        FakeHttpServer server;
+        server.enqueue({.status = 302, .headers = {{"Location", "/final"}}, .body = QByteArray(http::MAX_REPLY_BYTES + 1, 'r')});
+        server.enqueue({.body = "final"});
+        const http::Response r = http::sendBlocking({"GET", server.url("/start")});
+        QCOMPARE(r.error, http::REPLY_TOO_LARGE);
+        QCOMPARE(r.status, 302);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void blockingOnWorkerThread() {
         FakeHttpServer server;
         server.setDefaultReply({.body = "worker"});
@@ -294,11 +369,9 @@ private Q_SLOTS:
         const QByteArray body = http::jsonObjectBytes(
             {{"key", "k\"1"}, {"text", QStringLiteral("t\u00e9\n")}, {"n", 3}, {"b", true}, {"a", QJsonArray{1}}});
         QCOMPARE(body, QByteArray("{\"key\":\"k\\\"1\",\"text\":\"t\xc3\xa9\\n\",\"n\":3,\"b\":true,\"a\":[1]}"));
-        auto parsed = http::parseJsonObject(body);
+        auto parsed = json::parseGuarded(body);
         QVERIFY(parsed.ok());
-        QCOMPARE(parsed->value("key").toString(), QStringLiteral("k\"1"));
-        QCOMPARE(http::parseJsonObject("<html>").errorMessage(), QStringLiteral("Reply is not JSON"));
-        QCOMPARE(http::parseJsonObject("[1]").errorMessage(), QStringLiteral("Reply is not a JSON object"));
+        QCOMPARE((*parsed)["key"].get<std::string>(), std::string("k\"1"));
         QCOMPARE(http::jsonObjectBytes({}), QByteArray("{}"));
     }
 };

@@ -41,7 +41,8 @@ QList<ColouredSpan> colouredSpans(const QList<GrammarEdit>& edits, const QString
     for (const auto& edit : edits) {
         const auto span = editorSpan(edit, index);
         if (!span) {
-            logger().warning(QStringLiteral("Edit outside the checked text, not coloured: ") + edit.toText());
+            // Named by its number only: the record is the service's text and may be of any size.
+            logger().warning(QStringLiteral("Edit outside the checked text, not coloured: edit %1").arg(edit.number));
             continue;
         }
         out.append({*span, map.formatFor(edit.errorType()), edit.toText()});

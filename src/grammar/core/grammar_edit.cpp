@@ -1,5 +1,7 @@
 #include "grammar/core/grammar_edit.h"
 
+#include "platform/service_text.h"
+
 #include <algorithm>
 
 namespace tess::grammar {
@@ -10,10 +12,10 @@ QString jsonText(const Json& value) {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Result<qint64> integerField(const Json& edit, const char* name) {
+Result<qint64> integerField(const Json& edit, int number, const char* name) {
     auto it = edit.find(name);
     if (it == edit.end() || !it->is_number_integer())
-        return Error{QStringLiteral("An edit has no whole-number '%1' field: %2").arg(QLatin1String(name), jsonText(edit))};
+        return Error{QStringLiteral("Edit %1 has no whole-number '%2' field.").arg(number).arg(QLatin1String(name))};
     // Anything beyond this lies past every text the page can hold; clamping keeps the sums of
     // two offsets from overflowing into a valid-looking position.
     constexpr qint64 kFar = qint64(1) << 40;
@@ -30,20 +32,21 @@ std::optional<QString> textField(const Json& edit, const char* name) {
 
 }  // namespace
 
-QString GrammarEdit::toText() const { return jsonText(raw); }
-
-Result<QList<GrammarEdit>> editsFromReply(const Json& reply) {
+Result<QList<GrammarEdit>> editsFromReply(const Json& reply, const QString& apiKey) {
     QList<GrammarEdit> out;
     if (!reply.is_object()) return Error{QStringLiteral("The reply is not a JSON object.")};
     auto list = reply.find("edits");
     if (list == reply.end() || list->is_null()) return out;
     if (!list->is_array()) return Error{QStringLiteral("The reply's 'edits' member is not a list.")};
+    int number = 0;
     for (const Json& item : *list) {
-        if (!item.is_object()) return Error{QStringLiteral("An edit is not a JSON object: ") + jsonText(item)};
+        ++number;
+        if (!item.is_object()) return Error{QStringLiteral("Edit %1 is not a JSON object.").arg(number)};
         GrammarEdit edit;
-        auto sentenceStart = integerField(item, "sentence_start");
-        auto start = integerField(item, "start");
-        auto end = integerField(item, "end");
+        edit.number = number;
+        auto sentenceStart = integerField(item, number, "sentence_start");
+        auto start = integerField(item, number, "start");
+        auto end = integerField(item, number, "end");
         for (const auto* r : {&sentenceStart, &start, &end})
             if (!r->ok()) return r->error();
         edit.sentence_start = *sentenceStart;
@@ -52,7 +55,7 @@ Result<QList<GrammarEdit>> editsFromReply(const Json& reply) {
         edit.sentence = textField(item, "sentence").value_or(QString());
         edit.replacement = textField(item, "replacement").value_or(QString());
         edit.general_error_type = textField(item, "general_error_type");
-        edit.raw = item;
+        edit.text = withoutKey(jsonText(item), apiKey);
         out.append(std::move(edit));
     }
     return out;

@@ -19,21 +19,25 @@ using Json = nlohmann::ordered_json;
 // One error the service reported. Offsets are as the service sent them: code points, the
 // span running from sentence_start + start (included) to sentence_start + end (excluded).
 struct GrammarEdit {
+    int number = 0;  // its place in the reply's list, counting from 1: how messages name it
     qint64 sentence_start = 0;
     qint64 start = 0;
     qint64 end = 0;
     QString sentence;
     QString replacement;                       // empty: no suggestion
     std::optional<QString> general_error_type;  // none: counts as "Other"
-    Json raw;                                  // the record as received, for log lines
+    QString text;                               // the record as received, as JSON, the key masked
 
     QString errorType() const { return general_error_type.value_or(QStringLiteral("Other")); }
-    QString toText() const;
+    // The record for log lines. The service may echo the key anywhere in it: it never holds it.
+    QString toText() const { return text; }
 };
 
 // The reply's `edits` member as records; a missing member is an empty list. Fails when the
-// member is not a list or an edit lacks one of its position fields.
-Result<QList<GrammarEdit>> editsFromReply(const Json& reply);
+// member is not a list or an edit is not an object or lacks one of its position fields. A failure
+// names the edit by its number and the field by its name, never their content, and apiKey is
+// masked in every record's text.
+Result<QList<GrammarEdit>> editsFromReply(const Json& reply, const QString& apiKey);
 
 QString editsToText(const QList<GrammarEdit>& edits);
 

@@ -1,5 +1,7 @@
 #include "mt/core/language_codes.h"
 
+#include "platform/service_text.h"
+
 namespace tess::mt {
 
 namespace {
@@ -25,9 +27,10 @@ LanguageMap languageMap(const QList<LanguageEntry>& entries) {
     return map;
 }
 
-QString LanguageMap::text() const {
+QString LanguageMap::text(const QString& apiKey) const {
     QStringList parts;
-    for (qsizetype i = 0; i < codes.size(); ++i) parts.append(quoted(codes[i]) + QStringLiteral(": ") + quoted(names[i]));
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        parts.append(quoted(withoutKey(codes[i], apiKey)) + QStringLiteral(": ") + quoted(withoutKey(names[i], apiKey)));
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }
 
@@ -54,11 +57,11 @@ bool listsCode(const QList<LanguageEntry>& entries, const QString& code) {
     return std::any_of(entries.cbegin(), entries.cend(), [&](const LanguageEntry& e) { return e.code == code; });
 }
 
-QString entriesText(const QList<LanguageEntry>& entries) {
+QString entriesText(const QList<LanguageEntry>& entries, const QString& apiKey) {
     QStringList parts;
     for (const LanguageEntry& e : entries) {
-        QString part = QStringLiteral("{'language': ") + quoted(e.code);
-        if (!e.name.isEmpty()) part += QStringLiteral(", 'name': ") + quoted(e.name);
+        QString part = QStringLiteral("{'language': ") + quoted(withoutKey(e.code, apiKey));
+        if (!e.name.isEmpty()) part += QStringLiteral(", 'name': ") + quoted(withoutKey(e.name, apiKey));
         parts.append(part + u'}');
     }
     return u'[' + parts.join(QStringLiteral(", ")) + u']';

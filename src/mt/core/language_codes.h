@@ -15,7 +15,7 @@ struct LanguageMap {
     QStringList codes;
     QStringList names;
     bool isEmpty() const { return codes.isEmpty(); }
-    QString text() const;  // for the log: {'en': 'English', ...}
+    QString text(const QString& apiKey) const;  // for the log: {'en': 'English', ...}, the key masked
 };
 LanguageMap languageMap(const QList<LanguageEntry>& entries);
 
@@ -29,8 +29,9 @@ QString codeFromItem(const QString& itemText);
 // Exact comparison: letter case and every character count.
 bool listsCode(const QList<LanguageEntry>& entries, const QString& code);
 
-// "[{'language': 'en', 'name': 'English'}, ...]" for the log.
-QString entriesText(const QList<LanguageEntry>& entries);
+// "[{'language': 'en', 'name': 'English'}, ...]" for the log, the key masked: the names and codes
+// are the service's text, which may echo it.
+QString entriesText(const QList<LanguageEntry>& entries, const QString& apiKey);
 // "['en', 'fr', '']" for the log.
 QString quotedList(const QStringList& items);
 

@@ -1,13 +1,15 @@
 #include "mt/core/translation_api.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "platform/service_text.h"
+
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace tess::mt {
 
 namespace {
+
+using json::Json;
 
 QList<QPair<QByteArray, QByteArray>> keyHeaders(const QString& apiKey, bool withBody) {
     QList<QPair<QByteArray, QByteArray>> headers{{QByteArray(KEY_HEADER), apiKey.toUtf8()}};
@@ -25,20 +27,38 @@ bool mentionsKey(const QString& reason) {
     return r.startsWith(u"api_key") || r.contains(u"keyinvalid") || r.contains(u"keyexpired");
 }
 
-// Only identifier-like reasons are repeated in an error text: free text from the far side stays out.
-QString printableReason(const QStringList& reasons) {
+// Only identifier-like reasons are repeated in an error text: free text from the far side stays
+// out. The key is masked first, so a reason made of it no longer looks like an identifier.
+QString printableReason(const QStringList& reasons, const QString& apiKey) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_]{1,64}$"));
-    for (const QString& r : reasons)
-        if (identifier.match(r).hasMatch()) return r;
+    for (const QString& r : reasons) {
+        const QString masked = withoutKey(r, apiKey);
+        if (identifier.match(masked).hasMatch()) return masked;
+    }
     return {};
 }
 
-QString statusName(int status, const QString& sentPhrase) {
+QString statusName(int status, const QString& sentPhrase, const QString& apiKey) {
     // The server's own phrase only when it looks like one: it is text from the far side.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z '-]{0,39}$"));
-    const QString sent = sentPhrase.trimmed();
+    const QString sent = withoutKey(sentPhrase, apiKey).trimmed();
     const QString phrase = plain.match(sent).hasMatch() ? sent : reasonPhrase(status);
     return phrase.isEmpty() ? QString::number(status) : QStringLiteral("%1 %2").arg(status).arg(phrase);
+}
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+// The member, or none when the value is no object or lacks it.
+const Json* member(const Json& object, const char* name) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// The member's text; empty when it is missing or no text.
+QString textMember(const Json& object, const char* name) {
+    const Json* value = member(object, name);
+    return value && value->is_string() ? text(*value) : QString();
 }
 
 }  // namespace
@@ -103,26 +123,29 @@ QString reasonPhrase(int status) {
 
 QStringList serviceReasons(const QByteArray& body) {
     QStringList reasons;
-    const QJsonObject error = QJsonDocument::fromJson(body).object().value(u"error").toObject();
-    for (const char* list : {"errors", "details"})
-        for (const QJsonValue& e : error.value(QLatin1String(list)).toArray()) {
-            const QString r = e.toObject().value(u"reason").toString();
-            if (!r.isEmpty()) reasons.append(r);
-        }
-    const QString status = error.value(u"status").toString();
-    if (!status.isEmpty()) reasons.append(status);
+    const auto decoded = json::parseGuarded(body);
+    const Json* error = decoded ? member(*decoded, "error") : nullptr;
+    if (!error) return reasons;
+    for (const char* list : {"errors", "details"}) {
+        const Json* entries = member(*error, list);
+        if (!entries || !entries->is_array()) continue;
+        for (const Json& e : *entries)
+            if (const QString reason = textMember(e, "reason"); !reason.isEmpty()) reasons.append(reason);
+    }
+    if (const QString status = textMember(*error, "status"); !status.isEmpty()) reasons.append(status);
     return reasons;
 }
 
-ServiceError replyError(const http::Response& reply) {
+ServiceError replyError(const http::Response& reply, const QString& apiKey) {
+    if (reply.error == http::REPLY_TOO_LARGE) return {ServiceError::Kind::Unreadable, 0, http::REPLY_TOO_LARGE};
     if (!reply.transportOk()) {
-        const QString why = reply.error.isEmpty() ? QStringLiteral("no answer") : reply.error;
+        const QString why = reply.error.isEmpty() ? QStringLiteral("no answer") : withoutKey(reply.error, apiKey);
         return {ServiceError::Kind::Transport, 0, QStringLiteral("The translation service could not be reached: %1").arg(why)};
     }
     const int status = reply.status;
     const QStringList reasons = serviceReasons(reply.body);
-    const QString reason = printableReason(reasons);
-    const QString statusText = statusName(status, reply.reasonPhrase);
+    const QString reason = printableReason(reasons, apiKey);
+    const QString statusText = statusName(status, reply.reasonPhrase, apiKey);
     const QString named = reason.isEmpty() ? statusText : QStringLiteral("%1, %2").arg(statusText, reason);
     const bool limit = std::any_of(reasons.cbegin(), reasons.cend(), mentionsLimit);
     if (status == 429 || (status == 403 && limit))
@@ -135,50 +158,59 @@ ServiceError replyError(const http::Response& reply) {
             QStringLiteral("The translation service answered with status %1.").arg(named)};
 }
 
-ServiceResult<QJsonObject> readJsonReply(const http::Response& reply) {
-    if (!reply.transportOk() || reply.status != 200) return replyError(reply);
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+ServiceResult<Json> readJsonReply(const http::Response& reply, const QString& apiKey) {
+    if (!reply.transportOk() || reply.status != 200) return replyError(reply, apiKey);
+    auto decoded = json::parseGuarded(reply.body);
+    if (!decoded && !json::checkLimits(reply.body).ok())
+        return ServiceError{ServiceError::Kind::Unreadable, 200,
+                            QStringLiteral("The translation service's reply could not be read: ") + decoded.errorMessage()};
+    if (!decoded || !decoded->is_object())
         return ServiceError{ServiceError::Kind::Unreadable, 200,
                             QStringLiteral("The translation service's reply could not be read as JSON.")};
-    return doc.object();
+    return std::move(decoded).value();
 }
 
-ServiceResult<QString> translationFromReply(const QJsonObject& reply, Reading reading) {
+QString replyLogText(const QByteArray& body, const QString& apiKey) {
+    const auto decoded = json::parseGuarded(body);
+    if (!decoded) return QStringLiteral("(%1 bytes, not JSON)").arg(body.size());
+    return shortServiceText(QString::fromStdString(decoded->dump(-1, ' ', false, Json::error_handler_t::replace)), apiKey);
+}
+
+ServiceResult<QString> translationFromReply(const Json& reply, Reading reading) {
     const auto unreadable = [](const QString& what) {
         return ServiceError{ServiceError::Kind::Unreadable, 200,
                             QStringLiteral("The translation service's reply holds no %1.").arg(what)};
     };
     const bool strict = reading == Reading::Strict;
-    const QJsonValue data = reply.value(u"data");
-    if (strict && !data.isObject()) return unreadable(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isObject()) return unreadable(QStringLiteral("data object"));
-    const QJsonValue translations = data.toObject().value(u"translations");
-    if (strict && !translations.isArray()) return unreadable(QStringLiteral("translations"));
-    if (!translations.isUndefined() && !translations.isArray()) return unreadable(QStringLiteral("translations list"));
-    const QJsonArray list = translations.toArray();
-    if (list.isEmpty() || !list.first().isObject()) return unreadable(QStringLiteral("translation"));
-    const QJsonValue text = list.first().toObject().value(u"translatedText");
-    if (text.isString()) return text.toString();
-    if (!strict && text.isUndefined()) return QString();
+    const Json* data = member(reply, "data");
+    if (strict && !(data && data->is_object())) return unreadable(QStringLiteral("data"));
+    if (data && !data->is_object()) return unreadable(QStringLiteral("data object"));
+    const Json* translations = data ? member(*data, "translations") : nullptr;
+    if (strict && !(translations && translations->is_array())) return unreadable(QStringLiteral("translations"));
+    if (translations && !translations->is_array()) return unreadable(QStringLiteral("translations list"));
+    if (!translations || translations->empty() || !translations->front().is_object())
+        return unreadable(QStringLiteral("translation"));
+    const Json* translated = member(translations->front(), "translatedText");
+    if (translated && translated->is_string()) return text(*translated);
+    if (!strict && !translated) return QString();
     return unreadable(QStringLiteral("translatedText"));
 }
 
-ServiceResult<QList<LanguageEntry>> languagesFromReply(const QJsonObject& reply) {
+ServiceResult<QList<LanguageEntry>> languagesFromReply(const Json& reply) {
     const auto unreadable = [](const QString& what) {
         return ServiceError{ServiceError::Kind::Unreadable, 200,
                             QStringLiteral("The language list could not be read: %1.").arg(what)};
     };
-    const QJsonValue data = reply.value(u"data");
-    if (!data.isUndefined() && !data.isObject()) return unreadable(QStringLiteral("data is not an object"));
-    const QJsonValue languages = data.toObject().value(u"languages");
-    if (!languages.isUndefined() && !languages.isArray()) return unreadable(QStringLiteral("languages is not a list"));
+    const Json* data = member(reply, "data");
+    if (data && !data->is_object()) return unreadable(QStringLiteral("data is not an object"));
+    const Json* languages = data ? member(*data, "languages") : nullptr;
+    if (languages && !languages->is_array()) return unreadable(QStringLiteral("languages is not a list"));
     QList<LanguageEntry> entries;
-    for (const QJsonValue& v : languages.toArray()) {
-        const QJsonObject e = v.toObject();
-        if (!v.isObject() || !e.value(u"language").isString()) return unreadable(QStringLiteral("an entry has no language"));
-        entries.append({e.value(u"language").toString(), e.value(u"name").toString()});
+    if (!languages) return entries;
+    for (const Json& entry : *languages) {
+        const Json* code = member(entry, "language");
+        if (!code || !code->is_string()) return unreadable(QStringLiteral("an entry has no language"));
+        entries.append({text(*code), textMember(entry, "name")});
     }
     return entries;
 }

@@ -14,8 +14,8 @@
 // or an error text can carry it; `format=text` keeps the service from answering with HTML entities.
 
 #include "platform/http_client.h"
+#include "platform/json_guard.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,14 +29,15 @@ inline constexpr char TRANSLATE_PATH[] = "/language/translate/v2";
 inline constexpr char LANGUAGES_PATH[] = "/language/translate/v2/languages";
 inline constexpr char KEY_HEADER[] = "X-Goog-Api-Key";
 
-// Why a request gave no usable answer. The text never holds the key or an address with a query.
+// Why a request gave no usable answer. The text never holds the key or an address with a query,
+// and quotes nothing of the reply but an identifier-like reason or status phrase.
 struct ServiceError {
     enum class Kind {
         Transport,   // no answer: no connection, time-out, TLS, refused re-entry...
         Status,      // an answer other than 200
         Quota,       // 403 or 429 whose reason says a limit or quota is used up
         KeyRefused,  // the service refused the key (its reason says so, or 401)
-        Unreadable,  // status 200 but not the JSON the caller reads
+        Unreadable,  // status 200 but not the JSON the caller reads, or a reply over the size limit
     };
     Kind kind = Kind::Transport;
     int status = 0;  // 0 when there was no answer
@@ -71,20 +72,27 @@ http::Request languagesRequest(const QUrl& base, const QString& apiKey, bool eng
 // The service address joined with a path; a base with a path of its own keeps it.
 QUrl serviceUrl(const QUrl& base, const char* path);
 
-// Any reply that is not a status-200 answer, as an error. Names the status with its reason phrase.
-ServiceError replyError(const http::Response& reply);
+// Any reply that is not a status-200 answer, as an error. Names the status with its reason phrase
+// and the service's reason; apiKey is masked in both before they are weighed, so a reason or a
+// phrase that is the key (or holds it) is left out.
+ServiceError replyError(const http::Response& reply, const QString& apiKey);
 QString reasonPhrase(int status);
-// The service's own reason for a refused request (error.errors[].reason or error.status).
+// The service's own reasons for a refused request (error.errors[].reason, error.details[].reason,
+// error.status), unmasked: for sorting the failure, not for showing.
 QStringList serviceReasons(const QByteArray& body);
 
-// Status 200 and a JSON object, else the error.
-ServiceResult<QJsonObject> readJsonReply(const http::Response& reply);
+// Status 200 and a JSON object (through the guarded reader), else the error.
+ServiceResult<json::Json> readJsonReply(const http::Response& reply, const QString& apiKey);
+
+// A reply body as one short line for the log: the JSON it holds written out again, the key
+// masked, cut; "(N bytes, not JSON)" otherwise. Never the raw bytes.
+QString replyLogText(const QByteArray& body, const QString& apiKey);
 
 // The translation along data.translations[0].translatedText. Strict: every step must be there
 // (the table's reading). Lenient: a missing data or translations counts as empty, a missing
 // translatedText as the empty text, but no first translation is still an error (the page's).
 enum class Reading { Strict, Lenient };
-ServiceResult<QString> translationFromReply(const QJsonObject& reply, Reading reading);
+ServiceResult<QString> translationFromReply(const json::Json& reply, Reading reading);
 
 // One language-list entry; name is empty when the entry has none.
 struct LanguageEntry {
@@ -93,6 +101,6 @@ struct LanguageEntry {
 };
 // data.languages as entries: a missing data or languages is an empty list; an entry that is not an
 // object or has no text `language` is an error.
-ServiceResult<QList<LanguageEntry>> languagesFromReply(const QJsonObject& reply);
+ServiceResult<QList<LanguageEntry>> languagesFromReply(const json::Json& reply);
 
 }  // namespace tess::mt

@@ -1,9 +1,9 @@
 #include "settings_page/core/key_verifier.h"
 
 #include "app/core/logger.h"
+#include "platform/json_guard.h"
 #include "platform/net_settings.h"
 
-#include <QJsonDocument>
 #include <optional>
 
 namespace tess {
@@ -23,10 +23,12 @@ KeyCheck make(KeyService service, KeyCheck::Outcome outcome, const QString& reas
     return check;
 }
 
-// The status line as a description: "status 429 (Too Many Requests)".
-QString statusDescription(const http::Response& r) {
+// The status line as a description: "status 429 (Too Many Requests)". The phrase is the far
+// side's text: short, on one line, the key masked.
+QString statusDescription(const http::Response& r, const QString& key) {
     QString text = QStringLiteral("The service answered with status %1").arg(r.status);
-    if (!r.reasonPhrase.isEmpty()) text += QStringLiteral(" (%1)").arg(r.reasonPhrase);
+    const QString phrase = shortServiceText(r.reasonPhrase, key, 60);
+    if (!phrase.isEmpty()) text += QStringLiteral(" (%1)").arg(phrase);
     return text;
 }
 
@@ -135,7 +137,7 @@ KeyCheck KeyVerifier::judgeSapling(const http::Response& r, const QString& key) 
     if (r.status == 403) return make(service, KeyCheck::Outcome::Refused, QStringLiteral("Invalid Sapling AI API Key"), key);
     if (r.status == 401)
         return make(service, KeyCheck::Outcome::Refused, QStringLiteral("Unexpected status code: 401"), key);
-    return make(service, KeyCheck::Outcome::ServiceError, statusDescription(r), key);
+    return make(service, KeyCheck::Outcome::ServiceError, statusDescription(r, key), key);
 }
 
 KeyCheck KeyVerifier::judgeGoogleCloud(const http::Response& r, const QString& key) {
@@ -143,12 +145,14 @@ KeyCheck KeyVerifier::judgeGoogleCloud(const http::Response& r, const QString& k
     if (auto failed = transportFailure(service, r, key)) return *failed;
     if (r.status == 400 || r.status == 401 || r.status == 403)
         return make(service, KeyCheck::Outcome::Refused, QStringLiteral("Invalid Google Cloud API Key"), key);
-    if (!r.isSuccess()) return make(service, KeyCheck::Outcome::ServiceError, statusDescription(r), key);
-    const auto object = http::parseJsonObject(r.body);
-    if (!object) return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer is not JSON"), key);
+    if (!r.isSuccess()) return make(service, KeyCheck::Outcome::ServiceError, statusDescription(r, key), key);
+    const auto decoded = json::parseGuarded(r.body);
+    if (!decoded || !decoded->is_object())
+        return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer is not JSON"), key);
     logger().info(QStringLiteral("Received response: ") +
-                  shortServiceText(QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact)), key));
-    if (!object->contains(QStringLiteral("data")))
+                  shortServiceText(QString::fromStdString(decoded->dump(-1, ' ', false, json::Json::error_handler_t::replace)),
+                                   key));
+    if (!decoded->contains("data"))
         return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer holds no data"), key);
     return make(service, KeyCheck::Outcome::Valid, {}, key);
 }

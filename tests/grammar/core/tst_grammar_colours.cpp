@@ -2,11 +2,14 @@
 
 #include "grammar/core/grammar_colours.h"
 
+#include "support/core/log_capture.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtTest>
 
+using namespace tess;
 using namespace tess::grammar;
 
 namespace {
@@ -21,10 +24,12 @@ Json edit(qint64 start, qint64 end, const char* type = nullptr) {
     return e;
 }
 
+const QString kKey = QStringLiteral("LETTERSONLYKEY");
+
 QList<GrammarEdit> edits(const Json& list) {
     Json reply = Json::object();
     reply["edits"] = list;
-    return *editsFromReply(reply);
+    return *editsFromReply(reply, kKey);
 }
 
 // The colour the highlighter gives each position of the document ("" for none).
@@ -124,6 +129,27 @@ private Q_SLOTS:
                                             QStringList{P, S, S, {}}.join(QLatin1Char('|'))}));
         h->set_errors({}, doc.toPlainText());
         QCOMPARE(colours(doc), (QStringList{QStringLiteral("|||||"), QStringLiteral("|||")}));
+    }
+
+    // An edit echoing the key is logged with the key masked where it is coloured, and by its
+    // number alone where it is left out.
+    void logLinesHoldNoKey() {
+        Json echoing = edit(0, 2, "Spelling");
+        echoing["replacement"] = kKey.toStdString();
+        echoing["echo"] = Json::array({kKey.toStdString()});
+        Json outside = echoing;
+        outside["end"] = 99;
+        QTextDocument doc(QStringLiteral("abcd"));
+        test::LogCapture log;
+        auto* h = new GrammarHighlighter(&doc, get_error_format_map());
+        h->set_errors(edits(Json::array({echoing, outside})), doc.toPlainText());
+        QVERIFY(log.contains(LogLevel::Warning, QStringLiteral("Edit outside the checked text, not coloured: edit 2")));
+        QStringList highlighted;
+        for (const QString& m : log.messages(LogLevel::Error))
+            if (m.startsWith(QStringLiteral("Error highlighted: "))) highlighted << m;
+        QCOMPARE(highlighted.size(), 1);
+        QVERIFY2(highlighted.first().contains(QStringLiteral("\"replacement\":\"***\"")), qPrintable(highlighted.first()));
+        for (const QString& m : log.messages()) QVERIFY2(!m.contains(kKey), qPrintable(m));
     }
 };
 

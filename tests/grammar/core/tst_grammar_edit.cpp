@@ -24,7 +24,7 @@ Json edit(qint64 sentenceStart, qint64 start, qint64 end, const char* replacemen
 QList<GrammarEdit> parsed(const Json& list) {
     Json reply = Json::object();
     reply["edits"] = list;
-    auto r = editsFromReply(reply);
+    auto r = editsFromReply(reply, QStringLiteral("test-key"));
     if (!r) qFatal("%s", qPrintable(r.errorMessage()));
     return *r;
 }
@@ -37,7 +37,7 @@ class TestGrammarEdit : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void replyShapes() {
-        auto none = editsFromReply(Json::object());
+        auto none = editsFromReply(Json::object(), QString());
         QVERIFY(none.ok());
         QVERIFY(none->isEmpty());
 
@@ -50,10 +50,60 @@ private Q_SLOTS:
 
         Json broken = Json::object();
         broken["edits"] = Json::array({Json{{"start", 1}, {"end", 2}}});
-        QVERIFY(!editsFromReply(broken).ok());
+        QVERIFY(!editsFromReply(broken, QString()).ok());
         broken["edits"] = "nope";
-        QVERIFY(!editsFromReply(broken).ok());
-        QVERIFY(!editsFromReply(Json::array()).ok());
+        QVERIFY(!editsFromReply(broken, QString()).ok());
+        QVERIFY(!editsFromReply(Json::array(), QString()).ok());
+    }
+
+    // A malformed edit is named by its number and field, never quoted: the service may echo the
+    // key into it (a key of letters only passes any letter filter), and it may be of any size.
+    void malformedEditsNamedNotQuoted_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        const QByteArray good = R"({"sentence_start":0,"start":0,"end":1,"sentence":"s"})";
+        QTest::newRow("an edit that is a list") << QByteArray(R"({"edits":[["LETTERSONLYKEY"]]})")
+                                                << "Edit 1 is not a JSON object.";
+        QTest::newRow("a text for a number, third edit")
+            << "{\"edits\":[" + good + "," + good +
+                   R"(,{"start":"3","end":4,"replacement":"is","sentence":"This are a test.","sentence_start":0,"echo":"LETTERSONLYKEY"}]})"
+            << "Edit 3 has no whole-number 'start' field.";
+        QTest::newRow("no sentence_start") << QByteArray(R"({"edits":[{"start":1,"end":2,"LETTERSONLYKEY":true}]})")
+                                           << "Edit 1 has no whole-number 'sentence_start' field.";
+        QTest::newRow("a fraction for end") << "{\"edits\":[" + good + R"(,{"sentence_start":0,"start":1,"end":2.5,"x":"LETTERSONLYKEY"}]})"
+                                            << "Edit 2 has no whole-number 'end' field.";
+        QTest::newRow("a huge edit") << "{\"edits\":[" + good + ",\"" + QByteArray(1 << 20, 'A') + "LETTERSONLYKEY\"]}"
+                                     << "Edit 2 is not a JSON object.";
+        QTest::newRow("edits is a text") << QByteArray(R"({"edits":"LETTERSONLYKEY"})")
+                                         << "The reply's 'edits' member is not a list.";
+    }
+    void malformedEditsNamedNotQuoted() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        const auto r = editsFromReply(Json::parse(reply.toStdString()), QStringLiteral("LETTERSONLYKEY"));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorMessage(), error);
+    }
+
+    // The record's text, which log lines show, never holds the key, however the reply wrote it.
+    void recordTextMasksTheKey_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("field");  // a JSON value holding the key
+        QTest::newRow("letters only") << "LETTERSONLYKEY" << QByteArray(R"("LETTERSONLYKEY")");
+        QTest::newRow("letters and digits, inside a word") << "AIzaSy3xK9d1g1ts42" << QByteArray(R"("xAIzaSy3xK9d1g1ts42x")");
+        QTest::newRow("written with escapes") << "LETTERSONLYKEY" << QByteArray(R"("\u004cETTERSONLY\u004bEY")");
+        QTest::newRow("a key with a quote and a backslash") << "k\"e\\y" << QByteArray("\"k\\\"e\\\\y\"");
+    }
+    void recordTextMasksTheKey() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, field);
+        const QByteArray reply = R"({"edits":[{"sentence_start":0,"start":0,"end":1,"sentence":)" + field +
+                                 R"(,"replacement":)" + field + R"(,"echo":{"deep":[)" + field + R"(]}}]})";
+        const auto r = editsFromReply(Json::parse(reply.toStdString()), key);
+        QVERIFY(r.ok());
+        QCOMPARE(r->first().number, 1);
+        QVERIFY2(!r->first().toText().contains(key), qPrintable(r->first().toText()));
+        QCOMPARE(r->first().toText().count(QStringLiteral("***")), 3);
     }
 
     void spans_data() {

@@ -27,7 +27,7 @@ private Q_SLOTS:
         const LanguageMap map = languageMap({{"en", "English"}, {"de", ""}, {"fr", "French"}, {"en", "Anglais"}});
         QCOMPARE(map.codes, QStringList({"en", "de", "fr"}));
         QCOMPARE(comboItems(map), QStringList({"Anglais (en)", "de (de)", "French (fr)"}));
-        QCOMPARE(map.text(), QStringLiteral("{'en': 'Anglais', 'de': 'de', 'fr': 'French'}"));
+        QCOMPARE(map.text(QString()), QStringLiteral("{'en': 'Anglais', 'de': 'de', 'fr': 'French'}"));
     }
 
     void exactComparison_data() {
@@ -50,8 +50,25 @@ private Q_SLOTS:
 
     void logTexts() {
         QCOMPARE(quotedList({"en", "d'e", ""}), QStringLiteral("['en', 'd\\'e', '']"));
-        QCOMPARE(entriesText({{"en", "English"}, {"de", ""}}),
+        QCOMPARE(entriesText({{"en", "English"}, {"de", ""}}, QString()),
                  QStringLiteral("[{'language': 'en', 'name': 'English'}, {'language': 'de'}]"));
+    }
+
+    // Names and codes are the service's text: a key echoed in them is masked before quoting, so
+    // a key that quoting would change is caught as well.
+    void logTextsMaskTheKey_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("letters only") << "LETTERSONLYKEY";
+        QTest::newRow("letters and digits") << "AIzaSy3xK9d1g1ts42";
+        QTest::newRow("with a quote") << "it's-a-key";
+    }
+    void logTextsMaskTheKey() {
+        QFETCH(QString, key);
+        const QList<LanguageEntry> entries{{key, key}, {"de", "German " + key}};
+        const QString entriesLine = entriesText(entries, key);
+        const QString mapLine = languageMap(entries).text(key);
+        QCOMPARE(entriesLine, QStringLiteral("[{'language': '***', 'name': '***'}, {'language': 'de', 'name': 'German ***'}]"));
+        QCOMPARE(mapLine, QStringLiteral("{'***': '***', 'de': 'German ***'}"));
     }
 };
 

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, kind);
         QFETCH(QString, text);
-        const auto r = readJsonReply(reply(status, body));
+        const auto r = readJsonReply(reply(status, body), kKey);
         QVERIFY(!r.ok());
         QCOMPARE(int(r.error().kind), kind);
         QCOMPARE(r.error().status, status);
@@ -92,10 +92,95 @@ private Q_SLOTS:
         QVERIFY(r.error().text.contains(u"quota") == (kind == int(ServiceError::Kind::Quota)));
     }
 
+    // The service may echo the key as its reason or status phrase; a key of letters and
+    // underscores looks like any identifier, so the key is masked before a reason is weighed.
+    void echoedKeyStaysOutOfErrors_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("phrase");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        const QString letters = QStringLiteral("LETTERSONLYKEY");
+        const QString mixed = QStringLiteral("AIzaSy3xK9d1g1ts42");
+        QTest::newRow("error.status is the key") << letters << 400 << QByteArray("Bad Request")
+                                                 << QByteArray(R"({"error":{"code":400,"status":"LETTERSONLYKEY"}})")
+                                                 << "The translation service answered with status 400 Bad Request.";
+        QTest::newRow("errors[].reason is the key, a later reason shown")
+            << letters << 403 << QByteArray("Forbidden")
+            << QByteArray(R"({"error":{"errors":[{"reason":"LETTERSONLYKEY"},{"reason":"forbidden"}]}})")
+            << "The translation service answered with status 403 Forbidden, forbidden.";
+        QTest::newRow("details[].reason holds the key") << letters << 400 << QByteArray("Bad Request")
+                                                        << QByteArray(R"({"error":{"details":[{"reason":"A_LETTERSONLYKEY"}]}})")
+                                                        << "The translation service answered with status 400 Bad Request.";
+        QTest::newRow("status phrase is the key") << letters << 500 << QByteArray("LETTERSONLYKEY") << QByteArray("{}")
+                                                  << "The translation service answered with status 500 Internal Server Error.";
+        QTest::newRow("status phrase holds the key") << letters << 418 << QByteArray("Denied LETTERSONLYKEY") << QByteArray()
+                                                     << "The translation service answered with status 418.";
+        QTest::newRow("letters and digits, key refused") << mixed << 401 << QByteArray("Unauthorized")
+                                                         << QByteArray(R"({"error":{"status":"AIzaSy3xK9d1g1ts42"}})")
+                                                         << "The translation service refused the API key (status 401 Unauthorized).";
+        QTest::newRow("quota reason beside the key") << letters << 429 << QByteArray("LETTERSONLYKEY")
+                                                     << QByteArray(R"({"error":{"errors":[{"reason":"rateLimitExceeded"}],"status":"LETTERSONLYKEY"}})")
+                                                     << "The translation service's quota or rate limit is used up (status 429 Too Many Requests, rateLimitExceeded).";
+    }
+    void echoedKeyStaysOutOfErrors() {
+        QFETCH(QString, key);
+        QFETCH(int, status);
+        QFETCH(QByteArray, phrase);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        http::Response r = reply(status, body);
+        r.reasonPhrase = QString::fromLatin1(phrase);
+        const auto result = readJsonReply(r, key);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().text, text);
+    }
+
+    void replyTooLarge() {
+        http::Response r;
+        r.error = http::REPLY_TOO_LARGE;
+        const auto result = readJsonReply(r, kKey);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().kind, ServiceError::Kind::Unreadable);
+        QCOMPARE(result.error().text, QStringLiteral("The reply is larger than 1 MiB."));
+    }
+
+    // Replies go through the guarded reader: beyond its limits a reply is unreadable, and the
+    // error says which limit (in the reader's words).
+    void guardedReading_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("nested too deep") << QByteArray(100, '[') + QByteArray(100, ']');
+        QByteArray members = "{";
+        for (int i = 0; i <= 10000; ++i) members += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+        QTest::newRow("too many members") << members + "}";
+    }
+    void guardedReading() {
+        QFETCH(QByteArray, body);
+        const auto r = readJsonReply(reply(200, body), kKey);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error().kind, ServiceError::Kind::Unreadable);
+        QCOMPARE(r.error().text, QStringLiteral("The translation service's reply could not be read: ") +
+                                     tess::json::checkLimits(body).errorMessage());
+    }
+
+    void replyLogLines_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("JSON written again") << QByteArray("{ \"data\" : {\"k\": \"AIzaSECRET-key_123\"} }")
+                                            << R"({"data":{"k":"***"}})";
+        QTest::newRow("escaped key") << QByteArray(R"({"k":"\u0041IzaSECRET-key_123"})") << R"({"k":"***"})";
+        QTest::newRow("not JSON") << QByteArray("<html>AIzaSECRET-key_123</html>") << "(31 bytes, not JSON)";
+    }
+    void replyLogLines() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, line);
+        QCOMPARE(replyLogText(body, kKey), line);
+    }
+
     void noAnswerIsATransportError() {
         http::Response r;
         r.error = QStringLiteral("Connection refused");
-        const auto result = readJsonReply(r);
+        const auto result = readJsonReply(r, kKey);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().kind, ServiceError::Kind::Transport);
         QCOMPARE(result.error().text, QStringLiteral("The translation service could not be reached: Connection refused"));
@@ -103,7 +188,7 @@ private Q_SLOTS:
 
     void notJson() {
         for (const QByteArray& body : {QByteArray("<html>"), QByteArray("[1]"), QByteArray()}) {
-            const auto r = readJsonReply(reply(200, body));
+            const auto r = readJsonReply(reply(200, body), kKey);
             QVERIFY(!r.ok());
             QCOMPARE(r.error().kind, ServiceError::Kind::Unreadable);
         }
@@ -126,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, strict);
         QFETCH(QString, lenient);
-        const auto parsed = readJsonReply(reply(200, body));
+        const auto parsed = readJsonReply(reply(200, body), kKey);
         QVERIFY(parsed.ok());
         for (auto [reading, expected] : {std::pair{Reading::Strict, strict}, std::pair{Reading::Lenient, lenient}}) {
             const auto r = translationFromReply(parsed.value(), reading);
@@ -154,7 +239,7 @@ private Q_SLOTS:
     void languages() {
         QFETCH(QByteArray, body);
         QFETCH(int, count);
-        const auto r = languagesFromReply(readJsonReply(reply(200, body)).value());
+        const auto r = languagesFromReply(readJsonReply(reply(200, body), kKey).value());
         QCOMPARE(r.ok(), count >= 0);
         if (count >= 0) QCOMPARE(r.value().size(), count);
     }

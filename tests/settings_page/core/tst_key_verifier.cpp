@@ -71,6 +71,12 @@ private Q_SLOTS:
         row("cloud no data", false, "200:{\"kind\":1}", Outcome::ServiceError, "The service's answer holds no data", "Error");
         row("cloud no answer", false, "silent", Outcome::Failed, "Timed out", "Error");
         row("cloud closed port", false, "closed", Outcome::ConnectionFailed, "Connection refused", "Error");
+        // Nothing is read past 1 MiB, whatever the status: the check fails like any other.
+        const QString padding(1024 * 1024, u'x');
+        row("grammar reply too large", true, "200:{\"pad\":\"" + padding + "\"}", Outcome::Failed,
+            "The reply is larger than 1 MiB.", "Error");
+        row("cloud reply too large", false, "200:{\"data\":{},\"pad\":\"" + padding + "\"}", Outcome::Failed,
+            "The reply is larger than 1 MiB.", "Error");
     }
 
     void outcomes() {

@@ -45,11 +45,14 @@ QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, cons
 }
 
 QByteArray replyBytes(const FakeReply& reply) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    const QByteArray reason = reply.reason.isEmpty() ? reasonPhrase(reply.status) : reply.reason;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason + "\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (reply.close) out += "Connection: close\r\n";
-    return out + "\r\n" + reply.body;
+    if (!reply.chunked) return out + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+    out += "Transfer-Encoding: chunked\r\n\r\n";
+    if (!reply.body.isEmpty()) out += QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+    return reply.unfinished ? out : out + "0\r\n\r\n";
 }
 
 // Parses one request off the front of buffer; false while it is still incomplete.

@@ -27,6 +27,9 @@ struct FakeReply {
     int delayMs = 0;         // wait this long before answering
     bool noAnswer = false;   // read the request, never answer
     bool close = false;      // close the connection after the answer
+    QByteArray reason;       // the status line's reason phrase; empty: the usual one for the status
+    bool chunked = false;    // no Content-Length: the body goes as one chunk and the closing one
+    bool unfinished = false; // chunked, and the closing chunk never comes: the body never ends
 
     static FakeReply json(int status, const QByteArray& body);
 };
