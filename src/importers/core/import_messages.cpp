@@ -20,6 +20,7 @@ QString processingText(const QString& message) {
 
 QString failureText(Reader reader, const Error& error) {
     const ImportErrorKind kind = importErrorKind(error);
+    if (kind == ImportErrorKind::TooManyLines) return error.message;
     if (reader == Reader::Pdf) return QStringLiteral("An error occurred while converting the file: ") + error.message;
     if (kind == ImportErrorKind::Content || kind == ImportErrorKind::BrokenPackage) return processingText(error.message);
     switch (reader) {
@@ -40,6 +41,7 @@ QString failureText(Reader reader, const Error& error) {
 
 bool failureLoggedByReader(Reader reader, const Error& error) {
     const ImportErrorKind kind = importErrorKind(error);
+    if (kind == ImportErrorKind::Unexpected) return false;  // the reader never got to say it
     switch (reader) {
     case Reader::Txt:
     case Reader::Docx:

@@ -22,6 +22,7 @@ QString unsupportedExtensionText(const QString& path);
 //   "Failed to read CSV file: ", "Failed to read TMX file: ", "Failed to read XLIFF file: ",
 //   "Failed to read TBX file: ", and for a TBX file that cannot be opened at all
 //   "An unexpected error occurred: ".
+// A file over the line cap is the exception: its message is the whole text, whatever the reader.
 QString failureText(Reader reader, const Error& error);
 
 // Whether the reader has already written the failure to the log itself (the exchange-format
