@@ -34,10 +34,12 @@ Q_SIGNALS:
     void db_operation_failed(const QString& message);
 
 protected:
-    void store(const QList<importers::SegmentRow>& rows);
+    // Stores the rows and lets them go before db_operation_done.
+    void store(QList<importers::SegmentRow>&& rows);
 };
 
-// A source document's segments become new rows with a NULL target.
+// A source document's segments become new rows with a NULL target. The loader lets its list go
+// once the rows are built from it, so that the texts are not held twice while the grid is rebuilt.
 class LoadSourceFileThread : public ImportLoaderThread {
     Q_OBJECT
 public:
@@ -50,7 +52,8 @@ protected:
     void work() override;
 };
 
-// A bilingual file's pairs become new rows; an absent entry is stored as NULL.
+// A bilingual file's pairs become new rows; an absent entry is stored as NULL. The lists are let go
+// as the source loader's are.
 class LoadSourceTargetFileThread : public ImportLoaderThread {
     Q_OBJECT
 public:

@@ -125,7 +125,7 @@ void OpenSourceFile::open_source_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    const auto doc = readDocumentOffThread(workspace, *format, path);
+    auto doc = readDocumentOffThread(workspace, *format, path);
     if (!doc) return;
     if (!confirmAfterRead(workspace, *replacement)) return;
 
@@ -140,7 +140,8 @@ void OpenSourceFile::open_source_file() {
             }
     }
 
-    auto* loader = new LoadSourceFileThread(workspace.window, doc->segments, replacement->mode);
+    // The segments go to the loader, which lets them go once they are stored.
+    auto* loader = new LoadSourceFileThread(workspace.window, std::move(doc->segments), replacement->mode);
     const auto failure = runLoader(workspace, loader, [this, path, source_lang, target_lang, styles = doc->styles] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;

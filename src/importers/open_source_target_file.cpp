@@ -98,12 +98,13 @@ void OpenSourceTargetFile::open_source_target_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    const auto read = readBilingualOffThread(workspace, *format, path);
+    auto read = readBilingualOffThread(workspace, *format, path);
     if (!read) return;
     if (!confirmAfterRead(workspace, *replacement)) return;
 
-    auto* loader =
-        new LoadSourceTargetFileThread(workspace.window, read->source_segments, read->target_segments, replacement->mode);
+    // The pairs go to the loader, which lets them go once they are stored, before the grid is built.
+    auto* loader = new LoadSourceTargetFileThread(workspace.window, std::move(read->source_segments),
+                                                  std::move(read->target_segments), replacement->mode);
     const auto failure = runLoader(workspace, loader, [this, source_lang = read->source_lang, target_lang = read->target_lang] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;
