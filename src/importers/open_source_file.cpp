@@ -79,9 +79,11 @@ DocumentRead readDocument(importers::SourceFormat format, const QString& path, c
 
 // Reads the document on a worker under the progress dialog; a failure is shown and gives nullopt.
 std::optional<SourceDocument> readDocumentOffThread(Workspace& workspace, importers::SourceFormat format,
-                                                    const QString& path) {
+                                                    const QString& path, const std::function<void()>& before_read) {
     auto read = std::make_shared<std::optional<DocumentRead>>();
-    readOffThread(workspace, [read, format, path, styles = workspace.styles, counter = workspace.style_counter] {
+    readOffThread(workspace, [read, format, path, styles = workspace.styles, counter = workspace.style_counter,
+                              before_read] {
+        if (before_read) before_read();
         *read = readDocument(format, path, styles, counter);
     });
     if (!*read) return std::nullopt;  // the reader threw: logged as an uncaught exception
@@ -125,7 +127,7 @@ void OpenSourceFile::open_source_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    auto doc = readDocumentOffThread(workspace, *format, path);
+    auto doc = readDocumentOffThread(workspace, *format, path, before_read);
     if (!doc) return;
     if (!confirmAfterRead(workspace, *replacement)) return;
 

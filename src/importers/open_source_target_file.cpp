@@ -53,11 +53,14 @@ BilingualRead readBilingual(BilingualFormat format, const QString& path, bool us
 // unreadable), then reads the file on a worker under the progress dialog; a failure is shown and
 // gives nullopt.
 std::optional<BilingualReadResult> readBilingualOffThread(Workspace& workspace, BilingualFormat format,
-                                                          const QString& path) {
+                                                          const QString& path, const std::function<void()>& before_read) {
     const bool use_header = (format == BilingualFormat::TabDelimited || format == BilingualFormat::Csv) &&
                             ask_header_option(workspace.window);
     auto outcome = std::make_shared<std::optional<BilingualRead>>();
-    readOffThread(workspace, [outcome, format, path, use_header] { *outcome = readBilingual(format, path, use_header); });
+    readOffThread(workspace, [outcome, format, path, use_header, before_read] {
+        if (before_read) before_read();
+        *outcome = readBilingual(format, path, use_header);
+    });
     if (!*outcome) return std::nullopt;  // the reader threw: logged as an uncaught exception
     BilingualRead& done = **outcome;
     if (!done.read) {
@@ -98,7 +101,7 @@ void OpenSourceTargetFile::open_source_target_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    auto read = readBilingualOffThread(workspace, *format, path);
+    auto read = readBilingualOffThread(workspace, *format, path, before_read);
     if (!read) return;
     if (!confirmAfterRead(workspace, *replacement)) return;
 
