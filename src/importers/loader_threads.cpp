@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -128,11 +129,23 @@ std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loade
     return *failure;
 }
 
-void readOffThread(Workspace& workspace, std::function<void()> read) {
-    auto* reader = new ReadThread(workspace.window, std::move(read));
+std::optional<QString> readOffThread(Workspace& workspace, std::function<void()> read) {
+    // A reader may throw (std::bad_alloc on a huge file, say): the failure is handed to the
+    // opener, which tells the translator, instead of ending the worker unseen.
+    auto thrown = std::make_shared<std::optional<QString>>();
+    auto* reader = new ReadThread(workspace.window, [read = std::move(read), thrown] {
+        try {
+            read();
+        } catch (const std::exception& e) {
+            *thrown = QString::fromUtf8(e.what());
+        } catch (...) {
+            *thrown = QStringLiteral("unknown error");
+        }
+    });
     auto* dialog = new ProgressBarThread(reader, workspace.window);
     dialog->progress_bar->setRange(0, 0);  // how far a parse has got is not known: a busy bar
     runModally(workspace, reader, dialog);
+    return *thrown;
 }
 
 }  // namespace tess

@@ -77,7 +77,8 @@ std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loade
 // Runs `read` on a worker thread under a new progress dialog (a busy bar, the workspace's
 // `progress_dialog`), run modally, and returns once it has ended, so the window keeps painting
 // while a large file is parsed. `read` touches no widget and no state of the workspace; it hands
-// its result over through what it captures.
-void readOffThread(Workspace& workspace, std::function<void()> read);
+// its result over through what it captures. Returns the text of an exception `read` threw (its
+// what(), or "unknown error"), nullopt when it returned.
+std::optional<QString> readOffThread(Workspace& workspace, std::function<void()> read);
 
 }  // namespace tess

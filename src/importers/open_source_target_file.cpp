@@ -6,6 +6,7 @@
 #include "app/prompts.h"
 #include "importers/core/csv_file_reader.h"
 #include "importers/core/import_dispatch.h"
+#include "importers/core/import_error.h"
 #include "importers/core/import_steps.h"
 #include "importers/core/tab_delimited_reader.h"
 #include "importers/core/tbx_reader.h"
@@ -23,11 +24,9 @@ namespace {
 
 using importers::BilingualFormat;
 using importers::BilingualReadResult;
-using importers::Reader;
 
 // A reader's verdict: the pairs, or the failure in the words of that reader.
 struct BilingualRead {
-    Reader reader = Reader::Tmx;
     Result<BilingualReadResult> read = Error{};
     bool csvFormattingIssues = false;
 };
@@ -35,16 +34,15 @@ struct BilingualRead {
 // Reads the whole file with the reader for its format; runs on the reading worker.
 BilingualRead readBilingual(BilingualFormat format, const QString& path, bool use_header) {
     switch (format) {
-    case BilingualFormat::TabDelimited:
-        return {Reader::TabDelimited, importers::readTabDelimitedFile(path, use_header)};
+    case BilingualFormat::TabDelimited: return {importers::readTabDelimitedFile(path, use_header)};
     case BilingualFormat::Csv: {
         auto read = importers::readCsvFile(path, use_header);
-        if (!read) return {Reader::Csv, read.error()};
-        return {Reader::Csv, std::move(read->result), read->formatting_issues};
+        if (!read) return {read.error()};
+        return {std::move(read->result), read->formatting_issues};
     }
-    case BilingualFormat::Tbx: return {Reader::Tbx, importers::readTbxFile(path)};
-    case BilingualFormat::Tmx: return {Reader::Tmx, importers::readTmxFile(path)};
-    case BilingualFormat::Xliff: return {Reader::Xliff, importers::readXliffFile(path)};
+    case BilingualFormat::Tbx: return {importers::readTbxFile(path)};
+    case BilingualFormat::Tmx: return {importers::readTmxFile(path)};
+    case BilingualFormat::Xliff: return {importers::readXliffFile(path)};
     }
     return {};
 }
@@ -57,14 +55,13 @@ std::optional<BilingualReadResult> readBilingualOffThread(Workspace& workspace, 
     const bool use_header = (format == BilingualFormat::TabDelimited || format == BilingualFormat::Csv) &&
                             ask_header_option(workspace.window);
     auto outcome = std::make_shared<std::optional<BilingualRead>>();
-    readOffThread(workspace, [outcome, format, path, use_header, before_read] {
+    const auto thrown = readOffThread(workspace, [outcome, format, path, use_header, before_read] {
         if (before_read) before_read();
         *outcome = readBilingual(format, path, use_header);
     });
-    if (!*outcome) return std::nullopt;  // the reader threw: logged as an uncaught exception
-    BilingualRead& done = **outcome;
+    BilingualRead done = thrown ? BilingualRead{importers::readerFailure(path, *thrown)} : std::move(**outcome);
     if (!done.read) {
-        reportReadFailure(workspace, done.reader, done.read.error());
+        reportReadFailure(workspace, importers::readerFor(format), done.read.error());
         return std::nullopt;
     }
     if (done.csvFormattingIssues) prompts::warning(workspace.window, importers::kCsvFormattingWarning);
@@ -82,6 +79,8 @@ bool ask_header_option(QWidget* window) {
 OpenSourceTargetFile::OpenSourceTargetFile(Workspace& w) : workspace(w) {}
 
 void OpenSourceTargetFile::open_source_target_file() {
+    const OpeningScope opening(workspace);
+    if (!opening.held()) return;
     logger().info(QStringLiteral("Opening translation memory..."));
     const auto load = workspace.beginLoad();
     const auto replacement =

@@ -21,6 +21,10 @@ Error tooManyLinesError(const QString& path) {
                                           "files are opened up to 1,000,000."));
 }
 
+Error readerFailure(const QString& path, const QString& what) {
+    return importError(ImportErrorKind::Unexpected, what + QStringLiteral(": '") + path + u'\'');
+}
+
 bool overLineCap(QStringView text, bool (*isLineEnd)(char16_t c), qsizetype cap) {
     qsizetype lines = 0;
     const qsizetype n = text.size();

@@ -55,6 +55,10 @@ constexpr qsizetype kLineCap = 1000000;
 // tab-delimited files are opened up to 1,000,000."
 Error tooManyLinesError(const QString& path);
 
+// An Unexpected error: the reader of the file at `path` failed with `what` (an exception's text):
+// "<what>: '<path>'".
+Error readerFailure(const QString& path, const QString& what);
+
 // Whether the text holds more than `cap` lines as a reader splits it, counted without building a
 // line: a line ends at every character isLineEnd accepts, CR LF being one end, and text after the
 // last end is one more line (so a final line end adds none, and an empty line is a line).

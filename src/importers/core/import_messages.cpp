@@ -5,6 +5,26 @@
 
 namespace tess::importers {
 
+Reader readerFor(SourceFormat format) {
+    switch (format) {
+    case SourceFormat::Txt: return Reader::Txt;
+    case SourceFormat::Docx: return Reader::Docx;
+    case SourceFormat::Pdf: return Reader::Pdf;
+    }
+    return Reader::Txt;
+}
+
+Reader readerFor(BilingualFormat format) {
+    switch (format) {
+    case BilingualFormat::TabDelimited: return Reader::TabDelimited;
+    case BilingualFormat::Csv: return Reader::Csv;
+    case BilingualFormat::Tbx: return Reader::Tbx;
+    case BilingualFormat::Tmx: return Reader::Tmx;
+    case BilingualFormat::Xliff: return Reader::Xliff;
+    }
+    return Reader::Tmx;
+}
+
 QString unsupportedExtensionText(const QString& path) {
     return QStringLiteral("Unsupported file extension: ") + fileExtension(path);
 }

@@ -2,6 +2,7 @@
 // The texts the openers show when an import ends early, so that every failure a reader returns
 // reaches the translator in the words of the reader that failed.
 
+#include "importers/core/import_dispatch.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -9,6 +10,10 @@
 namespace tess::importers {
 
 enum class Reader { Txt, Docx, Pdf, TabDelimited, Csv, Tmx, Xliff, Tbx };
+
+// The reader that serves a format, and so whose words a failure of that format takes.
+Reader readerFor(SourceFormat format);
+Reader readerFor(BilingualFormat format);
 
 // "Unsupported file extension: " and the extension as it stands in the name (nothing after the
 // blank when the name has none).
