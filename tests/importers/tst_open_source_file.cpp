@@ -305,27 +305,6 @@ private Q_SLOTS:
         QCOMPARE(f->log.messages(LogLevel::Error), QStringList{box.text});
     }
 
-    // A text of more than 1,000,000 lines is refused while it is read; the box names the file.
-    void linesOverTheCapAreRefused() {
-        const QStringList headers = headerLabels(w().table);
-        const QString path = makeFile("lines.txt", {}, QByteArray("line\n").repeated(1000001));
-        prompts().answerMessage(QMessageBox::Yes);
-        prompts().answerOpenFile(path);
-        prompts().answerExec(runReally());
-
-        w().open_source_file->open_source_file();
-
-        QCOMPARE(boxTitles(), (QStringList{"Clear Table?", "Error"}));
-        const auto box = prompts().lastMessage();
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, u'\'' + path +
-                               QStringLiteral("' has more than 1,000,000 lines or records; text, CSV and tab-delimited "
-                                              "files are opened up to 1,000,000."));
-        QCOMPARE(f->log.messages(LogLevel::Error), QStringList{box.text});
-        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 1);  // read, never stored
-        verifyUntouched(headers);
-    }
-
     void languageCodes_data() {
         QTest::addColumn<QMessageBox::StandardButton>("replace");
         QTest::addColumn<QStringList>("typed");  // kCancel: the question is cancelled

@@ -361,38 +361,6 @@ private Q_SLOTS:
         }
     }
 
-    // A file over the line cap is refused while it is read: the box names it, nothing is stored.
-    void linesOverTheCapAreRefused_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("csv of 1,000,001 records, all empty") << "records.csv" << QByteArray(1000001, '\n');
-        QTest::newRow("csv of 1,000,001 records") << "pairs.csv" << QByteArray("a,b\n").repeated(1000001);
-        QTest::newRow("tab-delimited of 1,000,001 lines") << "pairs.txt" << QByteArray("a\tb\r\n").repeated(1000001);
-    }
-
-    void linesOverTheCapAreRefused() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
-        const QStringList headers = headerLabels(w().table);
-        const QString path = makeFile(name, {}, bytes);
-        prompts().answerMessage(QMessageBox::Yes);
-        prompts().answerOpenFile(path);
-        prompts().answerMessage(QMessageBox::No);
-        prompts().answerExec(runReally());
-
-        w().open_source_target_file->open_source_target_file();
-
-        QCOMPARE(boxTitles(), (QStringList{"Clear Table?", "Header Option", "Error"}));
-        const auto box = prompts().lastMessage();
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, u'\'' + path +
-                               QStringLiteral("' has more than 1,000,000 lines or records; text, CSV and tab-delimited "
-                                              "files are opened up to 1,000,000."));
-        QCOMPARE(f->log.messages(LogLevel::Error), QStringList{box.text});
-        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 1);  // read, never stored
-        verifyUntouched(headers);
-    }
-
     void readsUnderItsOwnDialog_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fixture");

@@ -1,7 +1,9 @@
-// One open at a time, and no silent end. The openers read on a worker while the GUI thread runs
-// the progress dialog's event loop, where a timer (or a queued call) can reach an opener again:
-// that second open is refused with a warning. A reader that throws on the worker ends the import
-// with the opener's read-failure box.
+// What the two openers refuse, through the real window, leaving the table as it was:
+// - a second open while one runs: the openers read on a worker while the GUI thread runs the
+//   progress dialog's event loop, where a timer (or a queued call) can reach an opener again;
+// - a file over the line cap, refused while it is read;
+// - and no silent end: a reader that throws on the worker ends the import with the opener's
+//   read-failure box.
 
 #include "app/core/header_config.h"
 #include "importers/open_source_file.h"
@@ -35,7 +37,7 @@ enum class Opener { Document, Bilingual };
 
 Q_DECLARE_METATYPE(Opener)
 
-class TestOpenReentry : public QObject {
+class TestOpenerRefusals : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::MainWindowFixture> f;
@@ -49,6 +51,38 @@ class TestOpenReentry : public QObject {
 
     std::function<void()>& beforeRead(Opener opener) {
         return opener == Opener::Document ? w().open_source_file->before_read : w().open_source_target_file->before_read;
+    }
+
+    // Opens `name`, written from `bytes`, answering Yes to "Clear Table?" and No to the header
+    // question of the formats that ask it, and expects the read to end in a critical "Error" box,
+    // whose text it hands back.
+    void openFailingRead(Opener opener, const QString& name, const QByteArray& bytes, QString& boxText) {
+        f->workdir.writeFile(name, bytes);
+        const bool headerAsked = opener == Opener::Bilingual &&
+                                 (name.endsWith(QStringLiteral(".csv")) || name.endsWith(QStringLiteral(".txt")));
+        prompts().answerMessage(QMessageBox::Yes);
+        prompts().answerOpenFile(f->workdir.filePath(name));
+        if (headerAsked) prompts().answerMessage(QMessageBox::No);
+        prompts().answerExec(FakePrompts::runReally());
+
+        open(opener);
+
+        const QStringList titles = headerAsked ? QStringList{"Clear Table?", "Header Option", "Error"}
+                                               : QStringList{"Clear Table?", "Error"};
+        QCOMPARE(boxTitles(), titles);
+        QCOMPARE(prompts().lastMessage().icon, QMessageBox::Critical);
+        boxText = prompts().lastMessage().text;
+    }
+
+    // After a failed read: the failure logged once as shown, the file read under the progress
+    // dialog but nothing stored, and the table, its codes and the recorded document as they were.
+    void verifyNothingStored(const QString& boxText) {
+        QCOMPARE(f->log.messages(LogLevel::Error), QStringList{boxText});
+        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 1);
+        QCOMPARE(test::gridRows(w()), kOldRows);
+        QCOMPARE(test::storedRows(), kOldRows);
+        QCOMPARE((QStringList{HeaderConfig::source_lang, HeaderConfig::target_lang}), (QStringList{"de", "fr"}));
+        QCOMPARE(w().source_file, QStringLiteral("previous.docx"));
     }
 
     QStringList boxTitles() const {
@@ -154,6 +188,32 @@ private Q_SLOTS:
         QCOMPARE(test::gridRows(w()), (Rows{{"later", ""}}));
     }
 
+    void linesOverTheCapAreRefused_data() {
+        QTest::addColumn<Opener>("opener");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("txt document of 1,000,001 lines") << Opener::Document << "lines.txt"
+                                                         << QByteArray("line\n").repeated(1000001);
+        QTest::newRow("csv of 1,000,001 records, all empty") << Opener::Bilingual << "records.csv"
+                                                             << QByteArray(1000001, '\n');
+        QTest::newRow("csv of 1,000,001 records") << Opener::Bilingual << "pairs.csv" << QByteArray("a,b\n").repeated(1000001);
+        QTest::newRow("tab-delimited of 1,000,001 lines") << Opener::Bilingual << "pairs.txt"
+                                                          << QByteArray("a\tb\r\n").repeated(1000001);
+    }
+
+    // Refused while the file is read: the box names it, nothing is stored.
+    void linesOverTheCapAreRefused() {
+        QFETCH(Opener, opener);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QString box;
+        openFailingRead(opener, name, bytes, box);
+        QCOMPARE(box, u'\'' + f->workdir.filePath(name) +
+                          QStringLiteral("' has more than 1,000,000 lines or records; text, CSV and tab-delimited "
+                                         "files are opened up to 1,000,000."));
+        verifyNothingStored(box);
+    }
+
     void readerThatThrowsIsReported_data() {
         QTest::addColumn<Opener>("opener");
         QTest::addColumn<QString>("name");
@@ -177,35 +237,17 @@ private Q_SLOTS:
         QFETCH(QString, thrown);
         QFETCH(QString, head);
         QFETCH(QString, tail);
-        const QString path = f->workdir.filePath(name);
-        f->workdir.writeFile(name, "a,b\n");
-        prompts().answerMessage(QMessageBox::Yes);
-        prompts().answerOpenFile(path);
-        const bool headerAsked = name.endsWith(QStringLiteral(".csv"));
-        if (headerAsked) prompts().answerMessage(QMessageBox::No);
-        prompts().answerExec(FakePrompts::runReally());
         beforeRead(opener) = [thrown] {
             if (thrown == QStringLiteral("bad_alloc")) throw std::bad_alloc();
             if (thrown == QStringLiteral("runtime_error")) throw std::runtime_error("no more pages");
             throw 42;
         };
-
-        open(opener);
-
-        const QStringList titles = headerAsked ? QStringList{"Clear Table?", "Header Option", "Error"}
-                                               : QStringList{"Clear Table?", "Error"};
-        QCOMPARE(boxTitles(), titles);
-        const auto box = prompts().lastMessage();
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, head + path + tail);
-        QCOMPARE(f->log.messages(LogLevel::Error), QStringList{box.text});
-        QCOMPARE(prompts().count(FakePrompts::Kind::Exec), 1);  // read, never stored
-        QCOMPARE(test::gridRows(w()), kOldRows);
-        QCOMPARE(test::storedRows(), kOldRows);
-        QCOMPARE((QStringList{HeaderConfig::source_lang, HeaderConfig::target_lang}), (QStringList{"de", "fr"}));
-        QCOMPARE(w().source_file, QStringLiteral("previous.docx"));
+        QString box;
+        openFailingRead(opener, name, "a,b\n", box);
+        QCOMPARE(box, head + f->workdir.filePath(name) + tail);
+        verifyNothingStored(box);
     }
 };
 
-QTEST_MAIN(TestOpenReentry)
-#include "tst_open_reentry.moc"
+QTEST_MAIN(TestOpenerRefusals)
+#include "tst_opener_refusals.moc"
