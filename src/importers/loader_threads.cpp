@@ -9,13 +9,15 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
+#include <exception>
 #include <memory>
+#include <utility>
 
 namespace tess {
 
 ImportLoaderThread::ImportLoaderThread(QObject* parent, importers::StoreMode m) : WorkerThread(parent), mode(m) {}
 
-void ImportLoaderThread::store(const QList<importers::SegmentRow>& rows) {
+void ImportLoaderThread::store(QList<importers::SegmentRow>&& rows) {
     // Each value is reported once (and 100 once more at the end): the progress dialog handles
     // pending events while it shows a value, so a report per row of a long document would nest
     // one handler inside the next until the GUI thread's stack runs out.
@@ -29,6 +31,9 @@ void ImportLoaderThread::store(const QList<importers::SegmentRow>& rows) {
     };
     // The data step logs its own failure as "An error occurred: ".
     const Status stored = importers::storeSegmentRows(rows, report, WORKING_DB, mode);
+    // The rows are let go before the grid is rebuilt from the store (on db_operation_done): a
+    // large file's texts would otherwise be held twice over while the grid is built.
+    rows = {};
     if (!stored) emit db_operation_failed(stored.errorMessage());
     emit db_operation_done();
     auto db = DatabaseManager::open(WORKING_DB);
@@ -44,7 +49,7 @@ LoadSourceFileThread::LoadSourceFileThread(QObject* parent, QStringList l, impor
 
 void LoadSourceFileThread::work() {
     logger().info(QStringLiteral("Running LoadSourceFileThread..."));
-    store(importers::rowsFromSourceSegments(lines));
+    store(importers::rowsFromSourceSegments(std::exchange(lines, {})));
 }
 
 LoadSourceTargetFileThread::LoadSourceTargetFileThread(QObject* parent, QList<importers::Segment> src,
@@ -53,10 +58,14 @@ LoadSourceTargetFileThread::LoadSourceTargetFileThread(QObject* parent, QList<im
 
 void LoadSourceTargetFileThread::work() {
     logger().info(QStringLiteral("Running LoadSourceTargetFileThread..."));
-    importers::BilingualReadResult pairs;
-    pairs.source_segments = src_lines;
-    pairs.target_segments = tgt_lines;
-    store(importers::rowsFromBilingual(pairs));
+    QList<importers::SegmentRow> rows;
+    {
+        importers::BilingualReadResult pairs;
+        pairs.source_segments = std::exchange(src_lines, {});
+        pairs.target_segments = std::exchange(tgt_lines, {});
+        rows = importers::rowsFromBilingual(pairs);
+    }
+    store(std::move(rows));
 }
 
 namespace {
@@ -120,11 +129,23 @@ std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loade
     return *failure;
 }
 
-void readOffThread(Workspace& workspace, std::function<void()> read) {
-    auto* reader = new ReadThread(workspace.window, std::move(read));
+std::optional<QString> readOffThread(Workspace& workspace, std::function<void()> read) {
+    // A reader may throw (std::bad_alloc on a huge file, say): the failure is handed to the
+    // opener, which tells the translator, instead of ending the worker unseen.
+    auto thrown = std::make_shared<std::optional<QString>>();
+    auto* reader = new ReadThread(workspace.window, [read = std::move(read), thrown] {
+        try {
+            read();
+        } catch (const std::exception& e) {
+            *thrown = QString::fromUtf8(e.what());
+        } catch (...) {
+            *thrown = QStringLiteral("unknown error");
+        }
+    });
     auto* dialog = new ProgressBarThread(reader, workspace.window);
     dialog->progress_bar->setRange(0, 0);  // how far a parse has got is not known: a busy bar
     runModally(workspace, reader, dialog);
+    return *thrown;
 }
 
 }  // namespace tess

@@ -34,10 +34,12 @@ Q_SIGNALS:
     void db_operation_failed(const QString& message);
 
 protected:
-    void store(const QList<importers::SegmentRow>& rows);
+    // Stores the rows and lets them go before db_operation_done.
+    void store(QList<importers::SegmentRow>&& rows);
 };
 
-// A source document's segments become new rows with a NULL target.
+// A source document's segments become new rows with a NULL target. The loader lets its list go
+// once the rows are built from it, so that the texts are not held twice while the grid is rebuilt.
 class LoadSourceFileThread : public ImportLoaderThread {
     Q_OBJECT
 public:
@@ -50,7 +52,8 @@ protected:
     void work() override;
 };
 
-// A bilingual file's pairs become new rows; an absent entry is stored as NULL.
+// A bilingual file's pairs become new rows; an absent entry is stored as NULL. The lists are let go
+// as the source loader's are.
 class LoadSourceTargetFileThread : public ImportLoaderThread {
     Q_OBJECT
 public:
@@ -74,7 +77,8 @@ std::optional<QString> runLoader(Workspace& workspace, ImportLoaderThread* loade
 // Runs `read` on a worker thread under a new progress dialog (a busy bar, the workspace's
 // `progress_dialog`), run modally, and returns once it has ended, so the window keeps painting
 // while a large file is parsed. `read` touches no widget and no state of the workspace; it hands
-// its result over through what it captures.
-void readOffThread(Workspace& workspace, std::function<void()> read);
+// its result over through what it captures. Returns the text of an exception `read` threw (its
+// what(), or "unknown error"), nullopt when it returned.
+std::optional<QString> readOffThread(Workspace& workspace, std::function<void()> read);
 
 }  // namespace tess

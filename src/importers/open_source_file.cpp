@@ -6,6 +6,7 @@
 #include "app/prompts.h"
 #include "importers/core/docx_reader.h"
 #include "importers/core/import_dispatch.h"
+#include "importers/core/import_error.h"
 #include "importers/core/import_steps.h"
 #include "importers/core/pdf_reader.h"
 #include "importers/core/txt_reader.h"
@@ -19,19 +20,10 @@ namespace tess {
 
 namespace {
 
-using importers::Reader;
-
 // What a source document gives before anything is stored.
 struct SourceDocument {
     QStringList segments;
     importers::StyleMap styles;  // the workspace's style map with the document's entries written in
-};
-
-// A reader's verdict: the document, or the failure in the words of that reader.
-struct DocumentRead {
-    std::optional<SourceDocument> doc;
-    Reader reader = Reader::Txt;
-    Error error;
 };
 
 // The paragraphs of a PDF as one log record: ['first', '', 'second', ''].
@@ -45,14 +37,14 @@ QString listRecord(const QStringList& items) {
 
 // Reads the whole document with the reader for its format; runs on the reading worker, so it sees
 // only copies of the workspace's style map and counter.
-DocumentRead readDocument(importers::SourceFormat format, const QString& path, const importers::StyleMap& styles,
+Result<SourceDocument> readDocument(importers::SourceFormat format, const QString& path, const importers::StyleMap& styles,
                           int style_counter) {
     SourceDocument doc;
     doc.styles = styles;
     switch (format) {
     case importers::SourceFormat::Txt: {
         auto handler = importers::TxtHandler::open(path);
-        if (!handler) return {std::nullopt, Reader::Txt, handler.error()};
+        if (!handler) return handler.error();
         doc.segments = handler->read_file();
         break;
     }
@@ -61,35 +53,38 @@ DocumentRead readDocument(importers::SourceFormat format, const QString& path, c
         // writes into a copy of the style map that becomes the workspace's only when the import is
         // stored: the tags of the table shown until then keep their entries.
         auto handler = importers::DocxHandler::open(path, styles, style_counter);
-        if (!handler) return {std::nullopt, Reader::Docx, handler.error()};
+        if (!handler) return handler.error();
         doc.segments = handler->read_file();
         doc.styles = handler->styles;
         break;
     }
     case importers::SourceFormat::Pdf: {
         auto segments = importers::convertPdfToTable(path);
-        if (!segments) return {std::nullopt, Reader::Pdf, segments.error()};
+        if (!segments) return segments.error();
         doc.segments = *segments;
         logger().info(listRecord(doc.segments));
         break;
     }
     }
-    return {std::move(doc), Reader::Txt, Error{}};
+    return doc;
 }
 
 // Reads the document on a worker under the progress dialog; a failure is shown and gives nullopt.
 std::optional<SourceDocument> readDocumentOffThread(Workspace& workspace, importers::SourceFormat format,
-                                                    const QString& path) {
-    auto read = std::make_shared<std::optional<DocumentRead>>();
-    readOffThread(workspace, [read, format, path, styles = workspace.styles, counter = workspace.style_counter] {
+                                                    const QString& path, const std::function<void()>& before_read) {
+    auto read = std::make_shared<std::optional<Result<SourceDocument>>>();
+    const auto thrown = readOffThread(workspace, [read, format, path, styles = workspace.styles,
+                                                  counter = workspace.style_counter, before_read] {
+        if (before_read) before_read();
         *read = readDocument(format, path, styles, counter);
     });
-    if (!*read) return std::nullopt;  // the reader threw: logged as an uncaught exception
-    if (!(*read)->doc) {
-        reportReadFailure(workspace, (*read)->reader, (*read)->error);
+    Result<SourceDocument> done =
+        thrown ? Result<SourceDocument>(importers::readerFailure(path, *thrown)) : std::move(**read);
+    if (!done) {
+        reportReadFailure(workspace, importers::readerFor(format), done.error());
         return std::nullopt;
     }
-    return std::move((*read)->doc);
+    return std::move(done).value();
 }
 
 }  // namespace
@@ -108,6 +103,8 @@ std::optional<QString> OpenSourceFile::get_language_code(const QString& prompt) 
 }
 
 void OpenSourceFile::open_source_file() {
+    const OpeningScope opening(workspace);
+    if (!opening.held()) return;
     logger().info(QStringLiteral("Opening source file..."));
     const auto load = workspace.beginLoad();
     const auto replacement = confirmReplacement(workspace, [] { return importers::tableHasSource(WORKING_DB); });
@@ -125,7 +122,7 @@ void OpenSourceFile::open_source_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    const auto doc = readDocumentOffThread(workspace, *format, path);
+    auto doc = readDocumentOffThread(workspace, *format, path, before_read);
     if (!doc) return;
     if (!confirmAfterRead(workspace, *replacement)) return;
 
@@ -140,7 +137,8 @@ void OpenSourceFile::open_source_file() {
             }
     }
 
-    auto* loader = new LoadSourceFileThread(workspace.window, doc->segments, replacement->mode);
+    // The segments go to the loader, which lets them go once they are stored.
+    auto* loader = new LoadSourceFileThread(workspace.window, std::move(doc->segments), replacement->mode);
     const auto failure = runLoader(workspace, loader, [this, path, source_lang, target_lang, styles = doc->styles] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;

@@ -9,6 +9,7 @@
 // they were. A loaded project stays loaded and receives the document at its next save.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tess {
@@ -26,6 +27,9 @@ public:
     std::optional<QString> get_language_code(const QString& prompt);
 
     Workspace& workspace;
+    // Runs on the reading worker just before the document is read (nothing by default): a test
+    // holds a read there, or makes it fail, to see what the window does meanwhile.
+    std::function<void()> before_read;
 };
 
 }  // namespace tess

@@ -6,6 +6,7 @@
 #include "app/prompts.h"
 #include "importers/core/csv_file_reader.h"
 #include "importers/core/import_dispatch.h"
+#include "importers/core/import_error.h"
 #include "importers/core/import_steps.h"
 #include "importers/core/tab_delimited_reader.h"
 #include "importers/core/tbx_reader.h"
@@ -23,11 +24,9 @@ namespace {
 
 using importers::BilingualFormat;
 using importers::BilingualReadResult;
-using importers::Reader;
 
 // A reader's verdict: the pairs, or the failure in the words of that reader.
 struct BilingualRead {
-    Reader reader = Reader::Tmx;
     Result<BilingualReadResult> read = Error{};
     bool csvFormattingIssues = false;
 };
@@ -35,16 +34,15 @@ struct BilingualRead {
 // Reads the whole file with the reader for its format; runs on the reading worker.
 BilingualRead readBilingual(BilingualFormat format, const QString& path, bool use_header) {
     switch (format) {
-    case BilingualFormat::TabDelimited:
-        return {Reader::TabDelimited, importers::readTabDelimitedFile(path, use_header)};
+    case BilingualFormat::TabDelimited: return {importers::readTabDelimitedFile(path, use_header)};
     case BilingualFormat::Csv: {
         auto read = importers::readCsvFile(path, use_header);
-        if (!read) return {Reader::Csv, read.error()};
-        return {Reader::Csv, std::move(read->result), read->formatting_issues};
+        if (!read) return {read.error()};
+        return {std::move(read->result), read->formatting_issues};
     }
-    case BilingualFormat::Tbx: return {Reader::Tbx, importers::readTbxFile(path)};
-    case BilingualFormat::Tmx: return {Reader::Tmx, importers::readTmxFile(path)};
-    case BilingualFormat::Xliff: return {Reader::Xliff, importers::readXliffFile(path)};
+    case BilingualFormat::Tbx: return {importers::readTbxFile(path)};
+    case BilingualFormat::Tmx: return {importers::readTmxFile(path)};
+    case BilingualFormat::Xliff: return {importers::readXliffFile(path)};
     }
     return {};
 }
@@ -53,15 +51,17 @@ BilingualRead readBilingual(BilingualFormat format, const QString& path, bool us
 // unreadable), then reads the file on a worker under the progress dialog; a failure is shown and
 // gives nullopt.
 std::optional<BilingualReadResult> readBilingualOffThread(Workspace& workspace, BilingualFormat format,
-                                                          const QString& path) {
+                                                          const QString& path, const std::function<void()>& before_read) {
     const bool use_header = (format == BilingualFormat::TabDelimited || format == BilingualFormat::Csv) &&
                             ask_header_option(workspace.window);
     auto outcome = std::make_shared<std::optional<BilingualRead>>();
-    readOffThread(workspace, [outcome, format, path, use_header] { *outcome = readBilingual(format, path, use_header); });
-    if (!*outcome) return std::nullopt;  // the reader threw: logged as an uncaught exception
-    BilingualRead& done = **outcome;
+    const auto thrown = readOffThread(workspace, [outcome, format, path, use_header, before_read] {
+        if (before_read) before_read();
+        *outcome = readBilingual(format, path, use_header);
+    });
+    BilingualRead done = thrown ? BilingualRead{importers::readerFailure(path, *thrown)} : std::move(**outcome);
     if (!done.read) {
-        reportReadFailure(workspace, done.reader, done.read.error());
+        reportReadFailure(workspace, importers::readerFor(format), done.read.error());
         return std::nullopt;
     }
     if (done.csvFormattingIssues) prompts::warning(workspace.window, importers::kCsvFormattingWarning);
@@ -79,6 +79,8 @@ bool ask_header_option(QWidget* window) {
 OpenSourceTargetFile::OpenSourceTargetFile(Workspace& w) : workspace(w) {}
 
 void OpenSourceTargetFile::open_source_target_file() {
+    const OpeningScope opening(workspace);
+    if (!opening.held()) return;
     logger().info(QStringLiteral("Opening translation memory..."));
     const auto load = workspace.beginLoad();
     const auto replacement =
@@ -98,12 +100,13 @@ void OpenSourceTargetFile::open_source_target_file() {
         prompts::critical(workspace.window, text);
         return;
     }
-    const auto read = readBilingualOffThread(workspace, *format, path);
+    auto read = readBilingualOffThread(workspace, *format, path, before_read);
     if (!read) return;
     if (!confirmAfterRead(workspace, *replacement)) return;
 
-    auto* loader =
-        new LoadSourceTargetFileThread(workspace.window, read->source_segments, read->target_segments, replacement->mode);
+    // The pairs go to the loader, which lets them go once they are stored, before the grid is built.
+    auto* loader = new LoadSourceTargetFileThread(workspace.window, std::move(read->source_segments),
+                                                  std::move(read->target_segments), replacement->mode);
     const auto failure = runLoader(workspace, loader, [this, source_lang = read->source_lang, target_lang = read->target_lang] {
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;

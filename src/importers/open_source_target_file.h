@@ -7,6 +7,7 @@
 // way is shown and leaves the table and the loaded project as they were.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ public:
     void open_source_target_file();
 
     Workspace& workspace;
+    // Runs on the reading worker just before the file is read (nothing by default): a test holds
+    // a read there, or makes it fail, to see what the window does meanwhile.
+    std::function<void()> before_read;
 };
 
 }  // namespace tess

@@ -4,7 +4,32 @@
 #include "app/prompts.h"
 #include "app/workspace.h"
 
+#include <QSet>
+
 namespace tess {
+
+namespace {
+
+// The workspaces in which an open is under way; touched on the GUI thread only.
+QSet<const Workspace*>& openingWorkspaces() {
+    static QSet<const Workspace*> workspaces;
+    return workspaces;
+}
+
+}  // namespace
+
+OpeningScope::OpeningScope(Workspace& workspace) {
+    if (openingWorkspaces().contains(&workspace)) {
+        prompts::warning(workspace.window, QStringLiteral("A file is being opened. Please wait until it has finished."));
+        return;
+    }
+    openingWorkspaces().insert(&workspace);
+    m_workspace = &workspace;
+}
+
+OpeningScope::~OpeningScope() {
+    if (m_workspace) openingWorkspaces().remove(m_workspace);
+}
 
 std::optional<Replacement> confirmReplacement(Workspace& workspace,
                                               const std::function<Result<bool>()>& holdsContent) {

@@ -13,6 +13,24 @@ namespace tess {
 
 class Workspace;
 
+// One open at a time in a workspace, held by an opener from its first question to its last box.
+// The GUI thread waits in dialogs' event loops all the while, where a shortcut, a timer or a
+// queued call can reach an opener again; that second open shows the warning "A file is being
+// opened. Please wait until it has finished." and does nothing else.
+class OpeningScope {
+public:
+    explicit OpeningScope(Workspace& workspace);
+    ~OpeningScope();
+    OpeningScope(const OpeningScope&) = delete;
+    OpeningScope& operator=(const OpeningScope&) = delete;
+
+    // False when another open was under way: the warning has been shown.
+    bool held() const { return m_workspace != nullptr; }
+
+private:
+    Workspace* m_workspace = nullptr;
+};
+
 // How the table in place gives way, decided before the file dialog. While a project holding
 // segments is loaded nothing is asked yet: the project's question follows the read
 // (confirmAfterRead) and the rows are replaced. Otherwise "Clear Table?" is asked now when the

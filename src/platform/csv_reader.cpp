@@ -1,6 +1,6 @@
 #include "platform/csv_reader.h"
 
-#include "platform/utf8_text.h"
+#include <utility>
 
 namespace tess::csv {
 
@@ -13,12 +13,16 @@ constexpr char16_t kQuote = u'"';
 
 class Parser {
 public:
-    explicit Parser(const ReadOptions& options) : m_limit(options.fieldSizeLimit) {}
+    // keepFields false: every field is checked as it is read but none is kept, and records come
+    // out empty; enough to count them.
+    Parser(const ReadOptions& options, bool keepFields) : m_limit(options.fieldSizeLimit), m_keep(keepFields) {}
 
-    // Feeds one line (with its line end, if it has one), then the end-of-line event.
-    Status feedLine(QStringView line) {
-        for (qsizetype i = 0; i < line.size(); ++i)
-            if (auto s = process(line[i], false); !s) return s;
+    // Feeds one line's text and its end (empty for a last line without one), then the
+    // end-of-line event.
+    Status feedLine(QStringView text, QStringView end) {
+        for (QStringView part : {text, end})
+            for (qsizetype i = 0; i < part.size(); ++i)
+                if (auto s = process(part[i], false); !s) return s;
         return process(QChar(), true);
     }
 
@@ -111,62 +115,89 @@ private:
 
     Status addChar(QChar c) {
         // The limit counts characters; the second half of a surrogate pair adds none.
-        if (!c.isLowSurrogate() || m_field.isEmpty() || !m_field.back().isHighSurrogate()) {
+        if (!c.isLowSurrogate() || !m_afterHighSurrogate) {
             if (m_fieldLength >= m_limit)
                 return makeError(QStringLiteral("field larger than field limit (%1)").arg(m_limit));
             ++m_fieldLength;
         }
-        m_field += c;
+        m_afterHighSurrogate = c.isHighSurrogate();
+        if (m_keep) m_field += c;
         return {};
     }
 
     void saveField() {
-        m_fields.append(std::move(m_field));
-        m_field.clear();
+        // A copy of exactly the field's size: the buffer, grown while the field was read, stays
+        // for the next field instead of going into the record with its spare room.
+        if (m_keep) m_fields.append(QString(m_field.constData(), m_field.size()));
+        m_field.resize(0);
         m_fieldLength = 0;
+        m_afterHighSurrogate = false;
     }
 
     qsizetype m_limit;
+    bool m_keep;
     State m_state = State::StartRecord;
     QString m_field;
     qsizetype m_fieldLength = 0;
+    bool m_afterHighSurrogate = false;
     QStringList m_fields;
 };
 
-// Lines with their ends; untranslated ends stay as written.
-QList<QStringView> rawLines(QStringView text) {
-    QList<QStringView> lines;
+// Calls feed(text, end) for every line, in order: `end` is the line's end as written ("\n", "\r\n"
+// or "\r"), empty for a last line without one. Nothing is copied.
+template <typename Feed>
+Status forEachLine(QStringView text, Feed feed) {
     const qsizetype n = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c != u'\n' && c != u'\r') continue;
+        const qsizetype endStart = i;
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-        lines.append(text.mid(start, i + 1 - start));
+        if (auto s = feed(text.mid(start, endStart - start), text.mid(endStart, i + 1 - endStart)); !s) return s;
         start = i + 1;
     }
-    if (start < n) lines.append(text.mid(start));
-    return lines;
+    if (start < n) return feed(text.mid(start), QStringView());
+    return {};
+}
+
+// One pass over the text; onRecord sees each record as it is completed.
+Status parse(QStringView text, const ReadOptions& options, bool keepFields,
+             const std::function<Status(QStringList&&)>& onRecord) {
+    Parser parser(options, keepFields);
+    const auto feed = [&](QStringView line, QStringView end) -> Status {
+        // With translated line ends every end reads as one "\n", inside quoted fields too.
+        if (auto s = parser.feedLine(line, options.translateNewlines && !end.isEmpty() ? QStringView(u"\n") : end); !s)
+            return s;
+        if (parser.recordComplete()) return onRecord(parser.takeRecord());
+        return {};
+    };
+    if (auto s = forEachLine(text, feed); !s) return s;
+    if (!parser.recordComplete() && parser.finishPending()) return onRecord(parser.takeRecord());
+    return {};
 }
 
 }  // namespace
 
+Status readEach(QStringView text, const ReadOptions& options, const std::function<Status(QStringList&& record)>& onRecord) {
+    if (options.recordLimit >= 0) {
+        qsizetype records = 0;
+        const Status counted = parse(text, options, false, [&](QStringList&&) -> Status {
+            if (++records <= options.recordLimit) return {};
+            return makeError(QStringLiteral("more than %1 records").arg(options.recordLimit), kTooManyRecords);
+        });
+        if (!counted) return counted;
+    }
+    return parse(text, options, true, onRecord);
+}
+
 Result<QList<QStringList>> readAll(QStringView text, const ReadOptions& options) {
     QList<QStringList> records;
-    Parser parser(options);
-    const auto feed = [&](QStringView line) -> Status {
-        if (auto s = parser.feedLine(line); !s) return s;
-        if (parser.recordComplete()) records.append(parser.takeRecord());
+    const Status read = readEach(text, options, [&](QStringList&& record) -> Status {
+        records.append(std::move(record));
         return {};
-    };
-    if (options.translateNewlines) {
-        for (const QString& line : text::splitUniversalLines(text, true))
-            if (auto s = feed(line); !s) return s.error();
-    } else {
-        for (QStringView line : rawLines(text))
-            if (auto s = feed(line); !s) return s.error();
-    }
-    if (!parser.recordComplete() && parser.finishPending()) records.append(parser.takeRecord());
+    });
+    if (!read) return read.error();
     return records;
 }
 

@@ -14,17 +14,32 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 namespace tess::csv {
 
 // The longest field accepted, in characters; longer fields make the whole read fail.
 constexpr qsizetype kDefaultFieldSizeLimit = 131072;
 
+// No cap on the number of records.
+constexpr qsizetype kNoRecordLimit = -1;
+
+// Error::code of a read refused for its number of records; every other failure carries 0.
+constexpr int kTooManyRecords = 1;
+
 struct ReadOptions {
     qsizetype fieldSizeLimit = kDefaultFieldSizeLimit;
     bool translateNewlines = true;  // false: line ends inside quoted fields are kept as written
+    // The most records accepted, empty ones included; more make the whole read fail with
+    // kTooManyRecords ("more than N records"). They are counted in a first pass that keeps no
+    // field, so a refused text costs no memory beyond itself.
+    qsizetype recordLimit = kNoRecordLimit;
 };
 
 Result<QList<QStringList>> readAll(QStringView text, const ReadOptions& options = {});
+
+// The same read, handing each record over as soon as it is complete instead of holding them all;
+// a failure returned by onRecord ends the read with that failure.
+Status readEach(QStringView text, const ReadOptions& options, const std::function<Status(QStringList&& record)>& onRecord);
 
 }  // namespace tess::csv

@@ -74,6 +74,61 @@ private Q_SLOTS:
         if (!accepted) QCOMPARE(records.errorMessage(), QStringLiteral("field larger than field limit (3)"));
     }
 
+    // Records are counted as the reader makes them: empty ones count, line ends inside quotes do
+    // not, and a last record without a line end counts.
+    void recordLimit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << "a\nb\nc\n" << true;
+        QTest::newRow("over the limit") << "a\nb\nc\nd\n" << false;
+        QTest::newRow("last record without a line end") << "a\nb\nc\nd" << false;
+        QTest::newRow("empty records count") << "a\n\n\n\n" << false;
+        QTest::newRow("a final line end adds none") << "a\n\nc\n" << true;
+        QTest::newRow("line ends inside quotes") << "\"a\nb\nc\nd\",e\nf\ng\n" << true;
+        QTest::newRow("CR LF is one end") << "a\r\nb\r\nc\r\n" << true;
+        QTest::newRow("a quote left open ends the text") << "a\nb\n\"c\nd\ne" << true;
+    }
+
+    void recordLimit() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        csv::ReadOptions options;
+        options.recordLimit = 3;
+        int handed = 0;
+        const Status read = csv::readEach(text, options, [&](QStringList&&) -> Status {
+            ++handed;
+            return {};
+        });
+        QCOMPARE(read.ok(), accepted);
+        // A refused text hands over no record at all.
+        QCOMPARE(handed, accepted ? int(csv::readAll(text)->size()) : 0);
+        if (!accepted) {
+            QCOMPARE(read.error().code, csv::kTooManyRecords);
+            QCOMPARE(read.errorMessage(), QStringLiteral("more than 3 records"));
+        }
+    }
+
+    // Whichever comes first in the text decides, as in one pass.
+    void recordLimitAndFieldLimitInTextOrder() {
+        csv::ReadOptions options;
+        options.recordLimit = 2;
+        options.fieldSizeLimit = 3;
+        QCOMPARE(csv::readAll(u"abcd\nb\nc\n", options).error().code, 0);
+        QCOMPARE(csv::readAll(u"a\nb\nc\nabcd\n", options).error().code, csv::kTooManyRecords);
+        QVERIFY(csv::readAll(u"a\nb\nc\n").ok());  // no limit unless asked
+    }
+
+    // A failure of the receiver ends the read with that failure.
+    void receiverStopsTheRead() {
+        QStringList seen;
+        const Status read = csv::readEach(u"a\nb\nc\n", {}, [&](QStringList&& record) -> Status {
+            seen << record.first();
+            return seen.size() == 2 ? Status(makeError(QStringLiteral("enough"))) : Status();
+        });
+        QCOMPARE(read.errorMessage(), QStringLiteral("enough"));
+        QCOMPARE(seen, (QStringList{"a", "b"}));
+    }
+
     void defaultLimitRefusesHugeField() {
         const QString big(csv::kDefaultFieldSizeLimit + 1, u'x');
         QVERIFY(!csv::readAll(big).ok());

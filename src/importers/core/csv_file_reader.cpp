@@ -6,26 +6,42 @@
 
 namespace tess::importers {
 
-CsvReadOutcome segmentsFromCsvRecords(const QList<QStringList>& records, bool use_header) {
-    CsvReadOutcome out;
-    qsizetype first = 0;
-    if (use_header && !records.isEmpty()) {
-        const QStringList& header = records.first();
-        if (header.size() >= 2) {
-            out.result.source_lang = header[0];
-            out.result.target_lang = header[1];
+namespace {
+
+// Takes the records one by one, so that a file's records never all wait in memory beside the
+// segments made of them.
+class SegmentCollector {
+public:
+    explicit SegmentCollector(bool use_header) : m_headerDue(use_header) {}
+
+    void add(QStringList&& record) {
+        if (m_headerDue) {
+            m_headerDue = false;
+            if (record.size() >= 2) {
+                out.result.source_lang = std::move(record[0]);
+                out.result.target_lang = std::move(record[1]);
+            }
+            return;
         }
-        first = 1;
-    }
-    for (qsizetype i = first; i < records.size(); ++i) {
-        const QStringList& record = records[i];
         if (record.isEmpty()) {
             out.formatting_issues = true;
-            continue;
+            return;
         }
-        out.result.append(record[0], record.size() > 1 ? record[1] : QString());
+        out.result.append(std::move(record[0]), record.size() > 1 ? std::move(record[1]) : QString());
     }
-    return out;
+
+    CsvReadOutcome out;
+
+private:
+    bool m_headerDue;
+};
+
+}  // namespace
+
+CsvReadOutcome segmentsFromCsvRecords(const QList<QStringList>& records, bool use_header) {
+    SegmentCollector collector(use_header);
+    for (QStringList record : records) collector.add(std::move(record));
+    return std::move(collector.out);
 }
 
 Result<CsvReadOutcome> readCsvFile(const QString& file_path, bool use_header) {
@@ -36,11 +52,19 @@ Result<CsvReadOutcome> readCsvFile(const QString& file_path, bool use_header) {
             logger().error(QStringLiteral("Failed to read CSV file: ") + text.errorMessage());
         return text.error();
     }
-    auto records = csv::readAll(*text);
-    if (!records) return importError(ImportErrorKind::Parse, records.errorMessage());
-    CsvReadOutcome out = segmentsFromCsvRecords(*records, use_header);
-    logger().info(QStringLiteral("Total segments read: %1").arg(out.result.size()));
-    return out;
+    csv::ReadOptions options;
+    options.recordLimit = kLineCap;
+    SegmentCollector collector(use_header);
+    const Status read = csv::readEach(*text, options, [&](QStringList&& record) -> Status {
+        collector.add(std::move(record));
+        return {};
+    });
+    if (!read) {
+        if (read.error().code == csv::kTooManyRecords) return tooManyLinesError(file_path);
+        return importError(ImportErrorKind::Parse, read.errorMessage());
+    }
+    logger().info(QStringLiteral("Total segments read: %1").arg(collector.out.result.size()));
+    return std::move(collector.out);
 }
 
 }  // namespace tess::importers

@@ -24,7 +24,8 @@ CsvReadOutcome segmentsFromCsvRecords(const QList<QStringList>& records, bool us
 // Reads the file as strict UTF-8 (a leading byte order mark dropped) and parses it with the
 // comma/double-quote dialect. Not UTF-8: Content error; a record the parser refuses: Parse error;
 // missing or unreadable: FileMissing or FileUnreadable, also logged as "Failed to read CSV file: "
-// with the reason.
+// with the reason; more than kLineCap records, empty ones and the header included: TooManyLines,
+// before a record is built.
 Result<CsvReadOutcome> readCsvFile(const QString& file_path, bool use_header);
 
 }  // namespace tess::importers

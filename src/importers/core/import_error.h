@@ -12,11 +12,14 @@
 //   reader reports them instead of ending the import silently.
 // - NoText: a PDF whose pages give no text at all.
 // - Database: storing the segments failed; nothing was stored.
+// - TooManyLines: a text, tab-delimited or CSV file over kLineCap; the message is the whole box.
+// - Unexpected: the reader itself failed (it threw); the message names the file.
 
 #include "platform/result.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace tess::importers {
 
@@ -29,6 +32,8 @@ enum class ImportErrorKind {
     BrokenPackage,
     NoText,
     Database,
+    TooManyLines,
+    Unexpected,
 };
 
 inline Error importError(ImportErrorKind kind, const QString& message) { return Error{message, int(kind)}; }
@@ -40,6 +45,24 @@ constexpr qint64 kTextFileSizeLimit = 128LL * 1024 * 1024;      // TXT, tab-deli
 constexpr qint64 kExchangeFileSizeLimit = 512LL * 1024 * 1024;  // TMX, XLIFF, TBX
 constexpr qint64 kDocxFileSizeLimit = 256LL * 1024 * 1024;
 constexpr qint64 kPdfFileSizeLimit = 512LL * 1024 * 1024;
+
+// Text, tab-delimited and CSV files are opened up to this many lines (records, for CSV), counted
+// before any row is built: within the size cap a file of short lines would otherwise claim
+// gigabytes on its way to the grid. Every line counts, empty ones included.
+constexpr qsizetype kLineCap = 1000000;
+
+// A TooManyLines error: "'<path>' has more than 1,000,000 lines or records; text, CSV and
+// tab-delimited files are opened up to 1,000,000."
+Error tooManyLinesError(const QString& path);
+
+// An Unexpected error: the reader of the file at `path` failed with `what` (an exception's text):
+// "<what>: '<path>'".
+Error readerFailure(const QString& path, const QString& what);
+
+// Whether the text holds more than `cap` lines as a reader splits it, counted without building a
+// line: a line ends at every character isLineEnd accepts, CR LF being one end, and text after the
+// last end is one more line (so a final line end adds none, and an empty line is a line).
+bool overLineCap(QStringView text, bool (*isLineEnd)(char16_t c), qsizetype cap = kLineCap);
 
 // The whole file, or FileMissing / FileUnreadable with the reason. Only regular files are read (a
 // folder, FIFO or device, also behind a link, is FileUnreadable), and a file above maxBytes is

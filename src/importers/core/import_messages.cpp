@@ -5,6 +5,26 @@
 
 namespace tess::importers {
 
+Reader readerFor(SourceFormat format) {
+    switch (format) {
+    case SourceFormat::Txt: return Reader::Txt;
+    case SourceFormat::Docx: return Reader::Docx;
+    case SourceFormat::Pdf: return Reader::Pdf;
+    }
+    return Reader::Txt;
+}
+
+Reader readerFor(BilingualFormat format) {
+    switch (format) {
+    case BilingualFormat::TabDelimited: return Reader::TabDelimited;
+    case BilingualFormat::Csv: return Reader::Csv;
+    case BilingualFormat::Tbx: return Reader::Tbx;
+    case BilingualFormat::Tmx: return Reader::Tmx;
+    case BilingualFormat::Xliff: return Reader::Xliff;
+    }
+    return Reader::Tmx;
+}
+
 QString unsupportedExtensionText(const QString& path) {
     return QStringLiteral("Unsupported file extension: ") + fileExtension(path);
 }
@@ -20,6 +40,7 @@ QString processingText(const QString& message) {
 
 QString failureText(Reader reader, const Error& error) {
     const ImportErrorKind kind = importErrorKind(error);
+    if (kind == ImportErrorKind::TooManyLines) return error.message;
     if (reader == Reader::Pdf) return QStringLiteral("An error occurred while converting the file: ") + error.message;
     if (kind == ImportErrorKind::Content || kind == ImportErrorKind::BrokenPackage) return processingText(error.message);
     switch (reader) {
@@ -40,6 +61,7 @@ QString failureText(Reader reader, const Error& error) {
 
 bool failureLoggedByReader(Reader reader, const Error& error) {
     const ImportErrorKind kind = importErrorKind(error);
+    if (kind == ImportErrorKind::Unexpected) return false;  // the reader never got to say it
     switch (reader) {
     case Reader::Txt:
     case Reader::Docx:

@@ -2,6 +2,7 @@
 // The texts the openers show when an import ends early, so that every failure a reader returns
 // reaches the translator in the words of the reader that failed.
 
+#include "importers/core/import_dispatch.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -9,6 +10,10 @@
 namespace tess::importers {
 
 enum class Reader { Txt, Docx, Pdf, TabDelimited, Csv, Tmx, Xliff, Tbx };
+
+// The reader that serves a format, and so whose words a failure of that format takes.
+Reader readerFor(SourceFormat format);
+Reader readerFor(BilingualFormat format);
 
 // "Unsupported file extension: " and the extension as it stands in the name (nothing after the
 // blank when the name has none).
@@ -22,6 +27,7 @@ QString unsupportedExtensionText(const QString& path);
 //   "Failed to read CSV file: ", "Failed to read TMX file: ", "Failed to read XLIFF file: ",
 //   "Failed to read TBX file: ", and for a TBX file that cannot be opened at all
 //   "An unexpected error occurred: ".
+// A file over the line cap is the exception: its message is the whole text, whatever the reader.
 QString failureText(Reader reader, const Error& error);
 
 // Whether the reader has already written the failure to the log itself (the exchange-format

@@ -45,6 +45,7 @@ Result<BilingualReadResult> readTabDelimitedFile(const QString& file_path, bool 
             logger().error(QStringLiteral("Failed to read Tab-Delimited Text file: ") + text.errorMessage());
         return text.error();
     }
+    if (overLineCap(*text, [](char16_t c) { return c == u'\n' || c == u'\r'; })) return tooManyLinesError(file_path);
     BilingualReadResult result = parseTabDelimited(*text, use_header);
     logger().info(QStringLiteral("Total segments read: %1").arg(result.size()));
     return result;

@@ -17,7 +17,8 @@ BilingualReadResult parseTabDelimited(QStringView text, bool use_header);
 
 // Reads the file as strict UTF-8 (a leading byte order mark dropped). Not UTF-8: Content error;
 // missing or unreadable: FileMissing or FileUnreadable, also logged as
-// "Failed to read Tab-Delimited Text file: " with the reason.
+// "Failed to read Tab-Delimited Text file: " with the reason; more than kLineCap lines, the header
+// line included: TooManyLines, before a line is built.
 Result<BilingualReadResult> readTabDelimitedFile(const QString& file_path, bool use_header);
 
 }  // namespace tess::importers

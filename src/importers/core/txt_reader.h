@@ -12,7 +12,8 @@ class TxtHandler {
 public:
     // Reads and splits the whole file at once. The file must be UTF-8 (a Content error names the
     // first bad byte); a leading byte order mark is dropped. A missing or unreadable file gives
-    // FileMissing or FileUnreadable.
+    // FileMissing or FileUnreadable; a file of more than kLineCap lines (as splitTxtLines counts
+    // them) gives TooManyLines before a line is built.
     static Result<TxtHandler> open(const QString& file_path);
 
     const QStringList& read_file() const { return lines; }

@@ -85,6 +85,12 @@ private Q_SLOTS:
         QTest::newRow("xliff parser") << int(Reader::Xliff) << int(ImportErrorKind::Parse) << "Failed to read XLIFF file: M";
         QTest::newRow("tbx refusal") << int(Reader::Tbx) << int(ImportErrorKind::Refused) << "Failed to read TBX file: M";
         QTest::newRow("tbx missing") << int(Reader::Tbx) << int(ImportErrorKind::FileMissing) << "An unexpected error occurred: M";
+        // A file over the line cap: the message is the whole text, whatever the reader.
+        QTest::newRow("txt over the line cap") << int(Reader::Txt) << int(ImportErrorKind::TooManyLines) << "M";
+        QTest::newRow("csv over the line cap") << int(Reader::Csv) << int(ImportErrorKind::TooManyLines) << "M";
+        // A reader that threw speaks in the words of its format.
+        QTest::newRow("txt reader threw") << int(Reader::Txt) << int(ImportErrorKind::Unexpected) << "Error processing the file: M" + tail;
+        QTest::newRow("tbx reader threw") << int(Reader::Tbx) << int(ImportErrorKind::Unexpected) << "Failed to read TBX file: M";
     }
 
     void failureTexts() {

@@ -1,0 +1,300 @@
+// Wall time and peak memory of opening large line-based files through the two openers, one child
+// process per case so that each peak (ru_maxrss) belongs to that case alone:
+// - a 16 MB CSV of 4,000,000 rows "a,b" and a 32 MiB text file of line feeds (as a document and as a
+//   tab-delimited file) are over the 1,000,000-line cap: refused within 2 s, peaking under 300 MiB;
+// - a CSV of 1,000,000 short rows is at the cap: opened, peaking under 1 GiB. Besides the whole
+//   run's peak (which takes in the statistics' recount of the new table on their own thread) the
+//   child notes the peak when the grid has been rebuilt, and a further case reads the same file
+//   with the CSV reader alone, without a window.
+// Each child builds the main window first; its peak before the open is printed too.
+//
+// A child is stopped at 6 GiB of address space or after 240 s (a file the openers do not refuse
+// can claim far more); it is then reported as stopped.
+//
+// Run from anywhere: it works in temporary folders of its own.
+//   build/bench/bench_open_caps            every case once
+//   build/bench/bench_open_caps 3          every case three times, in turn
+//   build/bench/bench_open_caps 1 0,3      only the cases numbered 0 and 3
+
+#include "app/prompts.h"
+#include "app/resources.h"
+#include "app/workspace.h"
+#include "importers/core/csv_file_reader.h"
+#include "importers/open_source_file.h"
+#include "importers/open_source_target_file.h"
+#include "mainwindow/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace tess;
+
+namespace {
+
+enum class Open { Document, Bilingual, CsvReaderAlone };
+
+struct Case {
+    const char* name;
+    const char* file;
+    Open open;
+    bool refused;  // the target: refused within 2 s under 300 MiB; else opened under 1 GiB
+};
+
+const Case kCases[] = {
+    {"CSV 4,000,000 rows \"a,b\" (16 MB)", "rows-4m.csv", Open::Bilingual, true},
+    {"TXT 32 MiB of line feeds, as a document", "feeds-32m.txt", Open::Document, true},
+    {"TXT 32 MiB of line feeds, tab-delimited", "feeds-32m.txt", Open::Bilingual, true},
+    {"CSV 1,000,000 short rows", "rows-1m.csv", Open::Bilingual, false},
+    {"CSV 1,000,000 short rows, reader alone", "rows-1m.csv", Open::CsvReaderAlone, false},
+};
+
+constexpr double kRefusedSeconds = 2.0;
+constexpr long kRefusedPeakMiB = 300;
+constexpr long kOpenedPeakMiB = 1024;
+constexpr int kRows = 1000000;
+constexpr rlim_t kChildAddressSpace = rlim_t(6) * 1024 * 1024 * 1024;
+constexpr unsigned kChildSeconds = 240;
+constexpr int kSettleMs = 3000;  // after the open: the statistics recount the new table meanwhile
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
+}
+
+// Writes `count` lines made by line(i) in small pieces: a child's ru_maxrss starts from this
+// process's own peak (it is kept across exec), so this process stays small.
+template <typename Line>
+void writeLines(const QString& path, int count, Line line) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) std::abort();
+    QByteArray piece;
+    for (int i = 0; i < count; ++i) {
+        piece += line(i);
+        if (piece.size() >= 65536 || i + 1 == count) {
+            if (f.write(piece) != piece.size()) std::abort();
+            piece.clear();
+        }
+    }
+}
+
+void makeInputs(const QString& folder) {
+    writeLines(folder + QStringLiteral("/rows-4m.csv"), 4000000, [](int) { return QByteArray("a,b\n"); });
+    writeLines(folder + QStringLiteral("/feeds-32m.txt"), 32 * 1024 * 1024, [](int) { return QByteArray("\n"); });
+    writeLines(folder + QStringLiteral("/rows-1m.csv"), kRows, [](int i) {
+        const QByteArray n = QByteArray::number(i);
+        return "row " + n + ",Zeile " + n + "\n";
+    });
+}
+
+// Clears the table, takes no header line and keeps the language codes; notes the last error box.
+class CapPrompts : public prompts::Prompts {
+public:
+    QString path;
+    QString error;
+
+    QMessageBox::StandardButton message(const prompts::Message& m) override {
+        if (m.title == QStringLiteral("Clear Table?")) return QMessageBox::Yes;
+        if (m.title == QStringLiteral("Header Option") || m.title == QStringLiteral("Question")) return QMessageBox::No;
+        if (m.icon == QMessageBox::Critical) error = m.text;
+        return m.defaultButton != QMessageBox::NoButton ? m.defaultButton : QMessageBox::Ok;
+    }
+    std::optional<QString> getText(const prompts::TextQuestion&) override { return std::nullopt; }
+    std::optional<int> getInt(const prompts::IntQuestion&) override { return std::nullopt; }
+    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion&) override { return {path, {}}; }
+    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
+    QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
+    int exec(QDialog& dialog) override { return dialog.exec(); }
+    int execProgress(QDialog& dialog) override { return dialog.exec(); }
+    void showProgress(QDialog& dialog) override { dialog.show(); }
+    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
+};
+
+void prepareWorkdir(const QString& dir) {
+    QDir::setCurrent(dir);
+    for (const char* sub : {"settings", "databases", "docs/licenses"}) QDir().mkpath(QString::fromLatin1(sub));
+    for (const char* name : {"settings/settings.json", "docs/SHORTCUTS.md", "docs/licenses/EULA.md"})
+        writeFile(QString::fromLatin1(name), name[0] == 's' ? "{\"show_license\": false}" : "# -\n");
+}
+
+long peakMiBSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// What a child prints as its last line: "<ms> <rows> <MiB before> <MiB at the grid> <error box>".
+void printResult(qint64 ms, qsizetype rows, long before, long atGrid, const QString& error) {
+    std::printf("%lld %lld %ld %ld %s\n", (long long)ms, (long long)rows, before, atGrid, error.left(160).toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int readCsvAlone(int argc, char** argv, const QString& path) {
+    QCoreApplication app(argc, argv);
+    const long before = peakMiBSoFar();
+    QElapsedTimer t;
+    t.start();
+    const auto read = importers::readCsvFile(path, false);
+    printResult(t.elapsed(), read ? read->result.size() : 0, before, -1, read ? QString() : read.errorMessage());
+    std::_Exit(0);
+}
+
+// The child: one open of one file through the opener.
+int runCase(int argc, char** argv, const Case& c, const QString& path) {
+    const rlimit space{kChildAddressSpace, kChildAddressSpace};
+    setrlimit(RLIMIT_AS, &space);
+    alarm(kChildSeconds);
+    if (c.open == Open::CsvReaderAlone) return readCsvAlone(argc, argv, path);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    prepareWorkdir(dir.path());
+    registerResources();
+    CapPrompts answers;
+    answers.path = path;
+    prompts::install(&answers);
+    auto* window = new MainWindow(qApp, QStringLiteral("English"));
+    window->show();
+    QCoreApplication::processEvents();
+    long atGrid = -1;
+    QObject::connect(window->workspace, &Workspace::table_loaded, [&atGrid] { atGrid = peakMiBSoFar(); });
+    const long before = peakMiBSoFar();
+    QElapsedTimer t;
+    t.start();
+    if (c.open == Open::Bilingual) window->open_source_target_file->open_source_target_file();
+    else window->open_source_file->open_source_file();
+    const qint64 ms = t.elapsed();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kSettleMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    printResult(ms, window->table->rowCount(), before, atGrid, answers.error);
+    // The window and its grid are left to the process's end: their teardown is not the open.
+    std::_Exit(0);
+}
+
+struct Outcome {
+    double seconds = 0;
+    long long rows = 0;
+    long beforeMiB = 0;
+    long atGridMiB = -1;
+    long peakMiB = 0;
+    std::string error;
+    std::string stopped;  // how a child that did not finish ended
+};
+
+std::string lastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Starts this program again for one case and reads its line; the peak comes from wait4.
+bool spawnCase(int index, const QString& path, Outcome& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const char* self = "/proc/self/exe";
+    const std::string indexText = std::to_string(index);
+    const QByteArray pathBytes = QFile::encodeName(path);
+    char* args[] = {const_cast<char*>(self), const_cast<char*>("--case"), const_cast<char*>(indexText.c_str()),
+                    const_cast<char*>(pathBytes.constData()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string text;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    out.peakMiB = usage.ru_maxrss / 1024;
+    if (WIFSIGNALED(status)) {
+        out.stopped = std::string("ended by signal ") + strsignal(WTERMSIG(status));
+        return true;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        out.stopped = "ended with exit code " + std::to_string(WEXITSTATUS(status));
+        return true;
+    }
+    const std::string line = lastLine(text);  // the program's own output may come first
+    long long ms = 0;
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "%lld %lld %ld %ld %n", &ms, &out.rows, &out.beforeMiB, &out.atGridMiB, &consumed) < 4)
+        return false;
+    out.seconds = double(ms) / 1000.0;
+    out.error = line.substr(size_t(consumed));
+    return true;
+}
+
+void report(const Case& c, const Outcome& o) {
+    if (!o.stopped.empty()) {
+        std::printf("%-42s %s, peak %5ld MiB  TARGET MISSED\n", c.name, o.stopped.c_str(), o.peakMiB);
+        return;
+    }
+    const bool met = c.refused ? (o.rows <= 1 && !o.error.empty() && o.seconds <= kRefusedSeconds &&
+                                  o.peakMiB < kRefusedPeakMiB)
+                               : (o.rows == kRows && o.peakMiB < kOpenedPeakMiB);
+    std::printf("%-42s %6.2f s  peak %5ld MiB (before the open %4ld MiB", c.name, o.seconds, o.peakMiB, o.beforeMiB);
+    if (o.atGridMiB >= 0) std::printf(", grid rebuilt %5ld MiB", o.atGridMiB);
+    std::printf(")  rows %7lld  %s\n", o.rows, met ? "target met" : "TARGET MISSED");
+    if (!o.error.empty()) std::printf("    box: %s\n", o.error.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int caseCount = int(sizeof kCases / sizeof kCases[0]);
+    if (argc == 4 && std::strcmp(argv[1], "--case") == 0) {
+        const int index = std::atoi(argv[2]);
+        if (index < 0 || index >= caseCount) return 2;
+        return runCase(argc, argv, kCases[index], QString::fromLocal8Bit(argv[3]));
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    QList<int> chosen;
+    for (const QByteArray& n : QByteArray(argc > 2 ? argv[2] : "").split(','))
+        if (!n.isEmpty()) chosen << n.toInt();
+    QTemporaryDir inputs;
+    if (!inputs.isValid()) return 1;
+    makeInputs(inputs.path());
+    std::printf("Targets: refused within %.0f s peaking under %ld MiB; the 1,000,000-row CSV opened under %ld MiB.\n",
+                kRefusedSeconds, kRefusedPeakMiB, kOpenedPeakMiB);
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < caseCount; ++i) {
+            if (!chosen.isEmpty() && !chosen.contains(i)) continue;
+            Outcome outcome;
+            const QString path = inputs.path() + u'/' + QString::fromLatin1(kCases[i].file);
+            if (!spawnCase(i, path, outcome)) {
+                std::printf("%-42s the child could not be run\n", kCases[i].name);
+                continue;
+            }
+            report(kCases[i], outcome);
+            std::fflush(stdout);
+        }
+    return 0;
+}
