@@ -110,8 +110,11 @@ QStringList backupsInside(const QString& folder) {
 std::optional<QString> unsafeNameProblem(const QString& name) {
     const QString problem = QStringLiteral(
         "The project name must be a single folder name: no path separators, drive prefixes, control "
-        "characters or any of < > : \" | ? *, not \".\" or \"..\", and no dot or blank at its end.");
+        "characters or any of < > : \" | ? *, not \".\" or \"..\", no dot or blank at its end, and it must not "
+        "begin with \"%1\".").arg(IMPORT_STAGING_PREFIX);
     if (name == u"." || name == u"..") return problem;
+    // The list never shows such a folder and the listing's cleanup takes it for an import's.
+    if (name.startsWith(IMPORT_STAGING_PREFIX)) return problem;
     for (const QChar c : name) {
         const ushort u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return problem;
@@ -126,6 +129,8 @@ std::optional<QString> unsafeNameProblem(const QString& name) {
 QString existingEntryFor(const QString& store, const QString& name) {
     const QStringList entries =
         QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // "Good" and "good" can both be there: the exact name is the one meant.
+    if (entries.contains(name)) return QDir(store).absoluteFilePath(name);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(store).absoluteFilePath(e);
     return {};

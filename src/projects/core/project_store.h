@@ -41,9 +41,11 @@ QStringList removeInterruptedDetailsWrites(const QString& store);
 QStringList backupsInside(const QString& folder);
 
 // A name the dialog's own checks let through can still leave the store or fail on disk: one
-// folder name only. Returns the warning to show, none when the name is safe.
+// folder name only, and none that the store keeps for an import's staging folder. Returns the
+// warning to show, none when the name is safe.
 std::optional<QString> unsafeNameProblem(const QString& name);
-// The entry directly in `store` that `name` would take, letter case ignored; empty when none.
+// The entry directly in `store` that `name` would take: the one of exactly that name, else one
+// that differs only in letter case; empty when none.
 QString existingEntryFor(const QString& store, const QString& name);
 // The warning for a name already taken directly below the store, letter case ignored.
 std::optional<QString> duplicateNameProblem(const QString& name, const QString& store);

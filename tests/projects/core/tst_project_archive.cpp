@@ -202,6 +202,7 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << "...zip" << "";
         QTest::newRow("trailing dot") << "a..zip" << "";
         QTest::newRow("reserved device name") << "CON.zip" << "";
+        QTest::newRow("staging prefix") << ".import-mine.zip" << "";
     }
     void folderNameFromTheArchiveName() {
         QFETCH(QString, file);

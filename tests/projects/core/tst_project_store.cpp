@@ -70,6 +70,26 @@ private Q_SLOTS:
         QCOMPARE(**counts, ProgressCounts{});
     }
 
+    // With "Good" and "good" both there, a name means the folder of exactly that name; another
+    // case finds one of them.
+    void exactNameComesFirst_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("found");  // any of these
+        QTest::newRow("upper") << "Good" << QStringList{"Good"};
+        QTest::newRow("lower") << "good" << QStringList{"good"};
+        QTest::newRow("other case") << "GOOD" << QStringList{"Good", "good"};
+        QTest::newRow("none") << "Bad" << QStringList{""};
+    }
+    void exactNameComesFirst() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, found);
+        test::TempWorkdir wd;
+        QDir().mkpath("user_projects/good");
+        QDir().mkpath("user_projects/Good");
+        const QString entry = existingEntryFor(storeFolder(), name);
+        QVERIFY2(found.contains(entry.isEmpty() ? QString() : QFileInfo(entry).fileName()), qPrintable(entry));
+    }
+
     void duplicateNamesAreRefusedWhateverTheCase() {
         test::TempWorkdir wd;
         QVERIFY(createProject(storeFolder(), alpha()).ok());
@@ -99,11 +119,17 @@ private Q_SLOTS:
         QTest::newRow("trailing nbsp") << QStringLiteral("abc\u00a0") << true;
         QTest::newRow("reserved") << "con" << true;
         QTest::newRow("wildcard") << "a*" << true;
+        // The store keeps these for an import's staging folder, which is never listed.
+        QTest::newRow("staging prefix") << ".import-x" << true;
+        QTest::newRow("staging folder's own shape") << ".import-a1B2c3" << true;
+        QTest::newRow("prefix without its dash") << ".importx" << false;
+        QTest::newRow("prefix inside") << "x.import-y" << false;
     }
     void unsafeNames() {
         QFETCH(QString, name);
         QFETCH(bool, refused);
         QCOMPARE(unsafeNameProblem(name).has_value(), refused);
+        if (refused) QVERIFY(unsafeNameProblem(name)->endsWith(QStringLiteral("and it must not begin with \".import-\".")));
         test::TempWorkdir wd;
         QCOMPARE(createProject(storeFolder(), alpha(name)).ok(), !refused);
         if (refused) QVERIFY(!QFileInfo::exists(wd.filePath("x")) && !QFileInfo::exists(wd.filePath("a")));
