@@ -100,6 +100,18 @@ Result<Members> listMembers(zip_t* zip, qint64 maxTotalBytes) {
     return out;
 }
 
+// File members directly in the project's root whose name ends in ".db" in any letter case (as
+// the import's own rename of the database counts them); journals and folders do not count.
+int databasesAtTheRoot(const QSet<QString>& names, const QString& top) {
+    int count = 0;
+    for (const QString& name : names) {
+        if (!name.startsWith(top)) continue;
+        const QString rest = name.mid(top.size());
+        if (!rest.contains(u'/') && rest.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) ++count;
+    }
+    return count;
+}
+
 Result<zip_t*> openArchive(const QString& zipPath) {
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code);
@@ -201,10 +213,15 @@ Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPat
         // A file at the root has no top folder of its own.
         tops.insert(m.name.contains(u'/') ? m.name.section(u'/', 0, 0) + u'/' : QString());
     }
-    if (names.contains(DETAILS_FILE)) return std::optional(ArchiveLayout{});
-    if (tops.size() == 1 && !tops.begin()->isEmpty() && names.contains(*tops.begin() + DETAILS_FILE))
-        return std::optional(ArchiveLayout{*tops.begin()});
-    return std::optional<ArchiveLayout>();
+    std::optional<ArchiveLayout> layout;
+    if (names.contains(DETAILS_FILE)) layout = ArchiveLayout{};
+    else if (tops.size() == 1 && !tops.begin()->isEmpty() && names.contains(*tops.begin() + DETAILS_FILE))
+        layout = ArchiveLayout{*tops.begin()};
+    // The list finds a project's rows in the one database named after its folder: with two,
+    // which one holds them cannot be told.
+    if (layout && databasesAtTheRoot(names, layout->top) > 1)
+        return Error{QStringLiteral("The archive holds more than one project database.")};
+    return layout;
 }
 
 std::optional<QString> importFolderName(const QString& zipPath) {

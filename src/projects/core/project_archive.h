@@ -42,8 +42,9 @@ Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder
 struct ArchiveLayout {
     QString top;
 };
-// Reads the archive's directory without writing anything. An error: not a readable ZIP, or over
-// the caps. No value: a ZIP that holds no project.
+// Reads the archive's directory without writing anything. An error: not a readable ZIP, over
+// the caps, or more than one project database (*.db) in the project's root. No value: a ZIP that
+// holds no project.
 Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPath,
                                                            qint64 maxTotalBytes = DEFAULT_UNPACK_CAP);
 
