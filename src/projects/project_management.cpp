@@ -4,6 +4,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "app/workspace.h"
+#include "projects/core/project_archive_import.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
@@ -115,8 +116,10 @@ void ProjectManagement::load_projects() {
         delete item;
     }
     m_rows.clear();
-    for (const QString& leftover : projects::removeInterruptedDetailsWrites(store))
-        logger().info(QStringLiteral("Removed the leftover of an interrupted write: ") + leftover);
+    for (const auto& note : projects::recoverInterruptedImports(store)) {
+        if (note.kept) logger().warning(note.text);
+        else logger().info(note.text);
+    }
     int counter = 0;
     const QStringList found = projects::findProjects(store);
     for (const QString& path : found) {
@@ -133,6 +136,10 @@ void ProjectManagement::load_projects() {
                         QFileInfo(path).absolutePath());
         ++counter;
     }
+    QStringList listed;
+    for (const Row& row : std::as_const(m_rows)) listed << row.directory;
+    for (const QString& leftover : projects::removeInterruptedDetailsWrites(listed))
+        logger().info(QStringLiteral("Removed the leftover of an interrupted write: ") + leftover);
     for (const QString& path : found) update_progress_on_start(QFileInfo(path).absolutePath());
 }
 

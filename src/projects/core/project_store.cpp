@@ -78,16 +78,19 @@ QStringList findProjects(const QString& store) {
     return out;
 }
 
-QStringList removeInterruptedDetailsWrites(const QString& store) {
+QStringList removeInterruptedDetailsWrites(const QStringList& projectFolders) {
     static const QRegularExpression pattern(QStringLiteral("^settings\\.json\\.[A-Za-z0-9]{6}$"));
     QStringList removed;
-    forEachEntry(store, [&](const fs::directory_entry& entry) {
+    for (const QString& folder : projectFolders) {
         std::error_code ec;
-        if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return true;
-        if (!pattern.match(fromPath(entry.path().filename())).hasMatch()) return true;
-        if (fs::remove(entry.path(), ec)) removed << fromPath(entry.path());
-        return true;
-    });
+        if (fs::is_symlink(toPath(folder), ec)) continue;
+        for (fs::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            if (it->is_symlink(e2) || !it->is_regular_file(e2)) continue;
+            if (!pattern.match(fromPath(it->path().filename())).hasMatch()) continue;
+            if (fs::remove(it->path(), e2)) removed << fromPath(it->path());
+        }
+    }
     return removed;
 }
 
