@@ -228,6 +228,11 @@ void ProjectManagement::autosave_state() {
         logger().info(QStringLiteral("Autosave skipped while the table is being loaded."));
         return;
     }
+    // An import may be closing the loaded project and putting another folder in its place.
+    if (m_importing) {
+        logger().info(QStringLiteral("Autosave skipped while a project is being imported."));
+        return;
+    }
     auto tickWarning = [this](const QString& text) {
         m_tickBoxOpen = true;
         prompts::warning(this, text);
