@@ -126,6 +126,8 @@ private:
     Status runImportStep(const std::function<Status(const std::function<void(int)>&)>& step, bool busy = false);
     // While an import runs, a button of the page only says so: true then.
     bool refuseWhileImporting();
+    // With no project loaded: asks before a load replaces translations that no project holds.
+    bool confirmTableReplacement(const QString& directory);
 
     // Writes the loaded project (the workspace's current project); null exactly when none is loaded.
     std::unique_ptr<projects::ProjectSync> m_sync;
