@@ -1,9 +1,8 @@
-// Editing, deleting, exporting and importing projects (members of ProjectManagement).
+// Editing, deleting and exporting projects (members of ProjectManagement).
 
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "projects/core/project_archive.h"
-#include "projects/core/project_archive_import.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
@@ -140,52 +139,6 @@ void ProjectManagement::export_project() {
     const QString shown = QDir::toNativeSeparators(QDir::current().relativeFilePath(*folder));
     prompts::info(this, QStringLiteral("Project exported successfully as ") + name + QStringLiteral(".zip in ") + shown +
                             QStringLiteral("."));
-}
-
-void ProjectManagement::import_project() {
-    const QString store = projects::storeFolder();
-    const auto chosen = prompts::current().getOpenFileName(
-        {this, QStringLiteral("Import Project"), store, QStringLiteral("Zip Files (*.zip)")});
-    if (chosen.path.isEmpty()) return;
-    auto fail = [this](const QString& why) {
-        logger().error(QStringLiteral("Failed to import project: ") + why);
-        prompts::critical(this, QStringLiteral("Failed to import project: ") + why);
-    };
-    const auto name = projects::importFolderName(chosen.path);
-    if (!name)
-        return fail(QStringLiteral("the file name \"%1\" gives no usable project folder name.")
-                        .arg(QFileInfo(chosen.path).fileName()));
-    // Everything that can be checked is checked before the loaded project is closed or a file written.
-    auto layout = projects::inspectProjectArchive(chosen.path);
-    if (!layout) return fail(layout.errorMessage());
-    if (!*layout) {
-        prompts::warning(this, QStringLiteral("Invalid project file."));
-        return;
-    }
-    const QString replaced = projects::existingEntryFor(store, *name);
-    const bool loaded = !replaced.isEmpty() && m_sync && projects::liesInside(m_sync->dbPath(), replaced);
-    if (!replaced.isEmpty() && !confirmReplacement(replaced, loaded)) return;
-    Status placed;
-    {
-        // The staging folder, with the replaced project in it, is gone before the list is built.
-        projects::ImportStaging staging(store);
-        if (Status s = staging.unpack(chosen.path, **layout, *name); !s) return fail(s.errorMessage());
-        if (loaded) unloadProject(true);
-        placed = staging.place(QDir(store).absoluteFilePath(*name), replaced);
-    }
-    load_projects();
-    if (!placed) return fail(placed.errorMessage());
-    prompts::info(this, QStringLiteral("Project imported successfully."));
-}
-
-bool ProjectManagement::confirmReplacement(const QString& folder, bool holdsLoadedProject) {
-    QString text = QStringLiteral("The project folder '") + folder +
-                   QStringLiteral("' already exists. Replace it with the project of the archive? Everything in it "
-                                  "will be deleted except the ZIP archives directly in it.");
-    if (holdsLoadedProject)
-        text += QStringLiteral(" It holds the loaded project, which will be closed without saving.");
-    return prompts::show({this, QMessageBox::Question, QStringLiteral("Replace Project"), text,
-                          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) == QMessageBox::Yes;
 }
 
 }  // namespace tess

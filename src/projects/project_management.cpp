@@ -4,6 +4,7 @@
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "app/workspace.h"
+#include "projects/core/project_archive_import.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
@@ -65,15 +66,21 @@ void ProjectManagement::setupUI() {
     layout->addWidget(project_management_label, 0, 0, 1, 4);
     create_project_button = new QPushButton(QStringLiteral("Create Project"));
     create_project_button->setStatusTip(QStringLiteral("Create a new project"));
-    connect(create_project_button, &QPushButton::clicked, this, guard([this] { start_create_project(); }));
+    connect(create_project_button, &QPushButton::clicked, this, guard([this] {
+                if (!refuseWhileImporting()) start_create_project();
+            }));
     layout->addWidget(create_project_button, 1, 0, 1, 4);
     export_project_button = new QPushButton(QStringLiteral("Export Project"));
     export_project_button->setStatusTip(QStringLiteral("Export an existing project"));
-    connect(export_project_button, &QPushButton::clicked, this, guard([this] { export_project(); }));
+    connect(export_project_button, &QPushButton::clicked, this, guard([this] {
+                if (!refuseWhileImporting()) export_project();
+            }));
     layout->addWidget(export_project_button, 2, 0, 1, 2);
     import_project_button = new QPushButton(QStringLiteral("Import Project"));
     import_project_button->setStatusTip(QStringLiteral("Import a new project"));
-    connect(import_project_button, &QPushButton::clicked, this, guard([this] { import_project(); }));
+    connect(import_project_button, &QPushButton::clicked, this, guard([this] {
+                if (!refuseWhileImporting()) import_project();
+            }));
     layout->addWidget(import_project_button, 2, 2, 1, 2);
 
     scroll_area = new QScrollArea;
@@ -115,8 +122,10 @@ void ProjectManagement::load_projects() {
         delete item;
     }
     m_rows.clear();
-    for (const QString& leftover : projects::removeInterruptedDetailsWrites(store))
-        logger().info(QStringLiteral("Removed the leftover of an interrupted write: ") + leftover);
+    for (const auto& note : projects::recoverInterruptedImports(store)) {
+        if (note.kept) logger().warning(note.text);
+        else logger().info(note.text);
+    }
     int counter = 0;
     const QStringList found = projects::findProjects(store);
     for (const QString& path : found) {
@@ -133,6 +142,10 @@ void ProjectManagement::load_projects() {
                         QFileInfo(path).absolutePath());
         ++counter;
     }
+    QStringList listed;
+    for (const Row& row : std::as_const(m_rows)) listed << row.directory;
+    for (const QString& leftover : projects::removeInterruptedDetailsWrites(listed))
+        logger().info(QStringLiteral("Removed the leftover of an interrupted write: ") + leftover);
     for (const QString& path : found) update_progress_on_start(QFileInfo(path).absolutePath());
 }
 
@@ -228,7 +241,9 @@ void ProjectManagement::add_action_button(QHBoxLayout* layout, const QString& te
     button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     if (!tooltip.isEmpty()) button->setToolTip(tooltip);
     if (!status_tip.isEmpty()) button->setStatusTip(status_tip);
-    connect(button, &QPushButton::clicked, this, guard([callback = std::move(callback)] { callback(); }));
+    connect(button, &QPushButton::clicked, this, guard([this, callback = std::move(callback)] {
+                if (!refuseWhileImporting()) callback();
+            }));
     layout->addWidget(button);
 }
 

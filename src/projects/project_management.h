@@ -63,7 +63,7 @@ public:
     // (shown); the program stays open.
     bool settle_before_exit();
 
-    // --- editing, deleting, archives (project_actions.cpp) ---
+    // --- editing, deleting, archives (project_actions.cpp, project_import.cpp) ---
     void edit_project(const QString& directory);
     void delete_project(const QString& directory);
     void export_project();
@@ -121,12 +121,20 @@ private:
 
     // Asks before an import replaces an existing project folder.
     bool confirmReplacement(const QString& folder, bool holdsLoadedProject);
+    // Runs one step of an import on a worker, under a progress dialog (a busy bar when the step
+    // tells no progress); its result.
+    Status runImportStep(const std::function<Status(const std::function<void(int)>&)>& step, bool busy = false);
+    // While an import runs, a button of the page only says so: true then.
+    bool refuseWhileImporting();
+    // With no project loaded: asks before a load replaces translations that no project holds.
+    bool confirmTableReplacement(const QString& directory);
 
     // Writes the loaded project (the workspace's current project); null exactly when none is loaded.
     std::unique_ptr<projects::ProjectSync> m_sync;
     projects::ProgressCache m_progress;
     QList<Row> m_rows;
     bool m_tickBoxOpen = false;
+    bool m_importing = false;  // an archive import is under way
 };
 
 // The statistics' rule for a cell with content, as progress counts it.

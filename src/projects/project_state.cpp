@@ -12,6 +12,7 @@
 #include "projects/project_management.h"
 #include "table/grid_edit.h"
 #include "table/table_mirror.h"
+#include "table/translation_table.h"
 
 #include <QFileInfo>
 #include <QTableWidget>
@@ -183,9 +184,34 @@ void ProjectManagement::adoptProject(const QString& dbPath, const projects::Proj
     workspace.set_project(dbPath, QFileInfo(folder).fileName(), folder);
 }
 
+bool ProjectManagement::confirmTableReplacement(const QString& directory) {
+    QTableWidget* table = workspace.table;
+    table::commitOpenEditor(table);  // typed text counts
+    bool translated = false;
+    for (int r = 0; r < table->rowCount() && !translated; ++r) {
+        const QTableWidgetItem* source = table->item(r, 0);
+        const QTableWidgetItem* target = table->item(r, 1);
+        if (!target || target->text().isEmpty()) continue;
+        const bool placeholder =
+            source && source->text() == PLACEHOLDER_SOURCE && target->text() == PLACEHOLDER_TARGET;
+        translated = !placeholder;
+    }
+    if (!translated) return true;
+    const int rows = table->rowCount();
+    const QString segments = rows == 1 ? QStringLiteral("1 segment") : QStringLiteral("%1 segments").arg(rows);
+    const QString text = QStringLiteral("The table holds %1 that are not saved in a project. Loading \"%2\" replaces "
+                                        "them. Continue?")
+                             .arg(segments, QFileInfo(directory).fileName());
+    return prompts::show({this, QMessageBox::Warning, QStringLiteral("Replace Table?"), text,
+                          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel}) == QMessageBox::Yes;
+}
+
 void ProjectManagement::load_project(const QString& directory) {
     const QString dbPath = projects::databasePathOf(directory);
     const auto load = workspace.beginLoad();
+    // Without a loaded project the table's translations are in no project: say so before
+    // anything is read. A loaded project's own question follows.
+    if (!m_sync && !confirmTableReplacement(directory)) return;
     if (!settleUnsavedEdits(QStringLiteral("loading a project"))) return;
     recoverJournal(dbPath);
     // A project that fails to load is never recorded as loaded; the one loaded before (if any)
@@ -226,6 +252,11 @@ void ProjectManagement::autosave_state() {
     // not the project's to store, and a box of the tick's own must not join the load's.
     if (workspace.loadUnderWay()) {
         logger().info(QStringLiteral("Autosave skipped while the table is being loaded."));
+        return;
+    }
+    // An import may be closing the loaded project and putting another folder in its place.
+    if (m_importing) {
+        logger().info(QStringLiteral("Autosave skipped while a project is being imported."));
         return;
     }
     auto tickWarning = [this](const QString& text) {

@@ -21,11 +21,6 @@ namespace tess {
 
 namespace {
 
-const QString kPlaceholderSource = QStringLiteral(
-    "This is a source segment. You can find sample source files in the `sample_files` directory.");
-const QString kPlaceholderTarget = QStringLiteral(
-    "This is a target segment. You can find sample target files in the `sample_files` directory.");
-
 std::optional<table::GridMirror::Suspension> pauseMirror(TableMirror* mirror) {
     if (!mirror) return std::nullopt;
     return mirror->suspend();
@@ -170,8 +165,8 @@ void TranslationTable::add_placeholders_to_first_row() {
     QTableWidget* table = workspace.table;
     table->setRowCount(1);
     table->setColumnCount(3);
-    auto* s = new QTableWidgetItem(kPlaceholderSource);
-    auto* t = new QTableWidgetItem(kPlaceholderTarget);
+    auto* s = new QTableWidgetItem(PLACEHOLDER_SOURCE);
+    auto* t = new QTableWidgetItem(PLACEHOLDER_TARGET);
     table->setItem(0, 0, s);
     table->setItem(0, 1, t);
     s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -18,6 +18,12 @@ namespace tess {
 
 class SearchDialog;
 
+// The two texts of the row the grid shows at start-up.
+inline const QString PLACEHOLDER_SOURCE = QStringLiteral(
+    "This is a source segment. You can find sample source files in the `sample_files` directory.");
+inline const QString PLACEHOLDER_TARGET = QStringLiteral(
+    "This is a target segment. You can find sample target files in the `sample_files` directory.");
+
 class TranslationTable : public QObject, public TableOperations {
     Q_OBJECT
 public:

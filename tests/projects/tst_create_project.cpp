@@ -29,10 +29,12 @@ private Q_SLOTS:
         QTest::newRow("client with blanks") << QStringList{"A", " Cl ient  ", "en", "de"} << QString();
         QTest::newRow("long client") << QStringList{"A", "Client name", "en", "de"}
                                      << "The client name should not exceed 10 characters.";
-        QTest::newRow("separator") << QStringList{"a\\b", "Client", "en", "de"}
-                                   << "The project name must be a single folder name: no path separators, drive "
-                                      "prefixes, control characters or any of < > : \" | ? *, not \".\" or \"..\", "
-                                      "and no dot or blank at its end.";
+        const QString unsafe = "The project name must be a single folder name: no path separators, drive prefixes, "
+                               "control characters or any of < > : \" | ? *, not \".\" or \"..\", no dot or blank at "
+                               "its end, and it must not begin with \".import-\".";
+        QTest::newRow("separator") << QStringList{"a\\b", "Client", "en", "de"} << unsafe;
+        // A folder of that name would never be listed.
+        QTest::newRow("staging prefix") << QStringList{".import-x", "Client", "en", "de"} << unsafe;
     }
     void validation() {
         QFETCH(QStringList, fields);

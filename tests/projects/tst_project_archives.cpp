@@ -8,12 +8,20 @@
 #include "support/core/interrupted_save.h"
 #include "support/core/zip_builder.h"
 #include "support/main_window_fixture.h"
+#include "support/core/file_size_limit.h"
 #include "support/project_fixtures.h"
+#include "support/project_helpers.h"
+#include "table/progress_bar_thread.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace tess;
 
@@ -51,8 +59,40 @@ void makeArchive(const QString& kind, const QString& path, const QString& scratc
         writeBytes(path, test::withDeclaredSize(zip, "big.bin", 10));
     } else if (kind == u"no details") {
         writeBytes(path, test::makeZip({{"Alpha.db", fileBytes(projects::databasePathOf(folder))}}));
+    } else if (kind == u"two databases") {
+        const QByteArray db = fileBytes(projects::databasePathOf(folder));
+        writeBytes(path, test::makeZip({{"settings.json", fileBytes(projects::detailsPathOf(folder))},
+                                        {"Alpha.db", db},
+                                        {"Copy.db", db}}));
+    } else if (kind == u"large member") {
+        writeBytes(path, test::makeZip({{"settings.json", fileBytes(projects::detailsPathOf(folder))},
+                                        {"Alpha.db", fileBytes(projects::databasePathOf(folder))},
+                                        {"big.bin", QByteArray(1 << 20, 'a')}}));
     }
 }
+
+// A small file system mounted on a folder for one scope; needs the mount namespace of our own
+// that main() sets up.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString& folder, const QByteArray& size) : m_folder(QFile::encodeName(folder)) {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + size;
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_mounted) ::umount(m_folder.constData());
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+bool g_privateMounts = false;
+
+const QString kImporting = QStringLiteral("A project is being imported. Please wait until it has finished.");
 
 }  // namespace
 
@@ -65,7 +105,10 @@ class TestProjectArchives : public QObject {
     QString store() { return projects::storeFolder(); }
 
 private Q_SLOTS:
-    void init() { f = std::make_unique<test::MainWindowFixture>(); }
+    void init() {
+        f.reset();  // a failed cleanup left the last one: it must give back its working directory first
+        f = std::make_unique<test::MainWindowFixture>();
+    }
     void cleanup() {
         QVERIFY2(f->prompts.allAnswersUsed(), "an answer was left unused");
         f.reset();
@@ -105,6 +148,12 @@ private Q_SLOTS:
                                                      << true;
         QTest::newRow("replacing the loaded project") << "outside" << "Beta.zip" << "project" << yes << ok << two << "Beta"
                                                       << false;
+        // Refused before the question, before anything is closed or written.
+        QTest::newRow("two databases") << "store" << "Alpha.zip" << "two databases" << 0
+                                       << failed + "The archive holds more than one project database." << two << ""
+                                       << true;
+        QTest::newRow("staging prefix") << "outside" << ".import-mine.zip" << "project" << 0
+                                        << failed + "the file name \".import-mine.zip\"" << two << "" << true;
     }
     void import() {
         QFETCH(QString, where);
@@ -183,6 +232,118 @@ private Q_SLOTS:
         if (imported) QCOMPARE(test::listedFolders(pm()), QStringList{"Gamma"});
     }
 
+    // "Good" and "good" side by side: the archive replaces the folder of exactly its name and
+    // leaves the other alone.
+    void importReplacesTheFolderOfTheExactName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("Good.zip") << "Good" << "good";
+        QTest::newRow("good.zip") << "good" << "Good";
+    }
+    void importReplacesTheFolderOfTheExactName() {
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        test::makeFilledProject(QStringLiteral("Good"), {"upper"});
+        // Creation refuses a name in another case; a second folder can come from elsewhere.
+        const QString moved = test::makeFilledProject(QStringLiteral("good"), {"lower"}, f->workdir.filePath("scratch2"));
+        QVERIFY(QDir().rename(moved, store() + "/good"));
+        const QString scratch = f->workdir.filePath("scratch");
+        const QString archive = f->workdir.filePath("elsewhere/" + name + ".zip");
+        QDir().mkpath(f->workdir.filePath("elsewhere"));
+        QVERIFY(projects::writeProjectArchive(test::makeFilledProject(name, {"new"}, scratch), archive).ok());
+        pm().load_projects();
+        f->prompts.calls.clear();
+        f->prompts.answerOpenFile(archive);
+        f->prompts.answerMessage(QMessageBox::Yes);
+        pm().import_project();
+        const auto messages = f->prompts.messages();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.first().text.startsWith("The project folder '" + store() + "/" + name + "' already exists."),
+                 qPrintable(messages.first().text));
+        QCOMPARE(messages.last().text, QStringLiteral("Project imported successfully."));
+        QCOMPARE(test::storedSources(store() + "/" + name), QStringList{"new"});
+        QCOMPARE(test::storedSources(store() + "/" + other), QStringList{name == u"Good" ? "lower" : "upper"});
+        QCOMPARE(test::listedFolders(pm()), (QStringList{"Good", "good"}));
+    }
+
+    // A write that fails names its cause, as a project save does, and leaves nothing behind.
+    void importThatCannotWriteNamesTheCause_data() {
+        QTest::addColumn<bool>("smallFileSystem");  // else: a file size limit
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full file system") << true << "No space left on device";
+        QTest::newRow("file size limit") << false << "File too large";
+    }
+    void importThatCannotWriteNamesTheCause() {
+        QFETCH(bool, smallFileSystem);
+        QFETCH(QString, cause);
+        if (smallFileSystem && !g_privateMounts) QSKIP("no mount namespace of our own here to mount a small file system");
+        const QString archive = f->workdir.filePath("elsewhere/Gamma.zip");
+        makeArchive("large member", archive, f->workdir.filePath("scratch"));
+        std::optional<SmallFileSystem> full;
+        if (smallFileSystem) {
+            full.emplace(store(), "256k");
+            QVERIFY(full->mounted());
+        }
+        f->prompts.answerOpenFile(archive);
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (!smallFileSystem) limit.emplace(rlim_t(256 * 1024));
+            pm().import_project();
+        }
+        QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("Failed to import project: ") + cause);
+        QCOMPARE(QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    }
+
+    // While an import runs, every button of the page only says so, and autosave waits; the
+    // import still ends as it should, under a progress dialog that reaches the whole.
+    void buttonsWaitWhileAnImportRuns() {
+        test::makeFilledProject(QStringLiteral("Alpha"), {"a"});
+        const QString beta = test::makeFilledProject(QStringLiteral("Beta"), {"b"});
+        const QString archive = f->workdir.filePath("elsewhere/Gamma.zip");
+        makeArchive("project", archive, f->workdir.filePath("scratch"));
+        pm().load_projects();
+        test::rowButton(&pm(), QStringLiteral("Beta"), QStringLiteral("Load"))->click();
+        test::rowButton(&pm(), QStringLiteral("Beta"), QStringLiteral("Autosave"))->click();
+        grid()->item(0, 1)->setText(QStringLiteral("edited"));  // for the ticks to store, once they may
+        f->prompts.calls.clear();
+        f->log.clear();
+
+        f->prompts.answerOpenFile(archive);
+        int clicks = 0, progress = -1;
+        f->prompts.answerExec([&](QDialog& dialog) {
+            QList<QPushButton*> buttons{pm().create_project_button, pm().export_project_button, pm().import_project_button};
+            for (const char* text : {"Load", "Save", "Autosave", "Close", "Edit", "Delete"})
+                buttons << test::rowButton(&pm(), QStringLiteral("Alpha"), QString::fromLatin1(text));
+            for (QPushButton* button : buttons) {
+                button->click();
+                ++clicks;
+            }
+            pm().autosave_state();
+            const int result = dialog.exec();  // until the unpacking has ended
+            progress = static_cast<ProgressBarThread&>(dialog).progress_bar->value();
+            return result;
+        });
+        pm().import_project_button->click();
+
+        QCOMPARE(clicks, 9);
+        QCOMPARE(progress, 100);
+        QStringList texts;
+        for (const auto& m : f->prompts.messages()) texts << m.text;
+        QCOMPARE(texts, QStringList(9, kImporting) << QStringLiteral("Project imported successfully."));
+        QCOMPARE(f->prompts.count(test::FakePrompts::Kind::OpenFile), 1);
+        QCOMPARE(f->prompts.count(test::FakePrompts::Kind::Text), 0);
+        QCOMPARE(f->prompts.count(test::FakePrompts::Kind::Exec), 2);  // the progress dialogs alone
+        QVERIFY(f->log.containsPrefix(LogLevel::Info, QStringLiteral("Autosave skipped while a project is being imported.")));
+        QCOMPARE(test::storedProjectRows(beta).value(0).second, QStringLiteral("b t"));  // no tick wrote
+        QCOMPARE(test::listedFolders(pm()), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(pm().current_project_db_path(), projects::databasePathOf(beta));
+        // Once it has ended, the page works again.
+        QTRY_COMPARE_WITH_TIMEOUT(test::storedProjectRows(beta).value(0).second, QStringLiteral("edited"), 5000);
+        f->prompts.answerMessage(QMessageBox::No);
+        test::rowButton(&pm(), QStringLiteral("Alpha"), QStringLiteral("Delete"))->click();
+        QVERIFY(f->prompts.lastMessage().text.startsWith(QStringLiteral("Are you sure you want to delete")));
+    }
+
     // Export archives the last save, not a save that was killed half-way.
     void exportRecoversAnInterruptedSave() {
         const QString alpha = test::makeFilledProject(QStringLiteral("Alpha"), {"old 1", "old 2"});
@@ -225,5 +386,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProjectArchives)
+int main(int argc, char** argv) {
+    // Before any thread starts: a mount namespace of our own, in which a test may mount a small
+    // file system that nobody else sees.
+    g_privateMounts = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestProjectArchives test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_project_archives.moc"

@@ -6,8 +6,11 @@
 #include "support/core/interrupted_save.h"
 #include "support/main_window_fixture.h"
 #include "support/project_fixtures.h"
+#include "support/project_helpers.h"
 
+#include <QDir>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -21,7 +24,10 @@ class TestProjectListing : public QObject {
     ProjectManagement& pm() { return *f->window().pm; }
 
 private Q_SLOTS:
-    void init() { f = std::make_unique<test::MainWindowFixture>(); }
+    void init() {
+        f.reset();  // a failed cleanup left the last one: it must give back its working directory first
+        f = std::make_unique<test::MainWindowFixture>();
+    }
     void cleanup() {
         QVERIFY2(f->prompts.allAnswersUsed(), "an answer was left unused");
         f.reset();
@@ -82,14 +88,45 @@ private Q_SLOTS:
         for (const QProgressBar* bar : bars) QCOMPARE(bar->value(), 100);
     }
 
+    // Only beside the details of a listed project is such a file ours; files of that shape in
+    // other folders of the store are the user's.
     void leftoversOfAnInterruptedDetailsWriteGo() {
         test::makeFilledProject(QStringLiteral("Alpha"), {});
         f->workdir.writeFile("user_projects/Alpha/settings.json.Ab12Cd", "{\"Proj");
         f->workdir.writeFile("user_projects/Alpha/settings.json.bak", "{}");
+        f->workdir.writeFile("user_projects/Alpha/docs/settings.json.orig01", "{}");
+        f->workdir.writeFile("user_projects/Notes/settings.json.backup", "{}");
         pm().load_projects();
         QVERIFY(!QFileInfo::exists("user_projects/Alpha/settings.json.Ab12Cd"));
         QVERIFY(QFileInfo::exists("user_projects/Alpha/settings.json.bak"));
+        QVERIFY(QFileInfo::exists("user_projects/Alpha/docs/settings.json.orig01"));
+        QVERIFY(QFileInfo::exists("user_projects/Notes/settings.json.backup"));
         QCOMPARE(test::listedFolders(pm()), QStringList{"Alpha"});
+    }
+
+    // An import killed between its two renames left Alpha in its staging folder: the next
+    // listing puts it back, with everything in it, and the staging folder goes.
+    void importKilledBetweenItsRenamesIsUndone() {
+        const QString alpha = test::makeFilledProject(QStringLiteral("Alpha"), {"a", "b"});
+        f->workdir.writeFile("user_projects/Alpha/Alpha.zip", "backup");
+        const QString staging = projects::storeFolder() + QStringLiteral("/.import-Ab12Cd");
+        f->workdir.writeFile("user_projects/.import-Ab12Cd/project/Alpha/settings.json", "{\"Proj");  // half unpacked
+        QVERIFY(QDir().rename(alpha, staging + "/replaced"));
+        pm().load_projects();
+        QCOMPARE(test::listedFolders(pm()), QStringList{"Alpha"});
+        QVERIFY(!QFileInfo::exists(staging));
+        QCOMPARE(test::storedSources(alpha), (QStringList{"a", "b"}));
+        QCOMPARE(f->workdir.readFile("user_projects/Alpha/Alpha.zip"), QByteArray("backup"));
+        QVERIFY(f->log.containsPrefix(LogLevel::Info, QStringLiteral("Restored the project folder '") + alpha));
+        f->prompts.calls.clear();
+        test::rowButton(&pm(), QStringLiteral("Alpha"), QStringLiteral("Load"))->click();
+        QCOMPARE(pm().current_project_db_path(), projects::databasePathOf(alpha));
+
+        // One that cannot be settled stays as it is, and the log says why.
+        f->workdir.writeFile("user_projects/.import-Zz99Yy/replaced/notes.txt", "mine");
+        pm().load_projects();
+        QCOMPARE(f->workdir.readFile("user_projects/.import-Zz99Yy/replaced/notes.txt"), QByteArray("mine"));
+        QVERIFY(f->log.containsPrefix(LogLevel::Warning, QStringLiteral("Kept the folder of an interrupted import '")));
     }
 };
 

@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -70,6 +69,7 @@ class TestProjectManagement : public QObject {
 
 private Q_SLOTS:
     void init() {
+        f.reset();  // a failed cleanup left the last one: it must give back its working directory first
         f = std::make_unique<test::MainWindowFixture>();
         HeaderConfig::reset();
     }
@@ -212,6 +212,7 @@ private Q_SLOTS:
         } else {
             test::seedTable(w(), shown);
             pm()->load_projects();
+            f->prompts.answerMessage(QMessageBox::Yes);  // "Replace Table?": the grid's row is in no project
         }
         f->prompts.calls.clear();
         f->prompts.beforeMessage = [this](const prompts::Message&) { pm()->autosave_state(); };
@@ -220,7 +221,7 @@ private Q_SLOTS:
 
         QCOMPARE(f->prompts.lastMessage().title, QStringLiteral("Error"));
         QVERIFY(f->prompts.lastMessage().text.startsWith(QStringLiteral("Error loading state: ")));
-        QCOMPARE(f->prompts.messages().size(), previous ? 2 : 1);  // no box of a tick
+        QCOMPARE(f->prompts.messages().size(), 2);  // the question and the error; no box of a tick
         QCOMPARE(pm()->current_project_db_path(), previous ? projects::databasePathOf(a) : QString());
         QCOMPARE(pm()->autosave_active(), previous);
         QCOMPARE(test::gridRows(w()), shown);
@@ -487,15 +488,7 @@ private Q_SLOTS:
         QFETCH(bool, byExit);
         const QString folder = makeProject(QStringLiteral("A"), {{"one", "eins"}});
         loadFirst(folder);
-        w().show_translation_page();
-        w().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w()));
-        QTableWidgetItem* cell = w().table->item(0, 1);
-        w().table->setCurrentItem(cell);
-        w().table->editItem(cell);
-        auto* editor = qobject_cast<QTextEdit*>(w().table->indexWidget(w().table->model()->index(0, 1)));
-        QVERIFY(editor);
-        editor->setPlainText(QStringLiteral("getippt"));
+        QVERIFY(test::typeIntoOpenEditor(w(), 0, 1, QStringLiteral("getippt")));
         f->prompts.calls.clear();
         if (byExit) {
             f->prompts.answerMessage(QMessageBox::Save);  // "Unsaved Changes"

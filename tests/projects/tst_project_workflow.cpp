@@ -89,7 +89,10 @@ class TestProjectWorkflow : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { f = std::make_unique<test::MainWindowFixture>(); }
+    void init() {
+        f.reset();  // a failed cleanup left the last one: it must give back its working directory first
+        f = std::make_unique<test::MainWindowFixture>();
+    }
     void cleanup() {
         QVERIFY2(prompts().allAnswersUsed(), "an answer was left unused");
         QCOMPARE(test::mirrorMismatch(w()), QString());
@@ -168,6 +171,76 @@ private Q_SLOTS:
         const Rows edited{{"one", "eins"}, {"two", ""}};
         QTRY_COMPARE_WITH_TIMEOUT(storedProjectRows(alpha), edited, 5000);
         QCOMPARE(storedProjectRows(beta), (Rows{{"beta", "row"}}));
+    }
+
+    void loadOverTranslationsInNoProject_data() {
+        QTest::addColumn<QString>("table");   // what the grid holds before Load
+        QTest::addColumn<QString>("answer");  // to "Replace Table?"; empty: not asked
+        QTest::newRow("start-up row") << "placeholder" << "";
+        QTest::newRow("start-up row edited, Cancel") << "placeholder edited" << "1 segment|Cancel";
+        QTest::newRow("document without translations") << "document" << "";
+        QTest::newRow("translated document, Cancel") << "translated" << "3 segments|Cancel";
+        QTest::newRow("translated document, Yes") << "translated" << "3 segments|Yes";
+        QTest::newRow("translation still in its editor, Cancel") << "typing" << "3 segments|Cancel";
+    }
+
+    // With no project loaded, translations in the table belong to no project: Load asks before
+    // it reads anything, and Cancel (or closing the box) keeps them.
+    void loadOverTranslationsInNoProject() {
+        QFETCH(QString, table);
+        QFETCH(QString, answer);
+        const QString alpha = createProject(QStringLiteral("Alpha"));
+        if (table == u"placeholder edited") {
+            w().table->item(0, 1)->setText(QStringLiteral("Das ist ein Zielsegment."));
+        } else if (table != u"placeholder") {
+            f->workdir.writeFile("doc.txt", "one\ntwo\nthree\n");
+            openDocument(f->workdir.filePath("doc.txt"), QMessageBox::Yes);  // "Clear Table?": the start-up row
+            QCOMPARE(w().table->rowCount(), 3);
+        }
+        if (table == u"translated") w().table->item(1, 1)->setText(QStringLiteral("zwei"));
+        if (table == u"typing") QVERIFY(test::typeIntoOpenEditor(w(), 2, 1, QStringLiteral("drei")));
+        const Rows before = test::gridRows(w());
+        const QString segments = answer.section(u'|', 0, 0);
+        const bool yes = answer.isEmpty() || answer.endsWith(u"Yes");
+        prompts().calls.clear();
+        if (!answer.isEmpty()) prompts().answerMessage(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+        click(QStringLiteral("Alpha"), QStringLiteral("Load"));
+        w().hide();
+
+        const auto messages = prompts().messages();
+        QCOMPARE(messages.isEmpty() ? QString() : messages.first().title,
+                 answer.isEmpty() ? QStringLiteral("Info") : QStringLiteral("Replace Table?"));
+        if (!answer.isEmpty()) {
+            const auto& question = messages.first();
+            QCOMPARE(question.text, QStringLiteral("The table holds %1 that are not saved in a project. Loading \"Alpha\" "
+                                                   "replaces them. Continue?").arg(segments));
+            QCOMPARE(question.icon, QMessageBox::Warning);
+            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+            QCOMPARE(question.defaultButton, QMessageBox::Cancel);
+        }
+        if (!yes) {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(pm()->current_project_db_path(), QString());
+            if (table == u"typing") QCOMPARE(w().table->item(2, 1)->text(), QStringLiteral("drei"));  // kept, and counted
+            else QCOMPARE(test::gridRows(w()), before);
+            QCOMPARE(test::storedRows(), test::gridRows(w()));
+            return;
+        }
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(alpha));
+        QCOMPARE(w().table->rowCount(), 0);  // the new project's empty table
+        QCOMPARE(prompts().lastMessage().text.left(15), QStringLiteral("Project loaded."));
+    }
+
+    // A project name the store keeps for an import's staging folder is refused, by the dialog and
+    // by an archive's file name alike.
+    void stagingNamesAreRefused() {
+        createProject(QStringLiteral(".import-x"));
+        QVERIFY(prompts().lastMessage().text.endsWith(QStringLiteral("and it must not begin with \".import-\".")));
+        f->workdir.writeFile("elsewhere/.import-mine.zip", "PK");
+        prompts().answerOpenFile(f->workdir.filePath("elsewhere/.import-mine.zip"));
+        pm()->import_project_button->click();
+        QVERIFY(prompts().lastMessage().text.startsWith(QStringLiteral("Failed to import project: the file name")));
+        QVERIFY(!QFileInfo::exists(projects::storeFolder()) || QDir(projects::storeFolder()).isEmpty());
     }
 
     void autosaveOnly() {

@@ -1,5 +1,6 @@
 #include "support/project_helpers.h"
 
+#include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
@@ -7,6 +8,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
 
 namespace tess::test {
 
@@ -38,6 +42,19 @@ QPushButton* rowButton(ProjectManagement* pm, int row, const QString& text) {
 QPushButton* rowButton(ProjectManagement* pm, const QString& name, const QString& text) {
     const int row = rowOf(pm, name);
     return row < 0 ? nullptr : rowButton(pm, row, text);
+}
+
+bool typeIntoOpenEditor(MainWindow& w, int row, int column, const QString& text) {
+    w.show_translation_page();
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return false;
+    QTableWidgetItem* cell = w.table->item(row, column);
+    w.table->setCurrentItem(cell);
+    w.table->editItem(cell);
+    auto* editor = qobject_cast<QTextEdit*>(w.table->indexWidget(w.table->model()->index(row, column)));
+    if (!editor) return false;
+    editor->setPlainText(text);
+    return true;
 }
 
 }  // namespace tess::test

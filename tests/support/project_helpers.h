@@ -10,6 +10,7 @@
 class QPushButton;
 
 namespace tess {
+class MainWindow;
 class ProjectManagement;
 }
 
@@ -25,5 +26,10 @@ int rowOf(ProjectManagement* pm, const QString& name);
 // has none.
 QPushButton* rowButton(ProjectManagement* pm, int row, const QString& text);
 QPushButton* rowButton(ProjectManagement* pm, const QString& name, const QString& text);
+
+// Shows the window on the translation page and types `text` into the cell's editor, which stays
+// open: nothing is committed, as when the translator has not pressed Enter. False when the window
+// was not shown or no editor opened.
+bool typeIntoOpenEditor(MainWindow& w, int row, int column, const QString& text);
 
 }  // namespace tess::test

@@ -7,10 +7,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace tess::projects {
@@ -42,14 +45,23 @@ bool isSymlinkMember(zip_t* zip, zip_uint64_t index) {
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+// The reason the system gave for the failure that just happened, or `fallback` without one.
+QString systemReason(int savedErrno, const QString& fallback) {
+    return savedErrno != 0 ? qt_error_string(savedErrno) : fallback;
+}
+
 // Writes one member, cut off at its declared size: a member that yields more than it declares
-// (or less: a damaged one) is refused.
-Status extractFile(zip_t* zip, zip_uint64_t index, const QString& name, qint64 declared, const QString& target) {
+// (or less: a damaged one) is refused. Plain writes, no sync: the unpack folder is private until
+// the caller has synced it and moved it into place. A link in place of the file is not followed
+// (no value: the member is passed over).
+Result<bool> extractFile(zip_t* zip, zip_uint64_t index, const QString& name, qint64 declared, const QByteArray& target) {
     zip_file_t* in = zip_fopen_index(zip, index, 0);
     if (!in) return Error{zipError(zip)};
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(in, zip_fclose);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return Error{out.errorString()};
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ELOOP) return false;
+    if (fd < 0) return Error{systemReason(errno, QStringLiteral("Cannot write '%1'.").arg(name))};
+    auto fdCloser = qScopeGuard([fd] { ::close(fd); });
     char buffer[65536];
     qint64 left = declared;
     for (;;) {
@@ -59,12 +71,72 @@ Status extractFile(zip_t* zip, zip_uint64_t index, const QString& name, qint64 d
         if (n == 0) break;
         if (n > left) return Error{QStringLiteral("The member '%1' holds more data than it declares.").arg(name)};
         left -= n;
-        if (out.write(buffer, n) != n) return Error{out.errorString()};
+        for (zip_int64_t done = 0; done < n;) {
+            errno = 0;
+            const ssize_t w = ::write(fd, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            // A short write of nothing is a full device that gave no reason.
+            if (w <= 0) return Error{systemReason(w == 0 ? ENOSPC : errno, QStringLiteral("Cannot write '%1'.").arg(name))};
+            done += w;
+        }
     }
     if (left != 0) return Error{QStringLiteral("The member '%1' holds less data than it declares.").arg(name)};
-    if (!out.commit()) return Error{out.errorString()};
-    return {};
+    fdCloser.dismiss();
+    if (::close(fd) != 0) return Error{systemReason(errno, QStringLiteral("Cannot write '%1'.").arg(name))};
+    return true;
 }
+
+// The folders below the unpack folder, each checked once when a member first needs it, so a
+// member costs no system call per path component: the names are checked lexically, and a
+// folder met on disk is either made here or found to be a real folder (a link there carries
+// no member out of the unpack folder).
+class UnpackTarget {
+public:
+    explicit UnpackTarget(QString folder) : m_folder(std::move(folder)) {}
+
+    // The member's path on disk; no value when a link stands in its way (the member is passed
+    // over). Creates the unpack folder and the member's parent folders.
+    Result<std::optional<QByteArray>> prepare(const QString& name, bool isDir) {
+        QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
+        parts.removeAll(QStringLiteral("."));
+        if (parts.isEmpty()) return std::optional<QByteArray>();
+        if (!m_made) {
+            if (!QDir().mkpath(m_folder)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(m_folder)};
+            m_made = true;
+        }
+        QString relative;
+        const qsizetype folders = isDir ? parts.size() : parts.size() - 1;
+        for (qsizetype i = 0; i < folders; ++i) {
+            if (i) relative += u'/';
+            relative += parts[i];
+            if (m_checked.contains(relative)) continue;
+            auto ready = ensureFolder(relative);
+            if (!ready) return ready.error();
+            if (!*ready) return std::optional<QByteArray>();
+            m_checked.insert(relative);
+        }
+        return std::optional(QFile::encodeName(m_folder + u'/' + parts.join(u'/')));
+    }
+
+private:
+    // True: a real folder now; false: a link or something else that is no folder stands there.
+    Result<bool> ensureFolder(const QString& relative) {
+        const QString path = m_folder + u'/' + relative;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return true;
+            if (S_ISLNK(st.st_mode)) return false;
+            return Error{QStringLiteral("Cannot create the folder '%1'.").arg(path)};
+        }
+        if (errno == ENOENT && ::mkdir(native.constData(), 0777) == 0) return true;
+        return Error{QStringLiteral("Cannot create the folder '%1': %2").arg(path, qt_error_string(errno))};
+    }
+
+    QString m_folder;
+    bool m_made = false;
+    QSet<QString> m_checked;
+};
 
 struct Member {
     zip_uint64_t index;
@@ -98,6 +170,18 @@ Result<Members> listMembers(zip_t* zip, qint64 maxTotalBytes) {
         out.accepted.append({zip_uint64_t(i), name, qint64(st.size)});
     }
     return out;
+}
+
+// File members directly in the project's root whose name ends in ".db" in any letter case (as
+// the import's own rename of the database counts them); journals and folders do not count.
+int databasesAtTheRoot(const QSet<QString>& names, const QString& top) {
+    int count = 0;
+    for (const QString& name : names) {
+        if (!name.startsWith(top)) continue;
+        const QString rest = name.mid(top.size());
+        if (!rest.contains(u'/') && rest.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) ++count;
+    }
+    return count;
 }
 
 Result<zip_t*> openArchive(const QString& zipPath) {
@@ -156,7 +240,8 @@ Status writeProjectArchive(const QString& folder, const QString& archivePath) {
     return {};
 }
 
-Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder, qint64 maxTotalBytes) {
+Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder, qint64 maxTotalBytes,
+                                   const UnpackProgress& progress) {
     auto opened = openArchive(zipPath);
     if (!opened) return opened.error();
     ZipCloser closer{*opened};
@@ -164,27 +249,21 @@ Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder
     if (!members) return members.error();
     UnpackReport report;
     report.skipped = members->skipped;
+    UnpackTarget target(folder);
+    const qsizetype total = members->accepted.size();
+    qsizetype done = 0;
     for (const Member& m : std::as_const(members->accepted)) {
         const bool isDir = m.name.endsWith(u'/');
-        const QString target = QDir(folder).absoluteFilePath(isDir ? m.name.chopped(1) : m.name);
-        if (!QDir().mkpath(folder)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(folder)};
-        // Resolved on disk: a link already in the folder must not carry a member outside it.
-        if (!liesInside(target, folder)) {
-            report.skipped << m.name;
-            continue;
+        auto path = target.prepare(m.name, isDir);
+        if (!path) return path.error();
+        bool written = path->has_value();
+        if (written && !isDir) {
+            auto extracted = extractFile(*opened, m.index, m.name, m.size, **path);
+            if (!extracted) return extracted.error();
+            written = *extracted;
         }
-        if (isDir) {
-            if (!QDir().mkpath(target)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(target)};
-        } else {
-            const QString parent = QFileInfo(target).absolutePath();
-            if (!QDir().mkpath(parent)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(parent)};
-            if (!liesInside(target, folder)) {
-                report.skipped << m.name;
-                continue;
-            }
-            if (auto s = extractFile(*opened, m.index, m.name, m.size, target); !s) return s.error();
-        }
-        report.written << m.name;
+        (written ? report.written : report.skipped) << m.name;
+        if (progress) progress(++done, total);
     }
     return report;
 }
@@ -201,10 +280,15 @@ Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPat
         // A file at the root has no top folder of its own.
         tops.insert(m.name.contains(u'/') ? m.name.section(u'/', 0, 0) + u'/' : QString());
     }
-    if (names.contains(DETAILS_FILE)) return std::optional(ArchiveLayout{});
-    if (tops.size() == 1 && !tops.begin()->isEmpty() && names.contains(*tops.begin() + DETAILS_FILE))
-        return std::optional(ArchiveLayout{*tops.begin()});
-    return std::optional<ArchiveLayout>();
+    std::optional<ArchiveLayout> layout;
+    if (names.contains(DETAILS_FILE)) layout = ArchiveLayout{};
+    else if (tops.size() == 1 && !tops.begin()->isEmpty() && names.contains(*tops.begin() + DETAILS_FILE))
+        layout = ArchiveLayout{*tops.begin()};
+    // The list finds a project's rows in the one database named after its folder: with two,
+    // which one holds them cannot be told.
+    if (layout && databasesAtTheRoot(names, layout->top) > 1)
+        return Error{QStringLiteral("The archive holds more than one project database.")};
+    return layout;
 }
 
 std::optional<QString> importFolderName(const QString& zipPath) {

@@ -4,7 +4,7 @@
 //
 // Unpacking never writes outside its folder: members whose name starts with "/" or "\", holds a
 // backslash, "..", or a drive colon are passed over, as are symbolic-link members and members
-// whose resolved target would lie outside the folder. Sizes come from the archive and are not
+// that a link already in the folder would carry outside it. Sizes come from the archive and are not
 // trusted: an archive whose accepted members declare more than the size cap, or more members
 // than the count cap, is refused before anything is written, and every member is cut off at its
 // declared size: one that yields more refuses the archive.
@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tess::projects {
@@ -32,18 +33,23 @@ struct UnpackReport {
     QStringList skipped;  // member names passed over
 };
 
+// Members handled so far and all the members to handle, after each member.
+using UnpackProgress = std::function<void(qsizetype done, qsizetype total)>;
+
 // The folder is created when the first member needs it. On an error, members already written
-// stay: callers unpack into a folder of their own and drop it.
+// stay: callers unpack into a folder of their own and drop it. Nothing is synced: a caller that
+// needs the files durable syncs once when all are written.
 Result<UnpackReport> unpackArchive(const QString& zipPath, const QString& folder,
-                                   qint64 maxTotalBytes = DEFAULT_UNPACK_CAP);
+                                   qint64 maxTotalBytes = DEFAULT_UNPACK_CAP, const UnpackProgress& progress = {});
 
 // Where a project archive keeps its project: settings.json at the root (top empty) or inside
 // one folder that holds every member (top = that folder's name and "/").
 struct ArchiveLayout {
     QString top;
 };
-// Reads the archive's directory without writing anything. An error: not a readable ZIP, or over
-// the caps. No value: a ZIP that holds no project.
+// Reads the archive's directory without writing anything. An error: not a readable ZIP, over
+// the caps, or more than one project database (*.db) in the project's root. No value: a ZIP that
+// holds no project.
 Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPath,
                                                            qint64 maxTotalBytes = DEFAULT_UNPACK_CAP);
 

@@ -78,16 +78,19 @@ QStringList findProjects(const QString& store) {
     return out;
 }
 
-QStringList removeInterruptedDetailsWrites(const QString& store) {
+QStringList removeInterruptedDetailsWrites(const QStringList& projectFolders) {
     static const QRegularExpression pattern(QStringLiteral("^settings\\.json\\.[A-Za-z0-9]{6}$"));
     QStringList removed;
-    forEachEntry(store, [&](const fs::directory_entry& entry) {
+    for (const QString& folder : projectFolders) {
         std::error_code ec;
-        if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return true;
-        if (!pattern.match(fromPath(entry.path().filename())).hasMatch()) return true;
-        if (fs::remove(entry.path(), ec)) removed << fromPath(entry.path());
-        return true;
-    });
+        if (fs::is_symlink(toPath(folder), ec)) continue;
+        for (fs::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            if (it->is_symlink(e2) || !it->is_regular_file(e2)) continue;
+            if (!pattern.match(fromPath(it->path().filename())).hasMatch()) continue;
+            if (fs::remove(it->path(), e2)) removed << fromPath(it->path());
+        }
+    }
     return removed;
 }
 
@@ -110,8 +113,11 @@ QStringList backupsInside(const QString& folder) {
 std::optional<QString> unsafeNameProblem(const QString& name) {
     const QString problem = QStringLiteral(
         "The project name must be a single folder name: no path separators, drive prefixes, control "
-        "characters or any of < > : \" | ? *, not \".\" or \"..\", and no dot or blank at its end.");
+        "characters or any of < > : \" | ? *, not \".\" or \"..\", no dot or blank at its end, and it must not "
+        "begin with \"%1\".").arg(IMPORT_STAGING_PREFIX);
     if (name == u"." || name == u"..") return problem;
+    // The list never shows such a folder and the listing's cleanup takes it for an import's.
+    if (name.startsWith(IMPORT_STAGING_PREFIX)) return problem;
     for (const QChar c : name) {
         const ushort u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return problem;
@@ -126,6 +132,8 @@ std::optional<QString> unsafeNameProblem(const QString& name) {
 QString existingEntryFor(const QString& store, const QString& name) {
     const QStringList entries =
         QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // "Good" and "good" can both be there: the exact name is the one meant.
+    if (entries.contains(name)) return QDir(store).absoluteFilePath(name);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(store).absoluteFilePath(e);
     return {};

@@ -32,18 +32,21 @@ QString folderOfDatabase(const QString& dbPath);       // the database's parent 
 QStringList findProjects(const QString& store);
 
 // Removes the temporary files that an interrupted details write leaves beside settings.json
-// ("settings.json." and six letters or digits) in every folder below the store, links not
-// followed. Returns the paths removed.
-QStringList removeInterruptedDetailsWrites(const QString& store);
+// ("settings.json." and six letters or digits) directly in each of these project folders, and
+// nowhere else: a file of that name elsewhere is not ours. Links are not followed. Returns the
+// paths removed.
+QStringList removeInterruptedDetailsWrites(const QStringList& projectFolders);
 
 // What deleting `folder` takes with it that someone may want back: the ZIP archives and the
 // project folders below it, as paths relative to `folder`, sorted.
 QStringList backupsInside(const QString& folder);
 
 // A name the dialog's own checks let through can still leave the store or fail on disk: one
-// folder name only. Returns the warning to show, none when the name is safe.
+// folder name only, and none that the store keeps for an import's staging folder. Returns the
+// warning to show, none when the name is safe.
 std::optional<QString> unsafeNameProblem(const QString& name);
-// The entry directly in `store` that `name` would take, letter case ignored; empty when none.
+// The entry directly in `store` that `name` would take: the one of exactly that name, else one
+// that differs only in letter case; empty when none.
 QString existingEntryFor(const QString& store, const QString& name);
 // The warning for a name already taken directly below the store, letter case ignored.
 std::optional<QString> duplicateNameProblem(const QString& name, const QString& store);

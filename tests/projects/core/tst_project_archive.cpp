@@ -163,7 +163,7 @@ private Q_SLOTS:
 
     void layoutOfAProjectArchive_data() {
         QTest::addColumn<QStringList>("members");
-        QTest::addColumn<QString>("top");  // "-": no project
+        QTest::addColumn<QString>("top");  // "-": no project; "two": refused for two databases
         QTest::newRow("at the root") << QStringList{"settings.json", "A.db", "sub/x"} << "";
         QTest::newRow("single top folder") << QStringList{"A/", "A/settings.json", "A/A.db"} << "A/";
         QTest::newRow("top folder without details") << QStringList{"A/A.db", "A/sub/settings.json"} << "-";
@@ -172,6 +172,10 @@ private Q_SLOTS:
         QTest::newRow("details as a folder") << QStringList{"settings.json/"} << "-";
         QTest::newRow("details passed over") << QStringList{"../settings.json"} << "-";
         QTest::newRow("no members") << QStringList{} << "-";
+        QTest::newRow("a journal beside the database") << QStringList{"settings.json", "A.db", "A.db-journal"} << "";
+        QTest::newRow("a database further down") << QStringList{"settings.json", "A.db", "old/B.db"} << "";
+        QTest::newRow("two databases") << QStringList{"settings.json", "A.db", "B.DB"} << "two";
+        QTest::newRow("two databases in the top folder") << QStringList{"A/settings.json", "A/A.db", "A/B.db"} << "two";
     }
     void layoutOfAProjectArchive() {
         QFETCH(QStringList, members);
@@ -184,10 +188,14 @@ private Q_SLOTS:
         wd.writeFile("p.zip", entries.isEmpty() ? empty : test::makeZip(entries));
         const QStringList before = QDir(wd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         auto layout = inspectProjectArchive(wd.filePath("p.zip"));
+        QCOMPARE(QDir(wd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+        if (top == u"two") {
+            QCOMPARE(layout.errorMessage(), QStringLiteral("The archive holds more than one project database."));
+            return;
+        }
         QVERIFY2(layout.ok(), qPrintable(layout.errorMessage()));
         QCOMPARE(layout->has_value(), top != u"-");
         if (top != u"-") QCOMPARE((*layout)->top, top);
-        QCOMPARE(QDir(wd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
     }
 
     void folderNameFromTheArchiveName_data() {
@@ -202,6 +210,7 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << "...zip" << "";
         QTest::newRow("trailing dot") << "a..zip" << "";
         QTest::newRow("reserved device name") << "CON.zip" << "";
+        QTest::newRow("staging prefix") << ".import-mine.zip" << "";
     }
     void folderNameFromTheArchiveName() {
         QFETCH(QString, file);

@@ -1,6 +1,7 @@
 // A project save killed part-way: the project must load afterwards with its previous rows.
 // The kill test re-runs this binary as the saving child ("--save-child <db> <rows>").
 
+#include "child_run.h"
 #include "platform/sqlite.h"
 #include "projects/core/project_database.h"
 #include "support/core/interrupted_save.h"
@@ -8,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 #include <csignal>
 #include <sqlite3.h>
@@ -126,18 +126,7 @@ private Q_SLOTS:
             QFile::remove(db);
             QFile::remove(db + "-journal");
             QFile::copy(pristine, db);
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--save-child"), db, QString::number(kRows)});
-            if (!child.waitForReadyRead(10000)) return -1;
-            QElapsedTimer t;
-            t.start();
-            if (killAfterMs >= 0) {
-                QTest::qSleep(killAfterMs);
-                ::kill(pid_t(child.processId()), SIGKILL);
-            }
-            child.waitForFinished(30000);
-            return t.elapsed();
+            return test::runSelfAsChild({QStringLiteral("--save-child"), db, QString::number(kRows)}, killAfterMs);
         };
         const qint64 saveMs = runChild(-1);
         QVERIFY(saveMs >= 0);

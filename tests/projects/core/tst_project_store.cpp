@@ -70,6 +70,26 @@ private Q_SLOTS:
         QCOMPARE(**counts, ProgressCounts{});
     }
 
+    // With "Good" and "good" both there, a name means the folder of exactly that name; another
+    // case finds one of them.
+    void exactNameComesFirst_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("found");  // any of these
+        QTest::newRow("upper") << "Good" << QStringList{"Good"};
+        QTest::newRow("lower") << "good" << QStringList{"good"};
+        QTest::newRow("other case") << "GOOD" << QStringList{"Good", "good"};
+        QTest::newRow("none") << "Bad" << QStringList{""};
+    }
+    void exactNameComesFirst() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, found);
+        test::TempWorkdir wd;
+        QDir().mkpath("user_projects/good");
+        QDir().mkpath("user_projects/Good");
+        const QString entry = existingEntryFor(storeFolder(), name);
+        QVERIFY2(found.contains(entry.isEmpty() ? QString() : QFileInfo(entry).fileName()), qPrintable(entry));
+    }
+
     void duplicateNamesAreRefusedWhateverTheCase() {
         test::TempWorkdir wd;
         QVERIFY(createProject(storeFolder(), alpha()).ok());
@@ -99,11 +119,17 @@ private Q_SLOTS:
         QTest::newRow("trailing nbsp") << QStringLiteral("abc\u00a0") << true;
         QTest::newRow("reserved") << "con" << true;
         QTest::newRow("wildcard") << "a*" << true;
+        // The store keeps these for an import's staging folder, which is never listed.
+        QTest::newRow("staging prefix") << ".import-x" << true;
+        QTest::newRow("staging folder's own shape") << ".import-a1B2c3" << true;
+        QTest::newRow("prefix without its dash") << ".importx" << false;
+        QTest::newRow("prefix inside") << "x.import-y" << false;
     }
     void unsafeNames() {
         QFETCH(QString, name);
         QFETCH(bool, refused);
         QCOMPARE(unsafeNameProblem(name).has_value(), refused);
+        if (refused) QVERIFY(unsafeNameProblem(name)->endsWith(QStringLiteral("and it must not begin with \".import-\".")));
         test::TempWorkdir wd;
         QCOMPARE(createProject(storeFolder(), alpha(name)).ok(), !refused);
         if (refused) QVERIFY(!QFileInfo::exists(wd.filePath("x")) && !QFileInfo::exists(wd.filePath("a")));
@@ -177,12 +203,18 @@ private Q_SLOTS:
         QCOMPARE(namesIn(*again), (QStringList{"Alpha.db", "settings.json"}));
     }
 
+    // Only directly in a project folder (nested ones included) is such a file the leftover of
+    // our own write; elsewhere it may be anybody's.
     void interruptedDetailsWritesAreRemoved_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("removed");
         QTest::newRow("temporary") << "user_projects/A/settings.json.Ab12Cd" << true;
-        QTest::newRow("deeper") << "user_projects/A/B/settings.json.zzzzzz" << true;
-        QTest::newRow("in a folder without details") << "user_projects/C/settings.json.QWERTY" << true;
+        QTest::newRow("nested project") << "user_projects/A/B/settings.json.zzzzzz" << true;
+        QTest::newRow("six letters") << "user_projects/A/settings.json.backup" << true;
+        QTest::newRow("in a folder without details") << "user_projects/C/settings.json.QWERTY" << false;
+        QTest::newRow("a backup outside any project") << "user_projects/C/settings.json.backup" << false;
+        QTest::newRow("below a project, not in one") << "user_projects/A/docs/settings.json.orig01" << false;
+        QTest::newRow("in a staging folder") << "user_projects/.import-a1B2c3/project/settings.json.Ab12Cd" << false;
         QTest::newRow("five characters") << "user_projects/A/settings.json.Ab12C" << false;
         QTest::newRow("seven characters") << "user_projects/A/settings.json.Ab12Cde" << false;
         QTest::newRow("not a letter or digit") << "user_projects/A/settings.json.Ab-2Cd" << false;
@@ -193,13 +225,19 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(bool, removed);
         test::TempWorkdir wd;
+        wd.writeFile("user_projects/A/settings.json", "{}");
+        wd.writeFile("user_projects/A/B/settings.json", "{}");
+        wd.writeFile("user_projects/.import-a1B2c3/project/settings.json", "{}");
         wd.writeFile(file, "{");
         wd.writeFile("outside/settings.json.Ab12Cd", "{");
-        QVERIFY(QFile::link(wd.filePath("outside"), wd.filePath("user_projects/link")));
-        const QStringList gone = removeInterruptedDetailsWrites(storeFolder());
+        QVERIFY(QFile::link(wd.filePath("outside"), wd.filePath("user_projects/A/link")));
+        QStringList projects;
+        for (const QString& details : findProjects(storeFolder())) projects << QFileInfo(details).absolutePath();
+        projects << wd.filePath("user_projects/A/link");  // a link in place of a folder is not entered
+        const QStringList gone = removeInterruptedDetailsWrites(projects);
         QCOMPARE(QFileInfo::exists(file), !removed);
         QCOMPARE(gone.size(), removed ? 1 : 0);
-        QVERIFY(QFileInfo::exists("outside/settings.json.Ab12Cd"));  // links are not followed
+        QVERIFY(QFileInfo::exists("outside/settings.json.Ab12Cd"));
     }
 
     void backupsInsideAFolder() {
