@@ -3,9 +3,10 @@
 // - a 16 MB CSV of 4,000,000 rows "a,b" and a 32 MiB text file of line feeds (as a document and as a
 //   tab-delimited file) are over the 1,000,000-line cap: refused within 2 s, peaking under 300 MiB;
 // - a CSV of 1,000,000 short rows is at the cap: opened, peaking under 1 GiB. Besides the whole
-//   run's peak (which takes in the statistics' recount of the new table on their own thread) the
-//   child notes the peak when the grid has been rebuilt, and a further case reads the same file
-//   with the CSV reader alone, without a window.
+//   run's peak (which takes in the statistics' recount of the new table on their own thread: the
+//   child waits until the statistics show the new table, then settles a little longer) the child
+//   notes the peak when the grid has been rebuilt, and a further case reads the same file with
+//   the CSV reader alone, without a window.
 // Each child builds the main window first; its peak before the open is printed too.
 //
 // A child is stopped at 6 GiB of address space or after 240 s (a file the openers do not refuse
@@ -23,6 +24,7 @@
 #include "importers/open_source_file.h"
 #include "importers/open_source_target_file.h"
 #include "mainwindow/main_window.h"
+#include "stats/stats_engine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,7 +73,8 @@ constexpr long kOpenedPeakMiB = 1024;
 constexpr int kRows = 1000000;
 constexpr rlim_t kChildAddressSpace = rlim_t(6) * 1024 * 1024 * 1024;
 constexpr unsigned kChildSeconds = 240;
-constexpr int kSettleMs = 3000;  // after the open: the statistics recount the new table meanwhile
+constexpr int kSettleMs = 1000;         // after the statistics have counted the opened table
+constexpr int kStatisticsMs = 120000;   // the longest wait for that count (a bound, not a target)
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -180,8 +183,20 @@ int runCase(int argc, char** argv, const Case& c, const QString& path) {
     if (c.open == Open::Bilingual) window->open_source_target_file->open_source_target_file();
     else window->open_source_file->open_source_file();
     const qint64 ms = t.elapsed();
+    // The statistics count the new table on their own thread, holding what they measured: the
+    // peak of an open includes that count.
+    StatsEngine* statistics = StatsEngine::of(window->workspace);
+    // A tick asked for here counts again whenever the table changed since the last count, so
+    // figures that stand after a tick belong to the table as it is now.
+    const auto counted = [&] {
+        statistics->refresh();
+        return !statistics->isCounting() && statistics->figures() && statistics->figures()->rows == window->table->rowCount();
+    };
     QElapsedTimer settle;
     settle.start();
+    while (!counted() && settle.elapsed() < kStatisticsMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!counted()) std::fprintf(stderr, "the statistics did not count the opened table within %d s\n", kStatisticsMs / 1000);
+    settle.restart();
     while (settle.elapsed() < kSettleMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     printResult(ms, window->table->rowCount(), before, atGrid, answers.error);
     // The window and its grid are left to the process's end: their teardown is not the open.

@@ -6,6 +6,7 @@
 #include "app/workspace.h"
 #include "platform/pytext.h"
 #include "table/core/table_text.h"
+#include "table/grid_items.h"
 #include "table/progress_bar_thread.h"
 #include "table/similarity_bar.h"
 #include "table/table_mirror.h"
@@ -133,24 +134,19 @@ void CopySourceToTarget::copy_source_to_target() {
 }
 
 void CopySourceToTarget::update_table_data() {
-    auto rows = store::readRows(workspace.conn);
-    if (!rows) {
-        logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
-        m_error = rows.errorMessage();
+    StoredSegments rows;
+    const auto cleaned = [this](const QString& target) { return table::cleanCopiedTarget(target, keep_tags); };
+    if (Status read = rows.read(workspace.conn, nullptr, cleaned); !read) {
+        logger().error(QStringLiteral("An error occurred: ") + read.errorMessage());
+        m_error = read.errorMessage();
         return;
     }
     QTableWidget* table = workspace.table;
     {
         auto pause = workspace.mirror ? std::optional(workspace.mirror->suspend()) : std::nullopt;
-        table->setRowCount(int(rows->size()));
-        for (int i = 0; i < rows->size(); ++i) {
-            const sql::Row& row = rows->at(i);
-            auto* s = new QTableWidgetItem(sql::toText(row.at(0)));
-            auto* t = new QTableWidgetItem(table::cleanCopiedTarget(sql::toText(row.at(1)), keep_tags));
-            s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            table->setItem(i, 0, s);
-            table->setItem(i, 1, t);
+        table->setRowCount(rows.rows());
+        for (int i = 0; i < rows.rows(); ++i) {
+            rows.place(table, i, i);
             SimilarityBar::resetInRow(table, i);
         }
     }

@@ -1,5 +1,7 @@
 #include "table/similarity_bar.h"
 
+#include "table/grid_items.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionProgressBar>
@@ -46,7 +48,7 @@ void SimilarityBar::changeEvent(QEvent* event) {
 void setSimilarityIndicator(QTableWidget* table, int row, int value, const QColor& color) {
     QTableWidgetItem* item = table->item(row, 2);
     if (!item) {
-        item = new QTableWidgetItem;
+        item = new IndicatorItem;
         item->setFlags(kIndicatorFlags);
         // Set before placing: the grid announces one change for the new item, not three.
         item->setData(INDICATOR_VALUE_ROLE, qBound(0, value, 100));

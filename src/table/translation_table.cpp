@@ -6,6 +6,7 @@
 #include "app/core/working_store.h"
 #include "app/prompts.h"
 #include "table/cell_delegate.h"
+#include "table/grid_items.h"
 #include "table/row_header.h"
 #include "table/search_dialog.h"
 #include "table/similarity_bar.h"
@@ -95,28 +96,25 @@ void TranslationTable::load_table(const QString& source_lang, const QString& tar
     QTableWidget* table = workspace.table;
     logger().info(QStringLiteral("Loading table with clear_table=") + (clear_table ? QStringLiteral("True") : QStringLiteral("False")));
     logger().info(QStringLiteral("Number of rows in the table before loading: ") + QString::number(table->rowCount()));
-    auto count = store::rowCount(workspace.conn);
-    auto rows = count ? store::readRows(workspace.conn) : Result<QList<sql::Row>>(count.error());
-    if (!rows) {
-        logger().error(QStringLiteral("An error occurred: ") + rows.errorMessage());
-        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + rows.errorMessage());
+    // Every row is read before the first item is placed: a failed read leaves the grid as it was.
+    StoredSegments rows;
+    qint64 count = 0;
+    if (Status read = rows.read(workspace.conn, &count); !read) {
+        logger().error(QStringLiteral("An error occurred: ") + read.errorMessage());
+        prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + read.errorMessage());
         return;
     }
-    logger().info(QStringLiteral("Number of rows in the database before loading: ") + QString::number(*count));
-    const int n = int(rows->size());
+    logger().info(QStringLiteral("Number of rows in the database before loading: ") + QString::number(count));
+    const int n = rows.rows();
     {
-        // The rows were all read above; the grid is written once when the rebuild is complete.
+        // The grid is written to the store once, when the rebuild is complete.
         auto pause = pauseMirror(workspace.mirror);
         table->setRowCount(n);
         table->setColumnCount(3);
         table->setHorizontalHeaderLabels({source_lang, target_lang, QStringLiteral("Similarity")});
         for (int i = 0; i < n; ++i) {
-            auto* s = new QTableWidgetItem(sql::toText(rows->at(i).at(0)));
-            auto* t = new QTableWidgetItem(sql::toText(rows->at(i).at(1)));
-            s->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            t->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-            table->setItem(i, 0, s);
-            table->setItem(i, 1, t);
+            // Segment items answer the left and top alignment of every segment cell themselves.
+            rows.place(table, i, i);
             SimilarityBar::resetInRow(table, i);
         }
     }

@@ -21,20 +21,17 @@ int FiguresCounter::wordId(const QString& word) {
     return id;
 }
 
-const FiguresCounter::Measured& FiguresCounter::measure(const QString& text) {
-    auto it = m_cells.find(text);
-    if (it != m_cells.end()) {
-        it->lastSeen = m_count;
-        return *it;
-    }
-    Measured m;
-    m.lastSeen = m_count;
+MeasuredTexts::Measures FiguresCounter::measure(const QString& text) {
+    const size_t hash = MeasuredTexts::hashOf(text);
+    MeasuredTexts::Measures m;
+    if (m_texts.find(text, hash, m_count, &m)) return m;
     const QString normalised = preprocess(text);
     m.content = isContentSegment(normalised);
+    m_words.clear();
     qsizetype tokenStart = -1;
     bool allLetters = true;
     const auto endToken = [&](qsizetype end) {
-        if (tokenStart >= 0 && allLetters) m.words.append(wordId(normalised.sliced(tokenStart, end - tokenStart)));
+        if (tokenStart >= 0 && allLetters) m_words.append(wordId(normalised.sliced(tokenStart, end - tokenStart)));
         tokenStart = -1;
     };
     forEachCodePoint(normalised, [&](char32_t c, qsizetype at) {
@@ -54,7 +51,7 @@ const FiguresCounter::Measured& FiguresCounter::measure(const QString& text) {
         return true;
     });
     endToken(normalised.size());
-    return *m_cells.insert(text, std::move(m));
+    return m_texts.insert(text, hash, m_count, m, m_words);
 }
 
 void FiguresCounter::add(Column column, const QString* text) {
@@ -64,18 +61,18 @@ void FiguresCounter::add(Column column, const QString* text) {
         return;
     }
     ++m_cellsThisCount;
-    const Measured& m = measure(*text);
+    const MeasuredTexts::Measures m = measure(*text);
     ++(m.content ? f.content_segments : f.empty_segments);
-    f.characters += m.characters;
-    f.letters += m.letters;
-    f.spaces += m.spaces;
-    f.words += m.words.size();
+    f.characters += qint64(m.characters);
+    f.letters += qint64(m.letters);
+    f.spaces += qint64(m.spaces);
+    f.words += qint64(m.words);
     std::vector<quint32>& seen = m_wordSeen[column];
-    for (const int id : m.words) {
-        if (seen[size_t(id)] == m_count) continue;
+    MeasuredTexts::forEachWord(m, [&](quint64 id) {
+        if (seen[size_t(id)] == m_count) return;
         seen[size_t(id)] = m_count;
         ++f.unique_words;
-    }
+    });
 }
 
 void FiguresCounter::addRow(const std::optional<QString>& source, const std::optional<QString>& target) {
@@ -86,12 +83,12 @@ void FiguresCounter::addRow(const std::optional<QString>& source, const std::opt
 
 void FiguresCounter::forgetUnused() {
     // Texts of earlier counts pile up as the table is edited; keep about what this count used.
-    if (m_cells.size() <= 2 * m_cellsThisCount + 1024) return;
-    for (auto it = m_cells.begin(); it != m_cells.end();) it = it->lastSeen == m_count ? std::next(it) : m_cells.erase(it);
-    // Word ids cannot be renumbered while cells hold them: start afresh when most are unused.
+    if (m_texts.size() <= 2 * m_cellsThisCount + 1024) return;
+    m_texts.keepOnly(m_count);
+    // Word ids cannot be renumbered while texts hold them: start afresh when most are unused.
     const qint64 used = m_figures.source.unique_words + m_figures.target.unique_words;
     if (m_wordIds.size() > 2 * used + 65536) {
-        m_cells.clear();
+        m_texts.clear();
         m_wordIds.clear();
         for (auto& seen : m_wordSeen) seen.clear();
     }

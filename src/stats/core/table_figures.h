@@ -2,6 +2,8 @@
 // The figures of the statistics: seven per column of the working table, computed over its rows.
 // One computation serves the status-bar counters (content segments and words) and the charts.
 
+#include "stats/core/measured_texts.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,24 +48,17 @@ public:
     void addRow(const std::optional<QString>& source, const std::optional<QString>& target);
     TableFigures finish();
 
-    qsizetype rememberedTexts() const { return m_cells.size(); }
+    qsizetype rememberedTexts() const { return m_texts.size(); }
 
 private:
-    struct Measured {
-        bool content = false;
-        int characters = 0;
-        int letters = 0;
-        int spaces = 0;
-        QList<int> words;  // word ids, repeats included
-        quint32 lastSeen = 0;
-    };
-    const Measured& measure(const QString& text);
+    MeasuredTexts::Measures measure(const QString& text);
     int wordId(const QString& word);
     void forgetUnused();
 
-    QHash<QString, Measured> m_cells;
+    MeasuredTexts m_texts;
     QHash<QString, int> m_wordIds;
     std::vector<quint32> m_wordSeen[2];  // per column: the count in which a word id last occurred
+    QList<int> m_words;                  // the word ids of the text being measured
     quint32 m_count = 0;
     qint64 m_cellsThisCount = 0;
     TableFigures m_figures;

@@ -20,9 +20,16 @@ QString placeholder(const char* side) {
         .arg(QLatin1String(side));
 }
 
+// A literal that holds NUL characters, whole.
+template <size_t N>
+QString withNul(const char16_t (&text)[N]) {
+    return QString(reinterpret_cast<const QChar*>(text), qsizetype(N - 1));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<FigureRow>)
+Q_DECLARE_METATYPE(QList<QList<FigureRow>>)
 
 class TestTableFigures : public QObject {
     Q_OBJECT
@@ -91,6 +98,77 @@ private Q_SLOTS:
             QCOMPARE(counter.finish(), computeFigures(rows));
         }
         QVERIFY(counter.rememberedTexts() <= 2 * 2 * rows.size() + 1024);
+    }
+
+    // Tables in turn, each counted by one counter that remembers the ones before: every count
+    // gives what a fresh counter gives. The texts are chosen to look alike to a cache that keys
+    // carelessly: the same code units read as bytes, prefixes, case, NUL, lone surrogates, and
+    // forms that normalise to the same text.
+    void countingAgainAfterEdits_data() {
+        QTest::addColumn<QList<QList<FigureRow>>>("tables");
+        const QList<QString> tricky = {
+            QStringLiteral("A b"), QStringLiteral("\u0141 b"), QStringLiteral("\u0100A b"), QStringLiteral("\u00FF"), QStringLiteral("\u01FF"),
+            QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcd"), QStringLiteral("Word word"), QStringLiteral("word Word"),
+            withNul(u"x\u0000y z"), withNul(u"x\u0000"), QStringLiteral("x"), QString(QChar(0xD800)) + QStringLiteral("x y"),
+            QStringLiteral("\U0001F600 a"), QStringLiteral("na\u00EFve"), QStringLiteral("nai\u0308ve"), QStringLiteral("Press <b>OK</b> now"),
+            QStringLiteral("PressOKnow"), QStringLiteral("<-1->x<-2->y<-2->"), QStringLiteral("\u02F9a\u02F9b\u02FAc\u02FA"),
+            QStringLiteral("Tom &amp; Jerry"), QStringLiteral("Tom & Jerry"), QStringLiteral(" "), QString(""),
+            QStringLiteral("a\u00A0b c\u200Bd"), QStringLiteral("<script>x</script>y"), QStringLiteral("line\nbreak here"),
+            QString(3000, QLatin1Char('w')) + QStringLiteral(" long"), QString(3000, QChar(0x4E2D)),
+        };
+        const auto cellAt = [&](int i) { return std::optional(tricky[i % tricky.size()]); };
+        QList<FigureRow> pairs;
+        for (int i = 0; i < tricky.size(); ++i) pairs.append({cellAt(i), i % 5 == 4 ? std::nullopt : cellAt(i + 1)});
+
+        QList<FigureRow> oneEdited = pairs;
+        oneEdited[3].source = cellAt(7);
+        oneEdited[8].target = QStringLiteral("word word");
+        QList<FigureRow> swapped;
+        for (const FigureRow& r : pairs) swapped.append({r.target, r.source});
+        QList<FigureRow> reversed(pairs.rbegin(), pairs.rend());
+        reversed.removeAt(5);
+        QList<FigureRow> sameInBoth;
+        for (const QString& t : tricky) sameInBoth.append({t, t});
+        QList<FigureRow> allNull(pairs.size(), FigureRow{});
+        QList<FigureRow> upper;
+        for (const FigureRow& r : pairs) upper.append({r.source ? std::optional(r.source->toUpper()) : std::nullopt, r.target});
+
+        QTest::newRow("edits, then back") << QList<QList<FigureRow>>{pairs, oneEdited, pairs};
+        QTest::newRow("columns swapped and rows reversed") << QList<QList<FigureRow>>{pairs, swapped, reversed, pairs};
+        QTest::newRow("one text in both columns") << QList<QList<FigureRow>>{pairs, sameInBoth, swapped};
+        QTest::newRow("case changed") << QList<QList<FigureRow>>{pairs, upper, pairs, upper};
+        QTest::newRow("everything NULL, then filled again") << QList<QList<FigureRow>>{pairs, allNull, {}, pairs};
+
+        // Enough texts that the counter lets most of them go, then the same ones again.
+        QList<FigureRow> many;
+        for (int i = 0; i < 4000; ++i) many.append({QStringLiteral("many %1 texts").arg(i), QString::number(i % 7)});
+        QTest::newRow("many texts, few, many again") << QList<QList<FigureRow>>{many, pairs, many, pairs};
+
+        // Enough distinct words that the counter numbers its words afresh, with some of them
+        // coming back afterwards.
+        QList<FigureRow> manyWords;
+        for (int i = 0; i < 70000; ++i) {
+            QString word;
+            for (int n = i + 1; n > 0; n /= 26) word.append(QChar(u'a' + n % 26));
+            manyWords.append({word + QStringLiteral(" common"), std::nullopt});
+        }
+        QList<FigureRow> someWordsBack = pairs;
+        someWordsBack.append(manyWords.mid(100, 50));
+        QTest::newRow("many words, few, some back") << QList<QList<FigureRow>>{manyWords, pairs, someWordsBack, manyWords.mid(0, 10)};
+    }
+
+    void countingAgainAfterEdits() {
+        QFETCH(QList<QList<FigureRow>>, tables);
+        FiguresCounter counter;
+        for (int i = 0; i < tables.size(); ++i) {
+            counter.begin();
+            for (const FigureRow& r : tables[i]) counter.addRow(r.source, r.target);
+            const TableFigures again = counter.finish();
+            const TableFigures fresh = computeFigures(tables[i]);
+            QVERIFY2(again == fresh, qPrintable(QStringLiteral("table %1").arg(i)));
+            QCOMPARE(asList(again.source), asList(fresh.source));
+            QCOMPARE(asList(again.target), asList(fresh.target));
+        }
     }
 
     void counterTexts() {
