@@ -312,6 +312,8 @@ int main(int argc, char** argv) {
                 double(costs.at(ticks / 2)) / 1e3, double(costs.at(ticks - ticks / 1000)) / 1e3,
                 double(costs.last()) / 1e3);
     std::fflush(stdout);
-    // The window's own end of a run would delete the working database and end the process.
+    // The window's own end of a run would delete the working database and end the process; the
+    // working folder (20 MB at 100,000 rows) goes first, which leaving this way would skip.
+    dir.remove();
     std::_Exit(0);
 }
