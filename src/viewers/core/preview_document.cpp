@@ -147,6 +147,10 @@ bool PreviewUpdater::step(qint64 budgetMs) {
     const qsizetype writable = rowsFor(m_writesPerStep);
     const qsizetype oldLeft = m_oldTo - m_oldFrom;
     const qsizetype newLeft = m_newEnd - m_newNext;
+    // Every old row is gone and no other is left: a fresh document drops at once the text the
+    // removals left behind, which Qt would otherwise compact during a later write, copying the
+    // whole text (tens of milliseconds for 100,000 rows).
+    if (oldLeft == 0 && m_newNext == 0 && newLeft > 0 && m_oldTail == m_lengths.size()) m_document->clear();
     QTextCursor cursor(m_document);
     // One edit block: the text box lays out the changed rows once, when it ends.
     cursor.beginEditBlock();
