@@ -38,15 +38,17 @@ void holdTimers(MainWindow& w) {
 }
 
 // Waits end when the work is done, told by a signal (or, for work that ends without it, by a look
-// every 100 ms); the bound only catches a hang, never a slow build.
-constexpr int kHangBoundMs = 300000;
+// every 100 ms); the bound only catches a hang, never a slow build, and ends before QTest's own
+// watchdog would. Once the test has failed, QSignalSpy::wait returns at once without running the
+// event loop: waiting on would only spin.
+constexpr int kHangBoundMs = 240000;
 
 template <typename Sender, typename Signal, typename Done>
 bool waitUntil(const Sender* sender, Signal signal, Done done) {
     QSignalSpy spy(sender, signal);
     QDeadlineTimer deadline(kHangBoundMs);
     while (!done()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired() || QTest::currentTestFailed()) return false;
         spy.wait(100);
     }
     return true;

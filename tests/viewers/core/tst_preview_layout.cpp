@@ -52,13 +52,15 @@ StyleMap sampleStyles() {
 }
 
 // Runs the event loop until every paragraph is laid out, told by the layout's signal; the bound
-// only catches a hang, never a slow build.
+// only catches a hang, never a slow build, and ends before QTest's own watchdog would. Once the
+// test has failed, QSignalSpy::wait returns at once without running the event loop: waiting on
+// would only spin.
 bool settled(PreviewLayout& layout) {
-    constexpr int kHangBoundMs = 300000;
+    constexpr int kHangBoundMs = 240000;
     QSignalSpy done(&layout, &PreviewLayout::settled);
     QDeadlineTimer deadline(kHangBoundMs);
     while (layout.waitingBlocks() > 0) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired() || QTest::currentTestFailed()) return false;
         done.wait(100);
     }
     return true;
@@ -194,6 +196,7 @@ private Q_SLOTS:
         PreviewRows rows = sampleRows(60);
         write(rows, sampleStyles());
         compareLayouts(ours, theirs);
+        if (QTest::currentTestFailed()) return;
 
         StyleMap styles = sampleStyles();
         if (change == u"one row edited") {
@@ -255,6 +258,7 @@ private Q_SLOTS:
             document->setPlainText(texts.join(u'\n'));
         }
         compareLayouts(ours, theirs);
+        if (QTest::currentTestFailed()) return;
 
         // The first paragraph, laid out already, becomes longer by a line or more.
         if (how.contains(u"changed"))
