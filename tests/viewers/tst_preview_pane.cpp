@@ -550,7 +550,10 @@ private Q_SLOTS:
         if (width > 0) QVERIFY(box->horizontalScrollBar()->maximum() > 0);
         twin->show();
         QVERIFY(QTest::qWaitForWindowExposed(twin));
-        QVERIFY(QTest::qWaitFor([&] { return twin->verticalScrollBar()->maximum() == box->verticalScrollBar()->maximum(); }));
+        // Qt lays the twin's document out in its own idle time, reporting its size as it grows.
+        QVERIFY(waitUntil(twin->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, [&] {
+            return twin->verticalScrollBar()->maximum() == box->verticalScrollBar()->maximum();
+        }));
         QCOMPARE(twin->horizontalScrollBar()->maximum(), box->horizontalScrollBar()->maximum());
 
         const int middle = box->document()->findBlockByNumber(149).position() + 5;
