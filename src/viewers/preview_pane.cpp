@@ -6,9 +6,11 @@
 #include "viewers/core/preview_document.h"
 #include "viewers/core/preview_layout.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -20,6 +22,9 @@ namespace tess {
 namespace {
 
 constexpr int kTargetColumn = 1;
+// Rows of a whole column read between two looks at the clock.
+constexpr qsizetype kRowsBetweenLooks = 512;
+constexpr qreal kBeyondEveryDocument = 1.0e12;
 
 // Runs one step of a rebuild; a failure is logged only (timer-driven work shows no box).
 template <typename Fn>
@@ -69,8 +74,9 @@ void PreviewPane::setupUI() {
     preview_text->setReadOnly(true);
     preview_text->setContextMenuPolicy(Qt::NoContextMenu);
     preview_text->document()->setUndoRedoEnabled(false);
-    viewers::PreviewLayout::install(preview_text->document());
+    m_layout = viewers::PreviewLayout::install(preview_text->document());
     m_updater = std::make_unique<viewers::PreviewUpdater>(preview_text->document());
+    keepPlace();
 
     toggle_button = new QPushButton(QStringLiteral("Stop Auto-Refresh"));
     connect(toggle_button, &QPushButton::clicked, this, guard([this] { toggle_auto_refresh(); }));
@@ -104,6 +110,54 @@ void PreviewPane::toggle_auto_refresh() {
         start_auto_refresh();
         toggle_button->setText(QStringLiteral("Stop Auto-Refresh"));
     }
+}
+
+void PreviewPane::keepPlace() {
+    const QScrollBar* bar = preview_text->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, guard([this] {
+                if (!m_placing) takePlace();
+            }));
+    // The range changes after the layout's report when the text box adjusts it itself (after a
+    // resize), and a shorter range would cut the place off.
+    connect(bar, &QScrollBar::rangeChanged, this, guard([this] { restorePlace(); }));
+    connect(m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, guard([this] { restorePlace(); }));
+}
+
+void PreviewPane::takePlace() {
+    const QScrollBar* bar = preview_text->verticalScrollBar();
+    const qreal top = bar->value();
+    m_place.atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
+    m_place.block = std::max<qsizetype>(m_layout->blockIndexAt(top), 0);
+    m_place.offset = top - m_layout->blockTop(m_place.block);
+    follow();
+}
+
+// Tells the layout which paragraph the view shows at the top, and how much of the end when it
+// keeps the end in view.
+void PreviewPane::follow() {
+    const qsizetype top = m_layout->blockIndexAt(preview_text->verticalScrollBar()->value());
+    m_layout->setFollowingView(top, m_place.atEnd ? preview_text->viewport()->height() : -1);
+}
+
+// The paragraph goes back to the top, as far into it as before (within its height: a wider text
+// box may have made it shorter); the end goes back to the bottom. The scroll moves what the text
+// box shows with it; only a place the scroll bar cannot reach needs a new paint.
+void PreviewPane::restorePlace() {
+    if (m_placing) return;
+    m_placing = true;
+    const auto done = qScopeGuard([this] { m_placing = false; });
+    QScrollBar* bar = preview_text->verticalScrollBar();
+    int wanted = bar->maximum();
+    if (!m_place.atEnd) {
+        const qsizetype last = m_layout->blockIndexAt(kBeyondEveryDocument);
+        const qsizetype block = std::max<qsizetype>(std::min(m_place.block, last), 0);
+        const qreal height = m_layout->laidOutHeight(block);
+        const qreal offset = std::clamp<qreal>(m_place.offset, 0, std::max<qreal>(height - 1, 0));
+        wanted = qRound(m_layout->blockTop(block) + offset);
+    }
+    bar->setValue(wanted);
+    if (bar->value() != wanted) preview_text->viewport()->update();
+    follow();
 }
 
 // Every change that can reach the target column's text bumps the generation; the refresh
@@ -153,54 +207,87 @@ bool PreviewPane::upToDate() {
     return true;
 }
 
-bool PreviewPane::isBuilding() const { return m_updater->busy(); }
-
 void PreviewPane::update_preview() {
     // A running build finishes first; a change made meanwhile is picked up by the next refresh.
-    if (m_updater->busy() || upToDate()) return;
+    if (isBuilding() || upToDate()) return;
     if (!logFailure([this] { startBuild(); })) abandonBuild();
 }
 
+// The changed rows alone when the rows themselves stayed; otherwise the whole column, read a
+// slice at a time. Changes made from here on are noted for the next rebuild.
 void PreviewPane::startBuild() {
     const QTableWidget* table = workspace.table;
     const int rows = table ? table->rowCount() : 0;
-    const auto textAt = [table](int row) {
-        const QTableWidgetItem* item = table->item(row, kTargetColumn);
-        return item ? std::optional<QString>(item->text()) : std::nullopt;
-    };
     m_builtGeneration = m_generation;
     m_builtStyles = workspace.styles;
-    m_scrollTop = preview_text->verticalScrollBar()->value();
-    // The changed rows alone when the rows themselves stayed (a failure reads them all next time).
+    const QList<int> changed = std::exchange(m_changedRows, {});
+    const bool stale = std::exchange(m_columnStale, false);
+    // Until the layout has caught up, the idle time belongs to the rewrite.
+    m_layout->holdIdleWork(true);
     bool started = false;
-    if (!m_columnStale && m_updater->rowCount() == rows) {
+    if (!stale && m_updater->rowCount() == rows) {
         viewers::PreviewRowChanges changes{{}, workspace.styles};
-        for (const int row : std::as_const(m_changedRows)) changes.rows.append({row, textAt(row)});
+        for (const int row : changed) {
+            const QTableWidgetItem* item = table->item(row, kTargetColumn);
+            changes.rows.append({row, item ? std::optional<QString>(item->text()) : std::nullopt});
+        }
+        // Refused (the rows shown are not known): the column is read whole.
         started = m_updater->start(std::move(changes));
     }
     if (!started) {
-        viewers::PreviewSnapshot snapshot{{}, workspace.styles};
-        snapshot.rows.reserve(rows);
-        for (int row = 0; row < rows; ++row) snapshot.rows.append(textAt(row));
-        m_updater->start(std::move(snapshot));
+        m_snapshot = viewers::PreviewSnapshot{{}, workspace.styles};
+        m_snapshot.rows.reserve(rows);
+        m_rowsToRead = rows;
+        m_nextRow = 0;
+        m_reading = true;
     }
-    m_changedRows.clear();
-    m_columnStale = false;
     buildSlice();
 }
 
+// Reads rows of the column until the slice's budget is spent; true when the column is read. A
+// row removed meanwhile reads as a row without an item (the next rebuild reads them all again).
+bool PreviewPane::readSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    const QTableWidget* table = workspace.table;
+    const qsizetype rows = m_rowsToRead;
+    while (m_nextRow < rows) {
+        const qsizetype end = std::min(rows, m_nextRow + kRowsBetweenLooks);
+        for (; m_nextRow < end; ++m_nextRow) {
+            const QTableWidgetItem* item = table ? table->item(int(m_nextRow), kTargetColumn) : nullptr;
+            m_snapshot.rows.append(item ? std::optional<QString>(item->text()) : std::nullopt);
+        }
+        if (clock.elapsed() >= m_sliceBudgetMs) break;
+    }
+    if (m_nextRow < rows) return false;
+    m_reading = false;
+    m_updater->start(std::exchange(m_snapshot, {}));
+    return true;
+}
+
+bool PreviewPane::isBuilding() const { return m_reading || m_updater->busy(); }
+
 void PreviewPane::buildSlice() {
+    if (m_reading) {
+        // The comparison with the rows shown takes a slice of its own.
+        if (!logFailure([this] { readSlice(); })) return abandonBuild();
+        return m_sliceTimer->start();
+    }
     if (!m_updater->busy()) return;
     bool done = false;
     if (!logFailure([&] { done = m_updater->step(m_sliceBudgetMs); })) return abandonBuild();
     if (!done) return m_sliceTimer->start();
+    m_layout->holdIdleWork(false);
     // A rewrite of many rows empties the text box for a moment; the reader's place comes back.
-    preview_text->verticalScrollBar()->setValue(m_scrollTop);
+    restorePlace();
     Q_EMIT preview_updated();
 }
 
 // What the text box shows is no longer known: the next refresh writes it whole.
 void PreviewPane::abandonBuild() {
+    m_reading = false;
+    m_snapshot = {};
+    m_layout->holdIdleWork(false);
     m_updater->forget();
     m_builtGeneration = 0;
     m_columnStale = true;

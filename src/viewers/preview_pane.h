@@ -6,12 +6,19 @@
 // A refresh costs next to nothing unless the target column or the style map changed since the
 // last one: the grid's model bumps a generation counter on every change that can reach column 1.
 // A rebuild reads only the rows whose target cell changed (the whole column after rows were
-// inserted, removed, moved or reset) and the updater rewrites only the paragraphs of rows that
-// differ from what the text box shows, a slice at a time (a few milliseconds each, the event loop
-// running between slices); the text box's own layout places only what changed, so it keeps its
-// scroll position.
+// inserted, removed, moved or reset, a slice at a time) and the updater rewrites only the
+// paragraphs of rows that differ from what the text box shows, a slice at a time (a few
+// milliseconds each, the event loop running between slices); the text box's own layout places
+// only what changed.
+//
+// The reader's place is the paragraph at the top of the text box and how far into it the box
+// starts, taken at every scroll (the end instead, when the end is in view). The layout changes
+// heights long after a change (a new width or font lays every paragraph out again in idle
+// slices), so the pane puts that place back after every report of the layout's size and every
+// change of the scroll range: what the reader looks at stays where it is.
 
 #include "platform/style_map.h"
+#include "viewers/core/preview_document.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +35,7 @@ namespace tess {
 
 class Workspace;
 namespace viewers {
-class PreviewUpdater;
+class PreviewLayout;
 }
 
 class PreviewPane : public QObject {
@@ -65,10 +72,23 @@ Q_SIGNALS:
     void preview_updated();
 
 private:
+    // Where the reader is: a paragraph and the distance from its top to the top of the view, or
+    // the end of the document.
+    struct Place {
+        qsizetype block = 0;
+        qreal offset = 0;
+        bool atEnd = false;
+    };
+
     void watchTable();
+    void keepPlace();
+    void takePlace();
+    void restorePlace();
+    void follow();
     void noteChangedRows(int first, int last);
     bool upToDate();
     void startBuild();
+    bool readSlice();
     void buildSlice();
     void abandonBuild();
 
@@ -78,9 +98,16 @@ private:
     bool m_columnStale = true;  // rows came, went or moved: the next build reads the column whole
     QList<int> m_changedRows;   // rows whose target cell changed since the last build read them
     std::unique_ptr<viewers::PreviewUpdater> m_updater;  // keeps preview_text's document
+    viewers::PreviewLayout* m_layout = nullptr;          // owned by preview_text's document
     QTimer* m_sliceTimer = nullptr;
-    int m_sliceBudgetMs = 12;
-    int m_scrollTop = 0;  // where the reader was when the running rebuild started
+    int m_sliceBudgetMs = 8;
+    // A whole column being read for the running rebuild, a slice at a time.
+    bool m_reading = false;
+    viewers::PreviewSnapshot m_snapshot;
+    qsizetype m_rowsToRead = 0;
+    qsizetype m_nextRow = 0;
+    Place m_place;
+    bool m_placing = false;  // the pane itself moves the scroll bar
 };
 
 }  // namespace tess

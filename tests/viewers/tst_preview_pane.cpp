@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 using namespace tess;
 using namespace tess::test;
@@ -35,9 +37,115 @@ void holdTimers(MainWindow& w) {
     for (QTimer* t : w.findChildren<QTimer*>()) t->stop();
 }
 
-// Runs the event loop until a running build has been put in place.
+// Waits end when the work is done, told by a signal (or, for work that ends without it, by a look
+// every 100 ms); the bound only catches a hang, never a slow build, and ends before QTest's own
+// watchdog would. Once the test has failed, QSignalSpy::wait returns at once without running the
+// event loop: waiting on would only spin.
+constexpr int kHangBoundMs = 240000;
+
+template <typename Sender, typename Signal, typename Done>
+bool waitUntil(const Sender* sender, Signal signal, Done done) {
+    QSignalSpy spy(sender, signal);
+    QDeadlineTimer deadline(kHangBoundMs);
+    while (!done()) {
+        if (deadline.hasExpired() || QTest::currentTestFailed()) return false;
+        spy.wait(100);
+    }
+    return true;
+}
+
+// Runs the event loop until a running build has been put in place (or given up).
 bool settle(PreviewPane& pane) {
-    return QTest::qWaitFor([&] { return !pane.isBuilding(); }, 10000);
+    return waitUntil(&pane, &PreviewPane::preview_updated, [&] { return !pane.isBuilding(); });
+}
+
+viewers::PreviewLayout& layoutOf(const PreviewPane& pane) {
+    return *qobject_cast<viewers::PreviewLayout*>(pane.preview_text->document()->documentLayout());
+}
+
+// Runs the event loop until every paragraph is laid out for the text box's width and font.
+bool laidOut(const PreviewPane& pane) {
+    const viewers::PreviewLayout& layout = layoutOf(pane);
+    return waitUntil(&layout, &viewers::PreviewLayout::settled, [&] { return layout.waitingBlocks() == 0; });
+}
+
+// The paragraph at the top of the text box, as a click there finds it.
+int topParagraph(const QTextEdit* box) { return box->cursorForPosition(QPoint(1, 1)).blockNumber(); }
+
+int paragraphsInView(const QTextEdit* box) {
+    const int top = box->verticalScrollBar()->value();
+    int inView = 0;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = box->document()->documentLayout()->blockBoundingRect(block).translated(0, -top);
+        if (rect.bottom() >= 0 && rect.top() <= box->viewport()->height()) ++inView;
+    }
+    return inView;
+}
+
+// Looks at the reader's place (the paragraph at the top, or the end) after every report of the
+// layout's size, connected after the pane so that it sees what the reader sees, and on every pass
+// of the event loop; notes how many paragraphs were laid out when the text box was first painted.
+class PlaceWatch : public QObject {
+public:
+    PlaceWatch(QTextEdit* box, viewers::PreviewLayout& layout, bool end)
+        : expectedTop(topParagraph(box)), m_box(box), m_layout(layout), m_end(end) {
+        m_pass.setInterval(0);
+        connect(&m_pass, &QTimer::timeout, this, [this] {
+            look("pass");
+            if (onPass) onPass(++m_passes);
+        });
+    }
+    void start() {
+        m_reports = connect(&m_layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { look("size report"); });
+        m_box->viewport()->installEventFilter(this);
+        m_pass.start();
+    }
+    void stop() {
+        m_pass.stop();
+        disconnect(m_reports);
+        m_box->viewport()->removeEventFilter(this);
+    }
+
+    int expectedTop;
+    std::function<void(int)> onPass;
+    QStringList slips;
+    int looks = 0;
+    qsizetype laidOutBeforePaint = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && laidOutBeforePaint < 0)
+            laidOutBeforePaint = m_box->document()->blockCount() - m_layout.waitingBlocks();
+        return false;
+    }
+
+private:
+    void look(const char* when) {
+        ++looks;
+        const QScrollBar* bar = m_box->verticalScrollBar();
+        const int top = topParagraph(m_box);
+        if (m_end ? bar->value() != bar->maximum() : top != expectedTop)
+            slips << QStringLiteral("%1: top %2 at %3 of %4").arg(QLatin1String(when)).arg(top).arg(bar->value()).arg(bar->maximum());
+    }
+
+    QTextEdit* m_box;
+    viewers::PreviewLayout& m_layout;
+    bool m_end;
+    QTimer m_pass;
+    int m_passes = 0;
+    QMetaObject::Connection m_reports;
+};
+
+// What the screen shows of the text box equals a fresh paint of it: the scroll that keeps the
+// reader's place moved the picture along with the text.
+bool screenMatchesPaint(QTextEdit* box) {
+    QWidget* view = box->viewport();
+    QCoreApplication::processEvents();
+    const QPoint at = view->mapTo(view->window(), QPoint(0, 0));
+    const QImage screen = view->screen()->grabWindow(view->window()->winId(), at.x(), at.y(), view->width(), view->height())
+                              .toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return screen == painted;
 }
 
 // One refresh as the timer makes it; true when it rebuilt the preview.
@@ -68,6 +176,25 @@ QList<TextRow> numberedRows(int n, const QString& words) {
     QList<TextRow> rows;
     for (int i = 0; i < n; ++i)
         rows.append({QStringLiteral("s%1").arg(i), QStringLiteral("Row %1 %2").arg(i).arg(words)});
+    return rows;
+}
+
+// Paragraphs of one to four pieces in Latin, Arabic, Chinese, Devanagari and Cyrillic script,
+// some of them bold.
+QList<TextRow> mixedScriptRows(int n) {
+    const QStringList pieces = {
+        QStringLiteral("The quick brown fox jumps over the lazy dog"),
+        QStringLiteral("مرحبا بالعالم، هذه فقرة من اليمين إلى اليسار"),
+        QStringLiteral("敏捷的棕色狐狸跳过了那只懒狗，然后跑进了森林"),
+        QStringLiteral("तेज़ भूरी लोमड़ी आलसी कुत्ते के ऊपर कूदती है"),
+        QStringLiteral("Съешь же ещё этих мягких <-1->французских<-1-> булок"),
+    };
+    QList<TextRow> rows;
+    for (int i = 0; i < n; ++i) {
+        QStringList text{QString::number(i)};
+        for (int k = 0; k <= i % 4; ++k) text.append(pieces.at((i * 3 + k * 2) % pieces.size()));
+        rows.append({QStringLiteral("s%1").arg(i), text.join(u' ')});
+    }
     return rows;
 }
 
@@ -211,7 +338,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         refresh(pane);
         QScrollBar* bar = pane.preview_text->verticalScrollBar();
-        QVERIFY(QTest::qWaitFor([&] { return bar->maximum() > 2000; }, 10000));
+        QVERIFY(laidOut(pane));
+        QVERIFY(bar->maximum() > 2000);
         bar->setValue(bar->maximum() / 2);
         const int kept = bar->value();
         QVERIFY(kept > 0);
@@ -312,35 +440,121 @@ private Q_SLOTS:
         QVERIFY(!refresh(pane));
     }
 
-    // The text box draws, selects and copies as it did with Qt's own layout: a twin text box over
-    // a copy of the document, scrolled, selected and dragged over alike, looks and copies the same.
-    void paintsSelectsAndCopiesAsBefore() {
+    // A new width or font lays every paragraph out again, a slice at a time, each slice changing
+    // heights above the reader. The reader's place stays: the paragraph at the top of the view (or
+    // the end, when it is in view) is looked at after every report of the layout's size and on
+    // every pass of the event loop until the layout is done, and never changes; a scroll of the
+    // reader's own meanwhile is the new place. Before the first paint only what is in view is
+    // laid out, and the screen shows what a fresh paint shows.
+    void keepsTheReadersPlaceThroughARelayout_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("narrower, middle") << "narrower" << "middle";
+        QTest::newRow("wider, middle") << "wider" << "middle";
+        QTest::newRow("larger font, middle") << "larger font" << "middle";
+        QTest::newRow("narrower, end") << "narrower" << "end";
+        QTest::newRow("wider, end") << "wider" << "end";
+        QTest::newRow("narrower, reader scrolls meanwhile") << "narrower" << "scrolled";
+    }
+    void keepsTheReadersPlaceThroughARelayout() {
+        QFETCH(QString, change);
+        QFETCH(QString, place);
         MainWindowFixture f;
         MainWindow& w = f.window();
         holdTimers(w);
         PreviewPane& pane = *w.preview_pane;
         w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
-        seedTable(w, numberedRows(300, QStringLiteral("with <-1->words<-1-> enough to make the preview taller than its box")));
+        seedTable(w, mixedScriptRows(1500));
         w.show();
         w.preview_page_action->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTextEdit* box = pane.preview_text;
+        viewers::PreviewLayout& layout = layoutOf(pane);
+        // Fixed widths: the page's layout would give the box its own width again.
+        box->setFixedWidth(change == u"wider" ? 350 : 700);
+        QVERIFY(refresh(pane));
+        QVERIFY(laidOut(pane));
+        QScrollBar* bar = box->verticalScrollBar();
+        bar->setValue(place == u"end" ? bar->maximum() : bar->maximum() / 2);
+        QVERIFY(bar->value() > 0);
+        // Many small slices, so that the place has many chances to slip.
+        layout.setIdleBudget(1);
+
+        PlaceWatch watch(box, layout, place == u"end");
+        watch.onPass = [&](int pass) {
+            if (pass == 20 && place == u"scrolled") {
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                watch.expectedTop = topParagraph(box);
+            }
+        };
+        watch.start();
+        if (change == u"narrower") box->setFixedWidth(350);
+        else if (change == u"wider") box->setFixedWidth(700);
+        else box->setStyleSheet(box->styleSheet().replace(QStringLiteral("16px"), QStringLiteral("21px")));
+        QVERIFY(layout.waitingBlocks() > 1000);
+        QVERIFY(laidOut(pane));
+        QTest::qWait(50);
+        watch.stop();
+
+        QVERIFY2(watch.slips.isEmpty(), qPrintable(watch.slips.mid(0, 5).join(QStringLiteral("; "))));
+        QVERIFY(watch.looks > 50);
+        if (place == u"end") {
+            QCOMPARE(bar->value(), bar->maximum());
+        } else {
+            QCOMPARE(topParagraph(box), watch.expectedTop);
+        }
+        // What the view showed first, and no more than a screenful besides, was laid out first.
+        const int inView = paragraphsInView(box);
+        QVERIFY2(watch.laidOutBeforePaint >= 1 && watch.laidOutBeforePaint <= 2 * inView + 2,
+                 qPrintable(QStringLiteral("%1 laid out, %2 in view").arg(watch.laidOutBeforePaint).arg(inView)));
+        QVERIFY(screenMatchesPaint(box));
+        QCOMPARE(shown(pane), expectedFor(w));
+    }
+
+    // The text box draws, selects and copies as it did with Qt's own layout: a twin text box over
+    // a copy of the document, scrolled, selected and dragged over alike, looks and copies the same;
+    // also when the box is narrower than a tab stop, where Qt widens the lines and the document.
+    void paintsSelectsAndCopiesAsBefore_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("as the page places it") << 0;
+        QTest::newRow("narrower than a tab stop") << 90;
+    }
+    void paintsSelectsAndCopiesAsBefore() {
+        QFETCH(int, width);
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        holdTimers(w);
+        PreviewPane& pane = *w.preview_pane;
+        w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
+        // Lines that start with a tab, and two tabs in a row, cannot break before the tab stop.
+        QList<TextRow> rows = numberedRows(300, QStringLiteral("with\t\t<-1->words<-1-> enough to make the preview taller than its box"));
+        for (TextRow& row : rows) row.second.prepend(u'\t');
+        seedTable(w, rows);
+        w.show();
+        w.preview_page_action->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A fixed width: the page's layout would give the box its own width again.
+        if (width > 0) pane.preview_text->setFixedWidth(width);
         refresh(pane);
         w.table->item(150, 1)->setText(QStringLiteral("Edited row, <-1->longer<-1-> than before, so that it wraps "
                                                       "onto a second line of the box and moves every row below"));
         QVERIFY(refresh(pane));
         QTextEdit* box = pane.preview_text;
-        auto* layout = qobject_cast<viewers::PreviewLayout*>(box->document()->documentLayout());
-        QVERIFY(layout);
-        QTRY_COMPARE(layout->waitingBlocks(), 0);
+        QVERIFY(laidOut(pane));
 
         auto* twin = new QTextEdit(pane.preview_widget);
         twin->setStyleSheet(box->styleSheet());
         twin->setReadOnly(true);
         twin->setDocument(box->document()->clone(twin));
         twin->setGeometry(box->geometry());
+        if (width > 0) QVERIFY(box->horizontalScrollBar()->maximum() > 0);
         twin->show();
         QVERIFY(QTest::qWaitForWindowExposed(twin));
-        QTRY_COMPARE(twin->verticalScrollBar()->maximum(), box->verticalScrollBar()->maximum());
+        // Qt lays the twin's document out in its own idle time, reporting its size as it grows.
+        QVERIFY(waitUntil(twin->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, [&] {
+            return twin->verticalScrollBar()->maximum() == box->verticalScrollBar()->maximum();
+        }));
+        QCOMPARE(twin->horizontalScrollBar()->maximum(), box->horizontalScrollBar()->maximum());
 
         const int middle = box->document()->findBlockByNumber(149).position() + 5;
         for (QTextEdit* edit : {box, twin}) {
@@ -365,7 +579,7 @@ private Q_SLOTS:
             copied << QGuiApplication::clipboard()->text();
         }
         QCOMPARE(copied.at(0), copied.at(1));
-        QVERIFY(copied.at(0).contains(QStringLiteral("Edited row, longer than before")));
+        QVERIFY(copied.at(0).contains(width > 0 ? QStringLiteral("\t") : QStringLiteral("Edited row, longer than before")));
         QCOMPARE(box->grab().toImage(), twin->grab().toImage());
     }
 

@@ -26,6 +26,8 @@ std::optional<int> tagNumber(QStringView tag) {
     return int(value);
 }
 
+constexpr double kFirstRowsPerStep = 64;
+
 bool lineFeedBetween(QStringView text, qsizetype from, qsizetype to) {
     return text.mid(from, to - from).contains(u'\n');
 }
@@ -112,6 +114,9 @@ bool PreviewUpdater::sameStyles(const StyleMap& styles) const {
 // Old rows [front, oldCount - back) give way to the snapshot's rows [front, size - back).
 void PreviewUpdater::begin(PreviewSnapshot snapshot, qsizetype oldCount, qsizetype front, qsizetype back) {
     if (!sameStyles(snapshot.styles)) m_formats.clear();
+    // Every update finds its own step sizes from small ones: a size carried over from another
+    // update would make a first step long, and the fastest step (below) with it.
+    m_removalsPerStep = m_writesPerStep = kFirstRowsPerStep;
     m_oldFrom = front;
     m_oldTo = oldCount - back;
     m_oldTail = m_oldTo;
@@ -142,6 +147,10 @@ bool PreviewUpdater::step(qint64 budgetMs) {
     const qsizetype writable = rowsFor(m_writesPerStep);
     const qsizetype oldLeft = m_oldTo - m_oldFrom;
     const qsizetype newLeft = m_newEnd - m_newNext;
+    // Every old row is gone and no other is left: a fresh document drops at once the text the
+    // removals left behind, which Qt would otherwise compact during a later write, copying the
+    // whole text (tens of milliseconds for 100,000 rows).
+    if (oldLeft == 0 && m_newNext == 0 && newLeft > 0 && m_oldTail == m_lengths.size()) m_document->clear();
     QTextCursor cursor(m_document);
     // One edit block: the text box lays out the changed rows once, when it ends.
     cursor.beginEditBlock();
@@ -172,12 +181,14 @@ bool PreviewUpdater::step(qint64 budgetMs) {
 }
 
 // Steps aim at 80% of the budget, or at half as much again as the fastest step of this update
-// when the text box's fixed part alone is beyond that (capped well below a noticeable stall).
-// The size moves in bounded factors and grows only after a step that was full.
+// when the text box's fixed part alone is beyond that (capped so that a step and the paint after
+// it stay within the 20 ms the GUI thread may be away from its event loop). The size moves in
+// bounded factors and grows only after a step that was full.
 void PreviewUpdater::sizeNextStep(double& rowsPerStep, double spentMs, double budgetMs, bool full) {
+    constexpr double kLongestStepMs = 12;
     spentMs = std::max(spentMs, 0.001);
     m_fastestStepMs = std::min(m_fastestStepMs, spentMs);
-    const double aim = std::max(budgetMs * 0.8, std::min(m_fastestStepMs * 1.5, 40.0));
+    const double aim = std::max(budgetMs * 0.8, std::min(m_fastestStepMs * 1.5, kLongestStepMs));
     const double factor = std::clamp(aim / spentMs, 0.5, 2.0);
     if (factor < 1.0 || full) rowsPerStep = std::clamp(rowsPerStep * factor, 1.0, 100000.0);
 }

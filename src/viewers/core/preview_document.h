@@ -105,8 +105,8 @@ private:
     int m_position = 0;
     int m_oldChars = 0;
     QList<int> m_newLengths;
-    double m_removalsPerStep = 64;
-    double m_writesPerStep = 64;
+    double m_removalsPerStep = 0;
+    double m_writesPerStep = 0;
     double m_fastestStepMs = 0;
     QHash<int, QTextCharFormat> m_formats;  // per style number, read once an update
 };

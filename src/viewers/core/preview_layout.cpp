@@ -16,11 +16,10 @@ namespace tess::viewers {
 
 namespace {
 
-// Lines without a page width to wrap at (never the case in a text box that wraps at its width).
-constexpr qreal kUnboundedWidth = 1.0e6;
-// A change that brings more paragraphs than this leaves them to the idle time.
-constexpr qsizetype kMostLaidOutAtOnce = 4096;
 constexpr qreal kEverywhere = 1.0e9;
+// After a new page width or font, idle slices start with the text box's next paint (which lays
+// out what it shows first), or after this long when nothing is painted (a hidden page).
+constexpr int kPaintWaitMs = 50;
 
 // As a text box aligns: a paragraph of right-to-left text starts at the right unless its
 // alignment is absolute.
@@ -49,8 +48,14 @@ PreviewLayout* PreviewLayout::install(QTextDocument* document) {
 
 PreviewLayout::PreviewLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {
     m_idle.setSingleShot(true);
-    m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, guard([this] { layOutWaiting(); }));
+}
+
+void PreviewLayout::wake(int ms) const { m_idle.start(ms); }
+
+void PreviewLayout::holdIdleWork(bool hold) {
+    m_held = hold;
+    if (!hold && (m_waitingCount > 0 || m_unsettled)) wake();
 }
 
 PreviewLayout::Setting PreviewLayout::currentSetting() const {
@@ -75,35 +80,51 @@ void PreviewLayout::applySetting(const Setting& setting) {
     m_right = frame.rightMargin() + edge;
     m_top = frame.topMargin() + edge;
     m_bottom = frame.bottomMargin() + edge;
-    m_lineWidth = setting.pageWidth > 0 ? std::max<qreal>(setting.pageWidth - m_left - m_right, 0) : -1;
+    m_leftMargin = frame.leftMargin();
+    m_rightMargin = frame.rightMargin();
+    // As a text box's own layout: without a page width the lines are as wide as their text.
+    m_lineWidth = std::max<qreal>(setting.pageWidth, 0) - m_left - m_right;
     const QFontMetricsF metrics(setting.font);
     m_estimatedLine = qCeil(metrics.lineSpacing());
     m_estimatedChar = std::max<qreal>(metrics.averageCharWidth(), 1);
 }
 
-// A content change names the characters that replaced others; a call for the whole length with
-// nothing removed asks for a new layout of unchanged content (new page width, font, options).
+// A content change names the characters that replaced others. A call for the whole length with
+// nothing removed is either a request to lay unchanged content out again (new page width, font,
+// options) or a replacement of the whole text (setPlainText and setHtml clear the document first):
+// only the record of what this layout last saw tells them apart.
 void PreviewLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     runGuarded([&] {
         const Setting setting = currentSetting();
         const bool newSetting = !(setting == m_setting);
         if (newSetting) applySetting(setting);
         const QTextDocument* doc = document();
-        const bool sameContent = charsRemoved == 0 && charsAdded == doc->characterCount();
+        const bool sameContent = charsRemoved == 0 && charsAdded == doc->characterCount()
+                                 && m_chars == doc->characterCount() && m_heights.size() == doc->blockCount();
+        m_chars = doc->characterCount();
         qsizetype first = 0;
-        if (sameContent ? doc->blockCount() != m_heights.size() : !replaceBlocks(from, charsAdded, first)) {
+        if (sameContent) {
+            if (!newSetting) return;
+            waitForAll();
+        } else if (!replaceBlocks(from, charsAdded, first)) {
             resetBlocks();
             first = 0;
         } else if (newSetting) {
-            std::fill(m_waiting.begin(), m_waiting.end(), char(1));
-            m_waitingCount = qsizetype(m_waiting.size());
-            m_idle.start();
+            waitForAll();
             first = 0;
-        } else if (sameContent) {
-            return;
         }
         report(first);
     });
+}
+
+// Every paragraph keeps its height until it is laid out for the new setting; what the text box
+// shows goes first.
+void PreviewLayout::waitForAll() {
+    std::fill(m_waiting.begin(), m_waiting.end(), char(1));
+    m_waitingCount = qsizetype(m_waiting.size());
+    m_unsettled = true;
+    m_awaitingPaint = true;
+    wake(kPaintWaitMs);
 }
 
 // The paragraphs from the one holding `from` to the one holding the end of the new text replace
@@ -118,58 +139,93 @@ bool PreviewLayout::replaceBlocks(int from, int charsAdded, qsizetype& first) {
     const qsizetype oldLast = last - (doc->blockCount() - m_heights.size());
     if (last < first || oldLast < first - 1 || oldLast >= m_heights.size()) return false;
 
-    const qsizetype added = last - first + 1;
-    const bool now = added <= kMostLaidOutAtOnce;
-    QList<qreal> heights;
-    heights.reserve(added);
+    // As many as the budget allows are laid out now, the others wait.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budget = qint64(m_idleBudgetMs) * 1000000;
+    QList<Laid> laid;
+    laid.reserve(last - first + 1);
+    qsizetype laidOut = 0;
+    qint64 slowest = 0;
     for (QTextBlock block = firstBlock;; block = block.next()) {
-        heights.append(now ? layOut(block) : estimate(block));
+        const qint64 spent = clock.nsecsElapsed();
+        if (laidOut == laid.size() && spent + slowest < budget) {
+            laid.append(layOut(block));
+            ++laidOut;
+            slowest = std::max(slowest, clock.nsecsElapsed() - spent);
+        } else {
+            laid.append({estimate(block), 0});
+        }
         if (block == lastBlock) break;
     }
-    m_heights.replace(first, oldLast - first + 1, heights);
-    const auto gone = m_waiting.begin() + first;
-    m_waitingCount -= std::count(gone, gone + (oldLast - first + 1), char(1));
-    m_waiting.erase(gone, gone + (oldLast - first + 1));
-    m_waiting.insert(m_waiting.begin() + first, size_t(added), char(now ? 0 : 1));
-    if (!now) {
-        m_waitingCount += added;
-        m_idle.start();
-    }
+    spliceRows(first, oldLast - first + 1, laid, laidOut);
     return true;
+}
+
+// Puts `laid` in place of the `count` paragraphs from `first` on; the first `laidOut` of them are
+// laid out, the others wait.
+void PreviewLayout::spliceRows(qsizetype first, qsizetype count, const QList<Laid>& laid, qsizetype laidOut) {
+    QList<qreal> heights;
+    heights.reserve(laid.size());
+    for (const Laid& one : laid) heights.append(one.height);
+    m_heights.replace(first, count, heights);
+
+    const auto gone = m_waiting.begin() + first;
+    m_waitingCount -= std::count(gone, gone + count, char(1));
+    m_waiting.erase(gone, gone + count);
+    m_waiting.insert(m_waiting.begin() + first, size_t(laidOut), char(0));
+    m_waiting.insert(m_waiting.begin() + first + laidOut, size_t(laid.size() - laidOut), char(1));
+    m_waitingCount += laid.size() - laidOut;
+
+    const auto overflowGone = m_overflow.begin() + first;
+    const qsizetype overflowsGone = count - std::count(overflowGone, overflowGone + count, qreal(0));
+    if (overflowsGone > 0) m_widestKnown = false;
+    m_overflowCount -= overflowsGone;
+    m_overflow.erase(overflowGone, overflowGone + count);
+    m_overflow.insert(m_overflow.begin() + first, size_t(laid.size()), qreal(0));
+    for (qsizetype i = 0; i < laidOut; ++i) setOverflow(first + i, laid.at(i).overflow);
+
+    if (laidOut < laid.size()) {
+        m_unsettled = true;
+        wake();
+    }
 }
 
 // Starts over: every paragraph waits, with an estimated height.
 void PreviewLayout::resetBlocks() {
-    QList<qreal> heights;
-    heights.reserve(document()->blockCount());
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) heights.append(estimate(block));
-    m_heights = BlockHeights();
-    m_heights.replace(0, 0, heights);
-    m_waiting.assign(size_t(heights.size()), char(1));
-    m_waitingCount = heights.size();
-    m_idle.start();
+    QList<Laid> laid;
+    laid.reserve(document()->blockCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) laid.append({estimate(block), 0});
+    spliceRows(0, m_heights.size(), laid, 0);
 }
 
-// Tells the text box what changed: its scroll range, and what to paint again (everything from
-// the first changed paragraph down; it paints only what it shows).
+// Tells the text box what changed: its size, sent even when it stays (heights above a view's top
+// may have changed, and a view that keeps its place moves with them), then what to paint again
+// (everything from the first changed paragraph down; it paints only what it shows).
 void PreviewLayout::report(qsizetype firstChanged) {
+    layOutEnd();
+    if (m_firstRepaint >= 0) firstChanged = std::min(firstChanged, m_firstRepaint);
     m_sizeOutdated = false;
-    const QSizeF size = documentSize();
-    if (size != m_reportedSize) {
-        m_reportedSize = size;
-        Q_EMIT documentSizeChanged(size);
-    }
-    const qreal top = firstChanged < m_heights.size() ? blockOrigin(firstChanged).y() : 0;
-    Q_EMIT update(QRectF(0, top, kEverywhere, kEverywhere));
+    m_firstRepaint = -1;
+    Q_EMIT documentSizeChanged(documentSize());
+    if (firstChanged < m_heights.size()) Q_EMIT update(QRectF(0, blockOrigin(firstChanged).y(), kEverywhere, kEverywhere));
+}
+
+void PreviewLayout::noteOutdated(qsizetype index) const {
+    m_sizeOutdated = true;
+    if (index >= m_viewTop) m_firstRepaint = m_firstRepaint < 0 ? index : std::min(m_firstRepaint, index);
 }
 
 // Lines as a text box's own layout makes them: the whole width, leading included, each line's
-// height rounded up to a whole pixel.
-qreal PreviewLayout::layOut(const QTextBlock& block) const {
+// height rounded up to a whole pixel. A line that cannot hold even its first piece (a tab stop
+// past the page's right edge, say) is broken anywhere and, where that is not enough, made as
+// wide as its text; the rest of the paragraph then breaks at word boundaries only, and the
+// document widens to the widest line.
+PreviewLayout::Laid PreviewLayout::layOut(const QTextBlock& block) const {
     QTextLayout* layout = block.layout();
     if (!block.isVisible()) {
         layout->clearLayout();
-        return 0;
+        return {};
     }
     const QTextBlockFormat format = block.blockFormat();
     QTextOption option = document()->defaultTextOption();
@@ -178,67 +234,133 @@ qreal PreviewLayout::layOut(const QTextBlock& block) const {
     option.setTabs(format.tabPositions());
     const Qt::Alignment alignment = format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : option.alignment();
     option.setAlignment(visualAlignment(direction, alignment));
-    if (m_lineWidth < 0 || format.nonBreakableLines()) option.setWrapMode(QTextOption::ManualWrap);
+    if (m_setting.pageWidth < 0 || format.nonBreakableLines()) option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
-    const qreal width = m_lineWidth >= 0 ? m_lineWidth : kUnboundedWidth;
-    qreal y = 0;
+    const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    Laid laid;
+    qreal widest = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += qCeil(line.ascent() + line.descent() + line.leading());
+        line.setLineWidth(m_lineWidth);
+        if (line.naturalTextWidth() > m_lineWidth) {
+            if (wordOrAnywhere) {
+                option.setWrapMode(QTextOption::WrapAnywhere);
+                layout->setTextOption(option);
+            }
+            line.setLineWidth(std::max(line.naturalTextWidth(), m_lineWidth));
+            if (wordOrAnywhere) {
+                option.setWrapMode(QTextOption::WordWrap);
+                layout->setTextOption(option);
+            }
+        }
+        line.setPosition(QPointF(0, laid.height));
+        laid.height += qCeil(line.ascent() + line.descent() + line.leading());
+        widest = std::max(widest, line.x() + line.naturalTextWidth());
     }
     layout->endLayout();
-    return y;
+    if (widest > m_lineWidth) laid.overflow = widest;
+    return laid;
 }
 
 qreal PreviewLayout::estimate(const QTextBlock& block) const {
     if (!block.isVisible()) return 0;
-    const qreal perLine = m_lineWidth > 0 ? std::max<qreal>(std::floor(m_lineWidth / m_estimatedChar), 1) : kUnboundedWidth;
+    const qreal perLine = m_lineWidth > 0 ? std::max<qreal>(std::floor(m_lineWidth / m_estimatedChar), 1) : kEverywhere;
     return m_estimatedLine * std::max<qreal>(1, std::ceil(qreal(block.length() - 1) / perLine));
 }
 
-// Lays out a paragraph that waits or whose lines the document dropped. A new height reaches the
-// text box from the idle time, not from inside a paint or a question.
+// Lays out a paragraph that waits or whose lines the document dropped. A new height or width
+// reaches the text box from the idle time, not from inside a paint or a question.
 void PreviewLayout::ensureLaidOut(const QTextBlock& block, qsizetype index) const {
     if (!m_waiting[size_t(index)] && (block.layout()->lineCount() > 0 || !block.isVisible())) return;
-    const qreal height = layOut(block);
+    const Laid laid = layOut(block);
+    bool outdated = false;
     if (m_waiting[size_t(index)]) {
         m_waiting[size_t(index)] = 0;
-        --m_waitingCount;
+        // The last one: the idle time says so.
+        outdated = --m_waitingCount == 0;
     }
-    if (height != m_heights.height(index)) {
-        m_heights.set(index, height);
-        m_sizeOutdated = true;
-        m_idle.start();
+    if (laid.overflow != m_overflow[size_t(index)] || laid.height != m_heights.height(index)) {
+        setOverflow(index, laid.overflow);
+        m_heights.set(index, laid.height);
+        noteOutdated(index);
+        outdated = true;
     }
+    if (outdated && !m_awaitingPaint) wake();
+}
+
+void PreviewLayout::setOverflow(qsizetype index, qreal overflow) const {
+    qreal& stored = m_overflow[size_t(index)];
+    if (stored == overflow) return;
+    m_overflowCount += (overflow != 0) - (stored != 0);
+    if (overflow > m_widest) m_widest = overflow;
+    else if (stored == m_widest) m_widestKnown = false;
+    stored = overflow;
+}
+
+// Lines wider than the page are rare: most documents never look for the widest.
+qreal PreviewLayout::widest() const {
+    if (!m_widestKnown) {
+        m_widest = m_overflowCount > 0 ? *std::max_element(m_overflow.cbegin(), m_overflow.cend()) : 0;
+        m_widestKnown = true;
+    }
+    return m_overflowCount > 0 ? m_widest : 0;
 }
 
 // One idle slice: waiting paragraphs in document order until the budget is spent.
 void PreviewLayout::layOutWaiting() {
+    m_awaitingPaint = false;
     QElapsedTimer clock;
     clock.start();
-    qsizetype firstChanged = m_sizeOutdated ? 0 : m_heights.size();
-    if (m_waitingCount > 0) {
+    const qint64 budget = qint64(m_idleBudgetMs) * 1000000;
+    if (m_waitingCount > 0 && !m_held) {
+        // Stops before a paragraph as slow as the slowest one so far would overrun the budget.
+        qint64 slowest = 0;
         qsizetype index = std::find(m_waiting.cbegin(), m_waiting.cend(), char(1)) - m_waiting.cbegin();
         for (QTextBlock block = document()->findBlockByNumber(int(index));
              block.isValid() && index < m_heights.size() && m_waitingCount > 0; block = block.next(), ++index) {
             if (!m_waiting[size_t(index)]) continue;
-            const qreal before = m_heights.height(index);
+            const qint64 spent = clock.nsecsElapsed();
+            if (slowest > 0 && spent + slowest > budget) break;
             ensureLaidOut(block, index);
-            if (m_heights.height(index) != before) firstChanged = std::min(firstChanged, index);
-            if (clock.elapsed() >= m_idleBudgetMs) break;
+            slowest = std::max(slowest, clock.nsecsElapsed() - spent);
         }
+        if (m_waitingCount > 0) wake();
     }
-    if (m_waitingCount > 0) m_idle.start();
-    if (firstChanged < m_heights.size()) report(firstChanged);
+    const bool last = m_waitingCount == 0 && m_unsettled;
+    if (m_sizeOutdated || last) report(m_heights.size());
+    if (last) {
+        m_unsettled = false;
+        Q_EMIT settled();
+    }
+}
+
+qsizetype PreviewLayout::blockIndexAt(qreal y) const { return m_heights.indexAt(y - m_top); }
+
+qreal PreviewLayout::blockTop(qsizetype index) const {
+    return m_top + m_heights.top(std::clamp<qsizetype>(index, 0, m_heights.size()));
+}
+
+qreal PreviewLayout::laidOutHeight(qsizetype index) const {
+    if (index < 0 || index >= m_heights.size()) return 0;
+    ensureLaidOut(document()->findBlockByNumber(int(index)), index);
+    return m_heights.height(index);
+}
+
+void PreviewLayout::layOutEnd() const {
+    qsizetype index = m_heights.size() - 1;
+    qreal covered = 0;
+    for (QTextBlock block = document()->lastBlock(); block.isValid() && index >= 0 && covered < m_endShown;
+         block = block.previous(), --index) {
+        ensureLaidOut(block, index);
+        covered += m_heights.height(index);
+    }
 }
 
 QPointF PreviewLayout::blockOrigin(qsizetype index) const { return QPointF(m_left, m_top + m_heights.top(index)); }
 
 QSizeF PreviewLayout::documentSize() const {
-    return QSizeF(std::max(m_setting.pageWidth, m_left + m_right), m_top + m_heights.total() + m_bottom);
+    return QSizeF(std::max(m_lineWidth, widest()) + m_left + m_right, m_top + m_heights.total() + m_bottom);
 }
 
 QRectF PreviewLayout::frameBoundingRect(QTextFrame* frame) const {
@@ -300,15 +422,22 @@ int PreviewLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
 
 void PreviewLayout::draw(QPainter* painter, const PaintContext& context) {
     runGuarded([&] {
+        if (m_awaitingPaint) {
+            m_awaitingPaint = false;
+            wake();
+        }
         if (m_heights.size() == 0) return;
-        const QRectF clip = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), documentSize());
+        // As a text box's own layout: nothing is painted on the root frame's margins.
+        const QSizeF size = documentSize();
+        const QRectF frame = QRectF(QPointF(0, 0), size).adjusted(m_leftMargin, 0, -m_rightMargin, 0);
+        const QRectF clip = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), size);
         qsizetype index = m_heights.indexAt(clip.top() - m_top);
         QPointF origin = blockOrigin(index);
         for (QTextBlock block = document()->findBlockByNumber(int(index));
              block.isValid() && index < m_heights.size() && origin.y() <= clip.bottom(); block = block.next(), ++index) {
             // What is painted is laid out first; the heights below follow from it.
             ensureLaidOut(block, index);
-            if (block.isVisible()) drawBlock(painter, context, block, origin);
+            if (block.isVisible()) drawBlock(painter, context, block, origin, context.clip.isValid() ? clip & frame : frame);
             origin.ry() += m_heights.height(index);
         }
     });
@@ -317,7 +446,7 @@ void PreviewLayout::draw(QPainter* painter, const PaintContext& context) {
 // The paragraph with the parts of the selections it holds; a selection without characters that
 // asks for the full width marks the line of its cursor.
 void PreviewLayout::drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block,
-                              QPointF origin) const {
+                              QPointF origin, const QRectF& clip) const {
     QTextLayout* layout = block.layout();
     layout->setPosition(origin);
     const int position = block.position();
@@ -338,7 +467,7 @@ void PreviewLayout::drawBlock(QPainter* painter, const PaintContext& context, co
     }
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    layout->draw(painter, QPointF(), selections, context.clip);
+    layout->draw(painter, QPointF(), selections, clip);
     if (context.cursorPosition >= position && context.cursorPosition < position + length) {
         const QVariant width = property("cursorWidth");
         layout->drawCursor(painter, QPointF(), context.cursorPosition - position, width.isValid() ? width.toInt() : 1);

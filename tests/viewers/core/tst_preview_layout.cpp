@@ -8,7 +8,11 @@
 #include "viewers/core/preview_layout.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 #include <functional>
@@ -47,6 +51,40 @@ StyleMap sampleStyles() {
     return styles;
 }
 
+// Runs the event loop until every paragraph is laid out, told by the layout's signal; the bound
+// only catches a hang, never a slow build, and ends before QTest's own watchdog would. Once the
+// test has failed, QSignalSpy::wait returns at once without running the event loop: waiting on
+// would only spin.
+bool settled(PreviewLayout& layout) {
+    constexpr int kHangBoundMs = 240000;
+    QSignalSpy done(&layout, &PreviewLayout::settled);
+    QDeadlineTimer deadline(kHangBoundMs);
+    while (layout.waitingBlocks() > 0) {
+        if (deadline.hasExpired() || QTest::currentTestFailed()) return false;
+        done.wait(100);
+    }
+    return true;
+}
+
+// The document as a text box paints it, with a selection from `from` to `to`.
+QImage painted(QTextDocument& document, int from, int to) {
+    const QSizeF size = document.documentLayout()->documentSize();
+    QImage image(qCeil(size.width()) + 20, qCeil(size.height()) + 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QAbstractTextDocumentLayout::PaintContext context;
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = QTextCursor(&document);
+    selection.cursor.setPosition(from);
+    selection.cursor.setPosition(to, QTextCursor::KeepAnchor);
+    selection.format.setBackground(Qt::darkBlue);
+    selection.format.setForeground(Qt::white);
+    context.selections.append(selection);
+    context.clip = QRectF(QPointF(0, 0), QSizeF(image.size()));
+    document.documentLayout()->draw(&painter, context);
+    return image;
+}
+
 // A document set up as a text box sets up its own.
 void prepare(QTextDocument& document, qreal width) {
     QFont font = document.defaultFont();
@@ -64,7 +102,7 @@ void prepare(QTextDocument& document, qreal width) {
 void compareLayouts(QTextDocument& ours, QTextDocument& theirs) {
     auto* layout = qobject_cast<PreviewLayout*>(ours.documentLayout());
     QVERIFY(layout);
-    QTRY_COMPARE(layout->waitingBlocks(), 0);
+    QVERIFY(settled(*layout));
     QCOMPARE(ours.blockCount(), theirs.blockCount());
     QCOMPARE(ours.documentLayout()->documentSize(), theirs.documentLayout()->documentSize());
     QCOMPARE(ours.documentLayout()->frameBoundingRect(ours.rootFrame()),
@@ -83,6 +121,9 @@ void compareLayouts(QTextDocument& ours, QTextDocument& theirs) {
             }
         }
     }
+    // Lines are drawn where Qt draws them, and so are the selections over them.
+    const int end = ours.characterCount() - 1;
+    QCOMPARE(painted(ours, end / 5, end - end / 4), painted(theirs, end / 5, end - end / 4));
 }
 
 }  // namespace
@@ -131,7 +172,7 @@ private Q_SLOTS:
     void matchesQtLayout_data() {
         QTest::addColumn<QString>("change");
         for (const char* change : {"none", "one row edited", "rows inserted", "rows removed", "restyled",
-                                   "emptied", "narrower", "wider font"})
+                                   "emptied", "narrower", "wider font", "narrower than a tab stop"})
             QTest::newRow(change) << QString::fromLatin1(change);
     }
     void matchesQtLayout() {
@@ -155,6 +196,7 @@ private Q_SLOTS:
         PreviewRows rows = sampleRows(60);
         write(rows, sampleStyles());
         compareLayouts(ours, theirs);
+        if (QTest::currentTestFailed()) return;
 
         StyleMap styles = sampleStyles();
         if (change == u"one row edited") {
@@ -171,6 +213,10 @@ private Q_SLOTS:
             rows.clear();
         } else if (change == u"narrower") {
             both([](QTextDocument& document, PreviewUpdater&) { document.setPageSize(QSizeF(150, -1)); });
+        } else if (change == u"narrower than a tab stop") {
+            // Qt widens a line (and the document) that cannot hold its tab.
+            rows[3] = QStringLiteral("a\tb\tc and words\tafter tabs");
+            rows[8] = QStringLiteral("\t\t");
         } else if (change == u"wider font") {
             both([](QTextDocument& document, PreviewUpdater&) {
                 QFont font = document.defaultFont();
@@ -179,6 +225,62 @@ private Q_SLOTS:
             });
         }
         write(rows, styles);
+        if (change == u"narrower than a tab stop") {
+            // Set after the text: Qt's own layout, still laying out lazily, may stop short when
+            // the text changes meanwhile.
+            both([](QTextDocument& document, PreviewUpdater&) { document.setPageSize(QSizeF(78, -1)); });
+        }
+        compareLayouts(ours, theirs);
+    }
+
+    // Replacing the whole text reaches the layout as "nothing removed, everything added", as does
+    // a request to lay the same text out again; either way every paragraph must end up as Qt lays
+    // it out.
+    void followsTheWholeTextReplaced_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("paragraphs");
+        for (const int paragraphs : {1, 40}) {
+            for (const char* how : {"plain text, one paragraph changed", "html, one paragraph changed",
+                                    "plain text unchanged", "relayout request", "same font again"})
+                QTest::addRow("%s, %d paragraphs", how, paragraphs) << QString::fromLatin1(how) << paragraphs;
+        }
+    }
+    void followsTheWholeTextReplaced() {
+        QFETCH(QString, how);
+        QFETCH(int, paragraphs);
+        QTextDocument ours;
+        QTextDocument theirs;
+        PreviewLayout::install(&ours);
+        QStringList texts;
+        for (const std::optional<QString>& row : sampleRows(paragraphs)) texts.append(row.value_or(QString()).replace(u'\n', u' '));
+        for (QTextDocument* document : {&ours, &theirs}) {
+            prepare(*document, 320);
+            document->setPlainText(texts.join(u'\n'));
+        }
+        compareLayouts(ours, theirs);
+        if (QTest::currentTestFailed()) return;
+
+        // The first paragraph, laid out already, becomes longer by a line or more.
+        if (how.contains(u"changed"))
+            texts[0] += QStringLiteral(" and now a good deal longer than before, long enough to wrap once more at least");
+        auto* layout = qobject_cast<PreviewLayout*>(ours.documentLayout());
+        for (QTextDocument* document : {&ours, &theirs}) {
+            if (how == u"plain text, one paragraph changed" || how == u"plain text unchanged") {
+                document->setPlainText(texts.join(u'\n'));
+            } else if (how == u"html, one paragraph changed") {
+                QStringList html;
+                for (const QString& text : std::as_const(texts))
+                    html.append(QStringLiteral("<p style=\"margin:0\">%1</p>").arg(text.toHtmlEscaped()));
+                document->setHtml(html.join(QString()));
+            } else if (how == u"relayout request") {
+                document->setPageSize(document->pageSize());
+            } else if (how == u"same font again") {
+                document->setDefaultFont(document->defaultFont());
+            }
+        }
+        // A request to lay the same text out again for the same setting costs nothing.
+        if (how == u"relayout request" || how == u"same font again") QCOMPARE(layout->waitingBlocks(), 0);
+        QCOMPARE(ours.firstBlock().text(), texts[0]);
         compareLayouts(ours, theirs);
     }
 
