@@ -1,7 +1,8 @@
 // The window at its smallest size (800x600), in both themes, with long project names: every page
 // shows without a horizontal scroll bar, every project row's buttons can be reached where they
 // are drawn, and a label too narrow for its text shows the whole text in its tool tip while the
-// text itself (which archive export compares with an ID) stays whole.
+// text itself (which archive export compares with an ID) stays whole. The project task is walked
+// there end to end, every button clicked where it is drawn.
 
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
@@ -106,8 +107,8 @@ class TestSmallWindow : public QObject {
     ProjectManagement& pm() { return *f->window().pm; }
 
     int m_copies = 0;   // rounds of longProjects() listed
-    int m_created = 0;  // projects made through the dialog, each with a row of buttons
-    QStringList m_texts;  // the names and clients of the projects made through the dialog
+    int m_created = 0;    // projects created or imported through the page, each with a row of buttons
+    QStringList m_texts;  // the names and clients those projects were given
 
     // A click where the widget is drawn, as the pointer gives it: whatever lies on top gets it.
     void clickWhereShown(QWidget* target) {
