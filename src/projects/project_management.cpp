@@ -8,12 +8,13 @@
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
+#include "projects/project_row_widgets.h"
 #include "stats/core/text_normaliser.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -96,6 +97,8 @@ void ProjectManagement::setupUI() {
     project_grid_layout = new QGridLayout(project_grid_widget);
     scroll_layout->addWidget(project_grid_widget);
     scroll_area->setWidget(scroll_content);
+    scroll_area->viewport()->installEventFilter(this);
+    project_grid_widget->installEventFilter(this);
     layout->addWidget(scroll_area, 3, 0, 1, 4);
     load_projects();
 }
@@ -149,6 +152,32 @@ void ProjectManagement::load_projects() {
     for (const QString& path : found) update_progress_on_start(QFileInfo(path).absolutePath());
 }
 
+// New rows are shown, and so take part in the list's width, only once the event loop runs: the
+// layout request that follows their showing is the first moment the choice can be made.
+bool ProjectManagement::eventFilter(QObject* watched, QEvent* event) {
+    const bool resized = event->type() == QEvent::Resize && watched == scroll_area->viewport();
+    const bool relaid = event->type() == QEvent::LayoutRequest && watched == project_grid_widget;
+    if (resized || relaid) runGuarded([this] { arrangeRowButtons(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+// The row buttons take two lines when one line would make the list wider than its viewport: they
+// give way before any text is cut, and no row needs the side scroll bar. The choice rests on the
+// one-line width alone, so taking it never reverses it.
+void ProjectManagement::arrangeRowButtons() {
+    QList<RowButtons*> strips;
+    for (const Row& row : std::as_const(m_rows))
+        if (row.buttons) strips << row.buttons;
+    if (strips.isEmpty() || strips.first()->isHidden()) return;
+    project_grid_widget->ensurePolished();
+    const RowButtons* strip = strips.first();
+    const int oneLine = project_grid_layout->sizeHint().width() - strip->sizeHint().width() + strip->oneLineWidth();
+    const QMargins around = scroll_layout->contentsMargins();
+    const bool twoLines = oneLine > scroll_area->viewport()->width() - around.left() - around.right();
+    m_twoLineButtons = twoLines;
+    for (RowButtons* s : std::as_const(strips)) s->setTwoLines(twoLines);
+}
+
 std::optional<projects::ProgressCounts> ProjectManagement::calculate_progress(const QString& directory) {
     const QString db = projects::databasePathOf(directory);
     logger().info(QStringLiteral("Calculating progress for DB path: ") + db);
@@ -186,16 +215,12 @@ void ProjectManagement::setBarValue(QProgressBar* bar, const std::optional<proje
 
 void ProjectManagement::add_project_row(int row, const QStringList& values, const QString& directory) {
     logger().info(QStringLiteral("Adding project row for ") + directory);
-    Row entry{directory, {}, nullptr};
+    Row entry{directory, {}, nullptr, nullptr};
     for (int column = 0; column < 5; ++column) {
-        auto* label = new QLabel;
-        label->setTextFormat(Qt::PlainText);  // values come from project files
-        label->setText(values.value(column));
+        auto* label = new ElidedLabel(values.value(column), directory);
         if (column == 0) label->setFixedWidth(50);
         label->setStyleSheet(kLabelSheet);
         label->setAlignment(Qt::AlignCenter);
-        // A tool tip that looks like markup is rendered as such: show such a path as plain text.
-        label->setToolTip(Qt::mightBeRichText(directory) ? Qt::convertFromPlainText(directory) : directory);
         label->setStatusTip(kStatusTips[column]);
         project_grid_layout->addWidget(label, row, column);
         entry.labels << label;
@@ -213,28 +238,33 @@ void ProjectManagement::add_project_row(int row, const QStringList& values, cons
     bar->setToolTip(QStringLiteral("Project Progress"));
     bar->setStatusTip(QStringLiteral("Displays the progress of the project"));
     project_grid_layout->addWidget(bar, row, 6);
+    // Narrower than Qt's own minimum, still wide enough for "100%": in a narrow window the names
+    // get the room.
+    bar->ensurePolished();
+    bar->setMinimumWidth(bar->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 20);
     entry.bar = bar;
 
-    auto* buttons = new QWidget;
-    auto* h = new QHBoxLayout(buttons);
-    add_action_button(h, QStringLiteral("Load"), [this, directory] { load_project(directory); }, false,
+    auto* buttons = new RowButtons;
+    buttons->setTwoLines(m_twoLineButtons);  // as the last listing had them, until the new one is measured
+    add_action_button(buttons, QStringLiteral("Load"), [this, directory] { load_project(directory); }, false,
                       QStringLiteral("Load the project"), QStringLiteral("Load project state"));
-    add_action_button(h, QStringLiteral("Save"), [this] { save_state(); }, false, QStringLiteral("Save the project"),
-                      QStringLiteral("Save project state"));
-    add_action_button(h, QStringLiteral("Autosave"), [this] { toggle_autosave_state(); }, false,
+    add_action_button(buttons, QStringLiteral("Save"), [this] { save_state(); }, false,
+                      QStringLiteral("Save the project"), QStringLiteral("Save project state"));
+    add_action_button(buttons, QStringLiteral("Autosave"), [this] { toggle_autosave_state(); }, false,
                       QStringLiteral("Toggle autosave"), QStringLiteral("Toggle autosave state"));
-    add_action_button(h, QStringLiteral("Close"), [this] { close_state(); }, false, QStringLiteral("Close the project"),
-                      QStringLiteral("Close project state"));
-    add_action_button(h, QStringLiteral("Edit"), [this, directory] { edit_project(directory); }, false,
+    add_action_button(buttons, QStringLiteral("Close"), [this] { close_state(); }, false,
+                      QStringLiteral("Close the project"), QStringLiteral("Close project state"));
+    add_action_button(buttons, QStringLiteral("Edit"), [this, directory] { edit_project(directory); }, false,
                       QStringLiteral("Edit the project"), QStringLiteral("Edit project details"));
-    add_action_button(h, QStringLiteral("Delete"), [this, directory] { delete_project(directory); }, true,
+    add_action_button(buttons, QStringLiteral("Delete"), [this, directory] { delete_project(directory); }, true,
                       QStringLiteral("Delete the project"), QStringLiteral("Delete project"));
     project_grid_layout->addWidget(buttons, row, 7);
+    entry.buttons = buttons;
     m_rows << entry;
     logger().info(QStringLiteral("Finished project row for ") + directory);
 }
 
-void ProjectManagement::add_action_button(QHBoxLayout* layout, const QString& text, std::function<void()> callback,
+void ProjectManagement::add_action_button(RowButtons* strip, const QString& text, std::function<void()> callback,
                                           bool delete_, const QString& tooltip, const QString& status_tip) {
     auto* button = new QPushButton(text);
     button->setStyleSheet(kButtonSheet.arg(delete_ ? QStringLiteral("#FF5C5C") : QStringLiteral("#454853")));
@@ -244,7 +274,7 @@ void ProjectManagement::add_action_button(QHBoxLayout* layout, const QString& te
     connect(button, &QPushButton::clicked, this, guard([this, callback = std::move(callback)] {
                 if (!refuseWhileImporting()) callback();
             }));
-    layout->addWidget(button);
+    strip->addButton(button);
 }
 
 void ProjectManagement::refreshLoadedBar() {

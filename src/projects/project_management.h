@@ -21,12 +21,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class QHBoxLayout;
 class QTimer;
 class QVBoxLayout;
 
 namespace tess {
 
+class RowButtons;
 class Workspace;
 
 class ProjectManagement : public QWidget {
@@ -41,7 +41,7 @@ public:
     void start_create_project();
     void load_projects();
     void add_project_row(int row, const QStringList& values, const QString& directory);
-    void add_action_button(QHBoxLayout* layout, const QString& text, std::function<void()> callback,
+    void add_action_button(RowButtons* strip, const QString& text, std::function<void()> callback,
                            bool delete_ = false, const QString& tooltip = {}, const QString& status_tip = {});
 
     // Progress of a project folder: no value without a database or its table `data`; a failure
@@ -91,6 +91,9 @@ public:
     QGridLayout* project_grid_layout = nullptr;
     QPointer<QTimer> autosave_timer;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // A project was loaded: its rows are in the grid, to be shown on the translation page.
     void translation_page_requested();
@@ -100,7 +103,12 @@ private:
         QString directory;
         QList<QLabel*> labels;
         QProgressBar* bar = nullptr;
+        RowButtons* buttons = nullptr;
     };
+
+    // One line of row buttons while the list's natural width fits its viewport, two lines after.
+    void arrangeRowButtons();
+    bool m_twoLineButtons = false;
 
     // The grid and what lives beside it.
     projects::GridRows gridRows() const;
