@@ -66,6 +66,44 @@ QList<QString> sentences(QRandomGenerator& rng, int count, const QList<QString>&
     return out;
 }
 
+// A block of cheap-bound inputs for a query of joined length l1 (returned), filled at random.
+int randomCheapBlock(QRandomGenerator& rng, int round, sim::detail::CheapBlock& c) {
+    using sim::detail::CheapBlock;
+    // Short texts make the edges common: one-letter word lists, nothing shared, no words.
+    const int longest = round % 4 == 0 ? 6 : 300;
+    const int l1 = 1 + rng.bounded(longest);
+    c.count = rng.bounded(CheapBlock::kSize + 1);  // a tail of one to three pairs as well
+    for (int i = 0; i < c.count; ++i) {
+        const int l2 = 1 + rng.bounded(longest);
+        const int n = rng.bounded(longest + 1), m = rng.bounded(longest + 1);
+        c.candidate[i] = std::uint32_t(i);
+        c.total[i] = n + m;
+        c.matchBound[i] = rng.bounded(std::min(n, m) + 1);
+        c.overlap[i] = rng.bounded(std::min(l1, l2) + 1);
+        c.joined[i] = l2;
+        c.kind[i] = rng.bounded(4);
+        c.shared[i] = rng.bounded(3) == 0 ? l1 : rng.bounded(l1 + 1);
+    }
+    return l1;
+}
+
+// The token-set bound of pair i of the block, worked out on its own from the pair's kind.
+int plainFuzzBound(int l1, const sim::detail::CheapBlock& c, int i) {
+    using sim::detail::CheapBlock;
+    switch (c.kind[i]) {
+    case CheapBlock::kNoWords: return 0;
+    case CheapBlock::kMayContain: return 100;
+    case CheapBlock::kNoneShared: return sim::detail::tokenRatioBound(c.overlap[i], l1, c.joined[i], false, c.shared[i]);
+    default: return sim::detail::tokenRatioBound(c.overlap[i], l1, c.joined[i], true, c.shared[i]);
+    }
+}
+
+QString describeCheapPair(int round, int l1, const sim::detail::CheapBlock& c, int i) {
+    return QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, shared %7, %8 of %9")
+        .arg(round).arg(i).arg(c.kind[i]).arg(c.overlap[i]).arg(l1).arg(c.joined[i])
+        .arg(c.shared[i]).arg(c.matchBound[i]).arg(c.total[i]);
+}
+
 // Texts of lower-case words as the search prepares them for the token-set ratio: word ids over all
 // of them in code-point order, and each text's distinct words joined by blanks (id 0), letters
 // as ids 1 to 26.
@@ -345,6 +383,23 @@ private Q_SLOTS:
         }
     }
 
+    // One pair at a time, on every processor, each bound is the one its pair's numbers give.
+    void cheapBoundsOnePairAtATime() {
+        using namespace sim::detail;
+        QRandomGenerator rng(37);
+        auto block = std::make_unique<CheapBlock>();
+        for (int round = 0; round < 400; ++round) {
+            CheapBlock& c = *block;
+            const int l1 = randomCheapBlock(rng, round, c);
+            cheapRatios(l1, c, false);
+            for (int i = 0; i < c.count; ++i) {
+                const double sequence = sequencePercent(c.matchBound[i], c.total[i]);
+                QVERIFY2(c.fuzz[i] == plainFuzzBound(l1, c, i), qPrintable(describeCheapPair(round, l1, c, i)));
+                QVERIFY2(std::memcmp(&c.sequence[i], &sequence, sizeof(double)) == 0, qPrintable(describeCheapPair(round, l1, c, i)));
+            }
+        }
+    }
+
     // The cheap bounds four pairs at a time must equal those one pair at a time to the last bit:
     // the pass keeps its results exact by the same arithmetic on both paths.
     void cheapBoundsFourAtATime() {
@@ -353,31 +408,15 @@ private Q_SLOTS:
         QRandomGenerator rng(31);
         auto wide = std::make_unique<CheapBlock>(), narrow = std::make_unique<CheapBlock>();
         for (int round = 0; round < 400; ++round) {
-            // Short texts make the edges common: one-letter word lists, nothing shared, no words.
-            const int longest = round % 4 == 0 ? 6 : 300;
-            const int l1 = 1 + rng.bounded(longest);
             CheapBlock& c = *wide;
-            c.count = rng.bounded(CheapBlock::kSize + 1);  // a tail of one to three pairs as well
-            for (int i = 0; i < c.count; ++i) {
-                const int l2 = 1 + rng.bounded(longest);
-                const int n = rng.bounded(longest + 1), m = rng.bounded(longest + 1);
-                c.candidate[i] = std::uint32_t(i);
-                c.total[i] = n + m;
-                c.matchBound[i] = rng.bounded(std::min(n, m) + 1);
-                c.overlap[i] = rng.bounded(std::min(l1, l2) + 1);
-                c.joined[i] = l2;
-                c.kind[i] = rng.bounded(4);
-                c.shared[i] = rng.bounded(3) == 0 ? l1 : rng.bounded(l1 + 1);
-            }
+            const int l1 = randomCheapBlock(rng, round, c);
             *narrow = c;
             cheapRatios(l1, *wide, true);
             cheapRatios(l1, *narrow, false);
             for (int i = 0; i < c.count; ++i) {
-                const QString where = QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, shared %7, %8 of %9")
-                                          .arg(round).arg(i).arg(c.kind[i]).arg(c.overlap[i]).arg(l1).arg(c.joined[i])
-                                          .arg(c.shared[i]).arg(c.matchBound[i]).arg(c.total[i]);
-                QVERIFY2(wide->fuzz[i] == narrow->fuzz[i], qPrintable(where));
-                QVERIFY2(std::memcmp(&wide->sequence[i], &narrow->sequence[i], sizeof(double)) == 0, qPrintable(where));
+                QVERIFY2(wide->fuzz[i] == narrow->fuzz[i], qPrintable(describeCheapPair(round, l1, c, i)));
+                QVERIFY2(std::memcmp(&wide->sequence[i], &narrow->sequence[i], sizeof(double)) == 0,
+                         qPrintable(describeCheapPair(round, l1, c, i)));
             }
         }
     }
