@@ -3,7 +3,6 @@
 #include <zip.h>
 
 #include <QtGlobal>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,10 +17,15 @@ QByteArray makeZip(const ZipEntries& entries) {
     zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     if (!zip) qFatal("zip open");
     for (const auto& [name, data] : entries) {
-        // The archive reads its sources only when it is closed, and then frees this copy.
-        void* copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
-        std::memcpy(copy, data.constData(), size_t(data.size()));
+        // The archive reads its sources only when it is closed, and then frees this copy. An empty
+        // member gets none: libzip keeps no buffer of length 0, so it would never free one.
+        void* copy = nullptr;
+        if (!data.isEmpty()) {
+            copy = std::malloc(size_t(data.size()));
+            std::memcpy(copy, data.constData(), size_t(data.size()));
+        }
         zip_source_t* src = zip_source_buffer(zip, copy, zip_uint64_t(data.size()), 1);
+        if (!src) qFatal("zip source");
         const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
         if (index < 0) qFatal("zip add");
         zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
