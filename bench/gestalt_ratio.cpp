@@ -4,19 +4,22 @@
 // that the load of a shared machine falls on both alike; the figures are medians over the blocks.
 // Every ratio is also checked to be the very double difflib gives.
 //
-//   bench_gestalt_ratio [blocks]      (default 15; needs python3 on PATH for the comparison)
+// The anchor is the system's own interpreter (Debian 12's python3, 3.11), never whichever python3
+// comes first on PATH: a self-built one runs difflib at another speed, and the factor with it.
+//
+//   bench_gestalt_ratio [blocks]      (default 15; without /usr/bin/python3 it times ours alone)
 
 #include "platform/similarity.h"
 #include "similarity_mix.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -27,11 +30,15 @@
 
 namespace {
 
-// Prints difflib's ratio of every pair once, then times one pass over all pairs per "run" line.
+const char* const kSystemPython = "/usr/bin/python3";
+
+// Prints the interpreter's version, then difflib's ratio of every pair once, then times one pass
+// over all pairs per "run" line.
 const char* const kPythonAnchor = R"(
 import difflib, json, sys, time
 pairs = json.load(open(sys.argv[1], encoding='utf-8'))
 SM = difflib.SequenceMatcher
+print(sys.version.split()[0], flush=True)
 print(' '.join(repr(SM(None, a, b).ratio()) for a, b in pairs), flush=True)
 for line in sys.stdin:
     if line.strip() != 'run':
@@ -45,13 +52,14 @@ for line in sys.stdin:
 class PythonAnchor {
 public:
     bool start(const QList<QPair<QString, QString>>& pairs) {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty() || !m_file.open()) return false;
+        const QString python = QString::fromLatin1(kSystemPython);
+        if (!QFileInfo(python).isExecutable() || !m_file.open()) return false;
         QJsonArray all;
         for (const auto& p : pairs) all.append(QJsonArray{p.first, p.second});
         m_file.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
         m_file.flush();
-        m_process.start(python, {QStringLiteral("-c"), QString::fromLatin1(kPythonAnchor), m_file.fileName()});
+        // -I: no PYTHON* variables or user site-packages, which could lend it another difflib.
+        m_process.start(python, {QStringLiteral("-I"), QStringLiteral("-c"), QString::fromLatin1(kPythonAnchor), m_file.fileName()});
         return m_process.waitForStarted();
     }
     QByteArray readLine() {
@@ -109,6 +117,10 @@ int main(int argc, char** argv) {
     PythonAnchor python;
     const bool anchored = python.start(pairs);
     if (anchored) {
+        const QByteArray version = python.readLine();
+        std::printf("anchor: difflib under %s (%s), Python %s%s\n", kSystemPython,
+                    qPrintable(QFileInfo(QString::fromLatin1(kSystemPython)).canonicalFilePath()), version.constData(),
+                    version.startsWith("3.11.") ? "" : " (not Debian 12's 3.11: the factor is not comparable)");
         const QList<QByteArray> ratios = python.readLine().split(' ');
         int differ = 0;
         for (qsizetype i = 0; i < pairs.size(); ++i) {
@@ -117,7 +129,8 @@ int main(int argc, char** argv) {
         }
         std::printf("pairs: %d, ratios differing from difflib: %d\n", int(pairs.size()), differ);
     } else {
-        std::printf("python3 not found: timing this implementation alone\n");
+        std::printf("anchor skipped: %s is missing (install Debian's python3 package); timing this "
+                    "implementation alone\n", kSystemPython);
     }
 
     ours();  // warm
@@ -137,7 +150,7 @@ int main(int argc, char** argv) {
     std::printf("gestalt ratio, this implementation: median %.3f us/pair (%.0f pairs/s)\n", median(mine),
                 1e6 / median(mine));
     if (anchored) {
-        std::printf("difflib (python3):                  median %.3f us/pair\n", median(theirs));
+        std::printf("difflib (system python3):           median %.3f us/pair\n", median(theirs));
         std::printf("speed-up over difflib: median %.1fx, range %.1f-%.1fx\n", median(factor),
                     *std::min_element(factor.begin(), factor.end()), *std::max_element(factor.begin(), factor.end()));
     }

@@ -387,5 +387,5 @@ void TestAlignerEditing::longHalfEmptyWarningListsTwentyRows() {
     QCOMPARE(f.boxes().first(), expected);
 }
 
-QTEST_MAIN(TestAlignerEditing)
+TESS_TEST_MAIN(TestAlignerEditing)
 #include "tst_aligner_editing.moc"

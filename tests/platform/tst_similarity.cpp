@@ -66,6 +66,55 @@ QList<QString> sentences(QRandomGenerator& rng, int count, const QList<QString>&
     return out;
 }
 
+// A block of cheap-bound inputs for a query of joined length l1 (returned), filled at random.
+int randomCheapBlock(QRandomGenerator& rng, int round, sim::detail::CheapBlock& c) {
+    using sim::detail::CheapBlock;
+    // Short texts make the edges common: one-letter word lists, nothing shared, no words.
+    const int longest = round % 4 == 0 ? 6 : 300;
+    const int l1 = 1 + rng.bounded(longest);
+    c.count = rng.bounded(CheapBlock::kSize + 1);  // a tail of one to three pairs as well
+    for (int i = 0; i < c.count; ++i) {
+        const int l2 = 1 + rng.bounded(longest);
+        const int n = rng.bounded(longest + 1), m = rng.bounded(longest + 1);
+        c.candidate[i] = std::uint32_t(i);
+        c.total[i] = n + m;
+        c.matchBound[i] = rng.bounded(std::min(n, m) + 1);
+        c.overlap[i] = rng.bounded(std::min(l1, l2) + 1);
+        c.joined[i] = l2;
+        c.kind[i] = rng.bounded(4);
+        c.shared[i] = rng.bounded(3) == 0 ? l1 : rng.bounded(l1 + 1);
+    }
+    return l1;
+}
+
+// num / den rounded half up, in whole numbers: no floating point to share a fault with.
+int roundedHalfUp(long long num, long long den) { return int((2 * num + den) / (2 * den)); }
+
+// The token-set bound of a pair worked out on its own, exactly: the larger of the ratio of the
+// joined words' overlap and, where words may be shared, the ratio of the shared words with the
+// shorter side, rounded half up and never above 100.
+int plainFuzzBound(int l1, int l2, int kind, int overlap, int sharedBound) {
+    using sim::detail::CheapBlock;
+    if (kind == CheapBlock::kNoWords) return 0;
+    if (kind == CheapBlock::kMayContain) return 100;
+    int best = roundedHalfUp(200LL * overlap, l1 + l2);
+    if (kind == CheapBlock::kMayShare) {
+        const int shared = std::min({overlap - 1, l1 - 2, l2 - 2, sharedBound});
+        if (shared >= 1) best = std::max(best, roundedHalfUp(200LL * shared, shared + std::min(l1, l2)));
+    }
+    return std::min(100, best);
+}
+
+int plainFuzzBound(int l1, const sim::detail::CheapBlock& c, int i) {
+    return plainFuzzBound(l1, c.joined[i], c.kind[i], c.overlap[i], c.shared[i]);
+}
+
+QString describeCheapPair(int round, int l1, const sim::detail::CheapBlock& c, int i) {
+    return QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, shared %7, %8 of %9")
+        .arg(round).arg(i).arg(c.kind[i]).arg(c.overlap[i]).arg(l1).arg(c.joined[i])
+        .arg(c.shared[i]).arg(c.matchBound[i]).arg(c.total[i]);
+}
+
 // Texts of lower-case words as the search prepares them for the token-set ratio: word ids over all
 // of them in code-point order, and each text's distinct words joined by blanks (id 0), letters
 // as ids 1 to 26.
@@ -345,6 +394,87 @@ private Q_SLOTS:
         }
     }
 
+    // Each pair's bounds are the ones its own numbers give, on every processor, wherever the pair
+    // lies in the block: in the four-wide part or in the tail worked one pair at a time.
+    void cheapBoundsOfOnePair_data() {
+        using sim::detail::CheapBlock;
+        QTest::addColumn<int>("l1");
+        QTest::addColumn<int>("l2");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("overlap");
+        QTest::addColumn<int>("sharedBound");
+        QTest::addColumn<int>("matchBound");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("fuzz");
+        QTest::addColumn<double>("sequence");
+        QTest::newRow("no words") << 10 << 10 << int(CheapBlock::kNoWords) << 5 << 10 << 3 << 10 << 0 << 60.0;
+        QTest::newRow("one set may hold the other") << 10 << 30 << int(CheapBlock::kMayContain) << 1 << 0 << 4 << 10 << 100 << 80.0;
+        QTest::newRow("two empty texts") << 1 << 1 << int(CheapBlock::kMayContain) << 0 << 0 << 0 << 0 << 100 << 100.0;
+        QTest::newRow("nothing shared") << 10 << 14 << int(CheapBlock::kNoneShared) << 6 << 10 << 7 << 20 << 50 << 70.0;
+        QTest::newRow("a half rounds up") << 7 << 9 << int(CheapBlock::kNoneShared) << 1 << 7 << 1 << 3 << 13 << 200.0 / 3;
+        QTest::newRow("below a half rounds down") << 4 << 5 << int(CheapBlock::kNoneShared) << 2 << 4 << 0 << 7 << 44 << 0.0;
+        QTest::newRow("nothing shared ignores the shared words") << 10 << 30 << int(CheapBlock::kNoneShared) << 8 << 20 << 9 << 40 << 40 << 45.0;
+        QTest::newRow("shared words raise the bound") << 10 << 30 << int(CheapBlock::kMayShare) << 8 << 20 << 9 << 40 << 82 << 45.0;
+        QTest::newRow("shared words within their own bound") << 10 << 30 << int(CheapBlock::kMayShare) << 8 << 3 << 9 << 40 << 46 << 45.0;
+        QTest::newRow("no room for a shared word") << 2 << 6 << int(CheapBlock::kMayShare) << 2 << 2 << 1 << 8 << 50 << 25.0;
+        QTest::newRow("never above 100") << 5 << 5 << int(CheapBlock::kNoneShared) << 10 << 5 << 10 << 10 << 100 << 200.0;
+    }
+
+    void cheapBoundsOfOnePair() {
+        using namespace sim::detail;
+        QFETCH(int, l1);
+        QFETCH(int, l2);
+        QFETCH(int, kind);
+        QFETCH(int, overlap);
+        QFETCH(int, sharedBound);
+        QFETCH(int, matchBound);
+        QFETCH(int, total);
+        QFETCH(int, fuzz);
+        QFETCH(double, sequence);
+        QCOMPARE(plainFuzzBound(l1, l2, kind, overlap, sharedBound), fuzz);
+        auto block = std::make_unique<CheapBlock>();
+        CheapBlock& c = *block;
+        c.count = 7;  // four pairs side by side, then three alone
+        for (const bool wide : {false, true}) {
+            if (wide && !hasAvx2()) continue;
+            for (const int at : {0, 3, 4, 6}) {
+                // The other pairs hold numbers of another kind, so a pair read from its neighbour shows.
+                for (int i = 0; i < c.count; ++i) {
+                    const bool mine = i == at;
+                    c.candidate[i] = std::uint32_t(i);
+                    c.joined[i] = mine ? l2 : 3;
+                    c.kind[i] = mine ? kind : int(CheapBlock::kMayShare);
+                    c.overlap[i] = mine ? overlap : 3;
+                    c.shared[i] = mine ? sharedBound : 1;
+                    c.matchBound[i] = mine ? matchBound : 1;
+                    c.total[i] = mine ? total : 9;
+                }
+                cheapRatios(l1, c, wide);
+                const QString where = QStringLiteral("%1, pair %2 of %3").arg(wide ? "four at a time" : "one at a time").arg(at).arg(c.count);
+                QVERIFY2(c.fuzz[at] == fuzz, qPrintable(where + QStringLiteral(": token-set bound %1").arg(c.fuzz[at])));
+                QVERIFY2(qFuzzyCompare(c.sequence[at], sequence), qPrintable(where + QStringLiteral(": sequence bound %1").arg(c.sequence[at])));
+            }
+        }
+    }
+
+    // Blocks of random numbers, one pair at a time on every processor, against each pair's bounds
+    // worked out on their own.
+    void cheapBoundsOnePairAtATime() {
+        using namespace sim::detail;
+        QRandomGenerator rng(37);
+        auto block = std::make_unique<CheapBlock>();
+        for (int round = 0; round < 400; ++round) {
+            CheapBlock& c = *block;
+            const int l1 = randomCheapBlock(rng, round, c);
+            cheapRatios(l1, c, false);
+            for (int i = 0; i < c.count; ++i) {
+                const double sequence = c.total[i] == 0 ? 100.0 : 2.0 * c.matchBound[i] / c.total[i] * 100;
+                QVERIFY2(c.fuzz[i] == plainFuzzBound(l1, c, i), qPrintable(describeCheapPair(round, l1, c, i)));
+                QVERIFY2(std::memcmp(&c.sequence[i], &sequence, sizeof(double)) == 0, qPrintable(describeCheapPair(round, l1, c, i)));
+            }
+        }
+    }
+
     // The cheap bounds four pairs at a time must equal those one pair at a time to the last bit:
     // the pass keeps its results exact by the same arithmetic on both paths.
     void cheapBoundsFourAtATime() {
@@ -353,31 +483,15 @@ private Q_SLOTS:
         QRandomGenerator rng(31);
         auto wide = std::make_unique<CheapBlock>(), narrow = std::make_unique<CheapBlock>();
         for (int round = 0; round < 400; ++round) {
-            // Short texts make the edges common: one-letter word lists, nothing shared, no words.
-            const int longest = round % 4 == 0 ? 6 : 300;
-            const int l1 = 1 + rng.bounded(longest);
             CheapBlock& c = *wide;
-            c.count = rng.bounded(CheapBlock::kSize + 1);  // a tail of one to three pairs as well
-            for (int i = 0; i < c.count; ++i) {
-                const int l2 = 1 + rng.bounded(longest);
-                const int n = rng.bounded(longest + 1), m = rng.bounded(longest + 1);
-                c.candidate[i] = std::uint32_t(i);
-                c.total[i] = n + m;
-                c.matchBound[i] = rng.bounded(std::min(n, m) + 1);
-                c.overlap[i] = rng.bounded(std::min(l1, l2) + 1);
-                c.joined[i] = l2;
-                c.kind[i] = rng.bounded(4);
-                c.shared[i] = rng.bounded(3) == 0 ? l1 : rng.bounded(l1 + 1);
-            }
+            const int l1 = randomCheapBlock(rng, round, c);
             *narrow = c;
             cheapRatios(l1, *wide, true);
             cheapRatios(l1, *narrow, false);
             for (int i = 0; i < c.count; ++i) {
-                const QString where = QStringLiteral("round %1 pair %2: kind %3, overlap %4, lengths %5 %6, shared %7, %8 of %9")
-                                          .arg(round).arg(i).arg(c.kind[i]).arg(c.overlap[i]).arg(l1).arg(c.joined[i])
-                                          .arg(c.shared[i]).arg(c.matchBound[i]).arg(c.total[i]);
-                QVERIFY2(wide->fuzz[i] == narrow->fuzz[i], qPrintable(where));
-                QVERIFY2(std::memcmp(&wide->sequence[i], &narrow->sequence[i], sizeof(double)) == 0, qPrintable(where));
+                QVERIFY2(wide->fuzz[i] == narrow->fuzz[i], qPrintable(describeCheapPair(round, l1, c, i)));
+                QVERIFY2(std::memcmp(&wide->sequence[i], &narrow->sequence[i], sizeof(double)) == 0,
+                         qPrintable(describeCheapPair(round, l1, c, i)));
             }
         }
     }

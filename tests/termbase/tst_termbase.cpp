@@ -358,5 +358,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTermbase)
+TESS_TEST_MAIN(TestTermbase)
 #include "tst_termbase.moc"

@@ -270,5 +270,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(TestTermbaseSaveQuestions)
+TESS_TEST_MAIN(TestTermbaseSaveQuestions)
 #include "tst_termbase_save_questions.moc"

@@ -4,7 +4,11 @@
 // a program whose prerequisite was missing exits with kSkippedExitCode when nothing failed,
 // which tests/CMakeLists.txt sets and declares as its SKIP_RETURN_CODE. A failure still fails.
 //
+//   TESS_TEST_MAIN(TestClass)           in place of QTEST_MAIN (a QApplication in widget tests)
 //   TESS_GUILESS_TEST_MAIN(TestClass)   in place of QTEST_GUILESS_MAIN / QTEST_APPLESS_MAIN
+//
+// tests/app/core/tst_skip_reporting_mains.cpp checks that every program calling such a check
+// ends with one of them.
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -22,11 +26,16 @@ int exitCodeReportingSkips(int qtestResult, bool missing);
 
 }  // namespace tess::test
 
-#define TESS_GUILESS_TEST_MAIN(TestObject)                                                    \
+// The mains of QTest with the same set-up (QTEST_MAIN_SETUP is QTEST_MAIN's: a QApplication where
+// the program links Qt Widgets), returning the skip code instead of passing.
+#define TESS_TEST_MAIN_WITH_SETUP(TestObject, ...)                                            \
     int main(int argc, char* argv[]) {                                                        \
-        QCoreApplication app(argc, argv);                                                     \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                    \
+        __VA_ARGS__                                                                           \
         TestObject tc;                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                            \
         const int result = QTest::qExec(&tc, argc, argv);                                     \
         return tess::test::exitCodeReportingSkips(result, tess::test::prerequisiteMissing()); \
     }
+#define TESS_TEST_MAIN(TestObject) TESS_TEST_MAIN_WITH_SETUP(TestObject, QTEST_MAIN_SETUP())
+#define TESS_GUILESS_TEST_MAIN(TestObject) TESS_TEST_MAIN_WITH_SETUP(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
