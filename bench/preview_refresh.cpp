@@ -233,7 +233,10 @@ void measureRelayouts(QTextEdit* box) {
     measureRelayout(box, "text box 700 -> 350 px", 700, [&] { box->setFixedWidth(350); });
     measureRelayout(box, "text box 350 -> 700 px", 350, [&] { box->setFixedWidth(700); });
     // The first change to a size also loads that size's fonts; the second one shows the layout.
+    // Qt's font cache lets go of engines nobody used for a while, so the fonts are loaded again
+    // right before: what the first change then shows is the layout, as in the second.
     const QString sheet = box->styleSheet();
+    loadScriptFonts(box);
     for (const char* what : {"font 16 -> 20 px", "font 16 -> 20 px again"}) {
         measureRelayout(box, what, 700, [&] {
             box->setStyleSheet(QString(sheet).replace(QStringLiteral("16px"), QStringLiteral("20px")));
