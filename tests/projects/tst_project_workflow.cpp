@@ -3,6 +3,7 @@
 // load again; then replace the document, fail to read one, and fail to load another project.
 
 #include "mainwindow/main_window.h"
+#include "projects/core/project_archive.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
 #include "projects/project_management.h"
@@ -10,6 +11,7 @@
 #include "support/core/temp_workdir.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/project_fixtures.h"
 #include "support/project_helpers.h"
 #include "table/translation_page.h"
 
@@ -171,6 +173,60 @@ private Q_SLOTS:
         const Rows edited{{"one", "eins"}, {"two", ""}};
         QTRY_COMPARE_WITH_TIMEOUT(storedProjectRows(alpha), edited, 5000);
         QCOMPARE(storedProjectRows(beta), (Rows{{"beta", "row"}}));
+    }
+
+    // The whole task with the translator's last words still in an open cell editor each time:
+    // save takes them, the load before any project asks for them, and an archive imported over
+    // the loaded project replaces it and leaves a project that loads.
+    void wholeTaskWithOpenEditors() {
+        // Typed before any project exists: the first Load asks for it.
+        QVERIFY(test::typeIntoOpenEditor(w(), 0, 1, QStringLiteral("Mein Entwurf")));
+        const QString alpha = createProject(QStringLiteral("Alpha"));
+        prompts().calls.clear();
+        prompts().answerMessage(QMessageBox::Yes);
+        click(QStringLiteral("Alpha"), QStringLiteral("Load"));
+        QCOMPARE(prompts().messages().first().title, QStringLiteral("Replace Table?"));
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(alpha));
+        QCOMPARE(w().table->rowCount(), 0);
+
+        f->workdir.writeFile("doc.txt", "one\ntwo\n");
+        openDocument(f->workdir.filePath("doc.txt"), QMessageBox::NoButton);
+        QVERIFY(test::typeIntoOpenEditor(w(), 0, 1, QStringLiteral("eins")));
+        const Rows saved{{"one", "eins"}, {"two", ""}};
+        click(QStringLiteral("Alpha"), QStringLiteral("Save"));
+        QCOMPARE(prompts().lastMessage().text, QStringLiteral("State saved successfully."));
+        QCOMPARE(storedProjectRows(alpha), saved);
+        click(QStringLiteral("Alpha"), QStringLiteral("Close"));
+        QCOMPARE(prompts().lastMessage().text, QStringLiteral("Project closed successfully."));
+        QCOMPARE(w().table->rowCount(), 0);
+        click(QStringLiteral("Alpha"), QStringLiteral("Load"));
+        QCOMPARE(test::gridRows(w()), saved);
+
+        // An archive of another "Alpha" replaces the loaded one, which closes without saving.
+        QVERIFY(test::typeIntoOpenEditor(w(), 1, 1, QStringLiteral("zwei")));
+        const QString other = test::makeFilledProject(QStringLiteral("Alpha"), {"new"}, f->workdir.filePath("scratch"));
+        const QString archive = f->workdir.filePath("elsewhere/Alpha.zip");
+        QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
+        QVERIFY(projects::writeProjectArchive(other, archive).ok());
+        prompts().calls.clear();
+        prompts().answerOpenFile(archive);
+        prompts().answerMessage(QMessageBox::Yes);
+        pm()->import_project_button->click();
+        QCOMPARE(prompts().messages().first().title, QStringLiteral("Replace Project"));
+        QVERIFY(prompts().messages().first().text.endsWith(
+            QStringLiteral("It holds the loaded project, which will be closed without saving.")));
+        QCOMPARE(prompts().lastMessage().text, QStringLiteral("Project imported successfully."));
+        QCOMPARE(pm()->current_project_db_path(), QString());
+        QCOMPARE(w().table->rowCount(), 0);
+        QCOMPARE(test::listedFolders(*pm()), QStringList{"Alpha"});
+        QCOMPARE(storedProjectRows(alpha), (Rows{{"new", "new t"}}));
+
+        prompts().calls.clear();
+        click(QStringLiteral("Alpha"), QStringLiteral("Load"));
+        for (const auto& m : prompts().messages()) QCOMPARE(m.title, QStringLiteral("Info"));  // nothing to replace
+        QCOMPARE(pm()->current_project_db_path(), projects::databasePathOf(alpha));
+        QCOMPARE(test::gridRows(w()), (Rows{{"new", "new t"}}));
+        w().hide();
     }
 
     void loadOverTranslationsInNoProject_data() {
