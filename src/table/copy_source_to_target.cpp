@@ -6,6 +6,7 @@
 #include "app/workspace.h"
 #include "platform/pytext.h"
 #include "table/core/table_text.h"
+#include "table/grid_edit.h"
 #include "table/grid_items.h"
 #include "table/progress_bar_thread.h"
 #include "table/similarity_bar.h"
@@ -80,6 +81,9 @@ CopySourceToTarget::CopySourceToTarget(Workspace& w) : workspace(w) {}
 
 void CopySourceToTarget::copy_source_to_target() {
     QTableWidget* table = workspace.table;
+    // What is being typed is part of the table: it is a source to copy or a target to ask about,
+    // and an editor left open would later write its stale text over the copy.
+    table::commitOpenEditor(table);
     bool hasSource = false;
     for (int r = 0; r < table->rowCount() && !hasSource; ++r)
         if (const QTableWidgetItem* item = table->item(r, 0); item && !py::isBlank(item->text())) hasSource = true;

@@ -2,6 +2,7 @@
 #include "mainwindow/main_window.h"
 #include "table/similarity_bar.h"
 #include "support/grid_helpers.h"
+#include "support/project_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/copy_source_to_target.h"
 #include "table/translation_page.h"
@@ -213,6 +214,36 @@ private Q_SLOTS:
         for (const auto& c : f->prompts.calls)
             if (c.kind == test::FakePrompts::Kind::Exec) dialogs << c.title;
         QCOMPARE(dialogs, QStringList{QStringLiteral("Progress")});
+    }
+
+    void openEditorIsCommitted_data() {
+        QTest::addColumn<TextRow>("seeded");
+        QTest::addColumn<int>("column");  // the cell typed into, its editor still open
+        QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+        QTest::addColumn<TextRow>("result");  // the row in the grid and the store afterwards
+        using Answers = QList<QMessageBox::StandardButton>;
+        // A source typed into the only row is the source the copy finds and copies.
+        QTest::newRow("typed source") << TextRow{"", ""} << 0 << Answers{} << TextRow{"typed", "typed"};
+        // A typed target is a target to ask about before it is replaced; kept on No.
+        QTest::newRow("typed target kept") << TextRow{"a", ""} << 1 << Answers{QMessageBox::No}
+                                           << TextRow{"a", "typed"};
+    }
+
+    void openEditorIsCommitted() {
+        QFETCH(TextRow, seeded);
+        QFETCH(int, column);
+        QFETCH(QList<QMessageBox::StandardButton>, answers);
+        QFETCH(TextRow, result);
+        test::seedTable(w(), Rows{seeded});
+        QVERIFY(test::typeIntoOpenEditor(w(), 0, column, QStringLiteral("typed")));
+        for (auto a : answers) f->prompts.answerMessage(a);
+        if (answers.isEmpty()) f->prompts.answerExec(runReally());
+        w().translation_page->copy_source_to_target->copy_source_to_target();
+        QTRY_VERIFY(!w().thread_);
+        w().hide();
+        QVERIFY(!w().table->indexWidget(w().table->model()->index(0, column)));
+        QCOMPARE(test::gridRows(w()), Rows{result});
+        QCOMPARE(test::storedRows(), Rows{result});
     }
 
     void databaseErrorIsShown() {

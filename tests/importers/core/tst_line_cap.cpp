@@ -59,6 +59,7 @@ private Q_SLOTS:
             row("last of 1,000,000 lines without an end") << reader << repeated(line, kCap - 1) + "x" << qsizetype(kCap);
             row("1,000,001st line without an end") << reader << repeated(line, kCap) + "x" << qsizetype(-1);
             row("CR LF is one line end") << reader << repeated("x\r\n", kCap) << qsizetype(kCap);
+            row("1,000,001 lines ended by CR LF") << reader << repeated("x\r\n", kCap + 1) << qsizetype(-1);
             row("CR alone ends a line") << reader << repeated("x\r", kCap + 1) << qsizetype(-1);
         }
         // Empty lines are lines: the text readers make rows of them, the CSV reader drops them
