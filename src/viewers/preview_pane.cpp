@@ -235,37 +235,35 @@ void PreviewPane::startBuild() {
         started = m_updater->start(std::move(changes));
     }
     if (!started) {
-        m_snapshot = viewers::PreviewSnapshot{{}, workspace.styles};
-        m_snapshot.rows.reserve(rows);
+        m_reading = viewers::PreviewSnapshot{{}, workspace.styles};
+        m_reading->rows.reserve(rows);
         m_rowsToRead = rows;
-        m_nextRow = 0;
-        m_reading = true;
     }
     buildSlice();
 }
 
-// Reads rows of the column until the slice's budget is spent; true when the column is read. A
-// row removed meanwhile reads as a row without an item (the next rebuild reads them all again).
-bool PreviewPane::readSlice() {
+// Reads rows of the column until the slice's budget is spent, then hands the column to the
+// updater once it is read. A row removed meanwhile reads as a row without an item (the next
+// rebuild reads them all again).
+void PreviewPane::readSlice() {
     QElapsedTimer clock;
     clock.start();
     const QTableWidget* table = workspace.table;
-    const qsizetype rows = m_rowsToRead;
-    while (m_nextRow < rows) {
-        const qsizetype end = std::min(rows, m_nextRow + kRowsBetweenLooks);
-        for (; m_nextRow < end; ++m_nextRow) {
-            const QTableWidgetItem* item = table ? table->item(int(m_nextRow), kTargetColumn) : nullptr;
-            m_snapshot.rows.append(item ? std::optional<QString>(item->text()) : std::nullopt);
+    viewers::PreviewRows& read = m_reading->rows;
+    while (read.size() < m_rowsToRead) {
+        const qsizetype end = std::min(m_rowsToRead, read.size() + kRowsBetweenLooks);
+        while (read.size() < end) {
+            const QTableWidgetItem* item = table ? table->item(int(read.size()), kTargetColumn) : nullptr;
+            read.append(item ? std::optional<QString>(item->text()) : std::nullopt);
         }
-        if (clock.elapsed() >= m_sliceBudgetMs) break;
+        if (clock.elapsed() >= m_sliceBudgetMs) return;
     }
-    if (m_nextRow < rows) return false;
-    m_reading = false;
-    m_updater->start(std::exchange(m_snapshot, {}));
-    return true;
+    viewers::PreviewSnapshot snapshot = std::move(*m_reading);
+    m_reading.reset();
+    m_updater->start(std::move(snapshot));
 }
 
-bool PreviewPane::isBuilding() const { return m_reading || m_updater->busy(); }
+bool PreviewPane::isBuilding() const { return m_reading.has_value() || m_updater->busy(); }
 
 void PreviewPane::buildSlice() {
     if (m_reading) {
@@ -285,8 +283,7 @@ void PreviewPane::buildSlice() {
 
 // What the text box shows is no longer known: the next refresh writes it whole.
 void PreviewPane::abandonBuild() {
-    m_reading = false;
-    m_snapshot = {};
+    m_reading.reset();
     m_layout->holdIdleWork(false);
     m_updater->forget();
     m_builtGeneration = 0;

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -88,7 +89,7 @@ private:
     void noteChangedRows(int first, int last);
     bool upToDate();
     void startBuild();
-    bool readSlice();
+    void readSlice();
     void buildSlice();
     void abandonBuild();
 
@@ -101,11 +102,9 @@ private:
     viewers::PreviewLayout* m_layout = nullptr;          // owned by preview_text's document
     QTimer* m_sliceTimer = nullptr;
     int m_sliceBudgetMs = 8;
-    // A whole column being read for the running rebuild, a slice at a time.
-    bool m_reading = false;
-    viewers::PreviewSnapshot m_snapshot;
+    // A whole column being read for the running rebuild, a slice at a time: the rows read so far.
+    std::optional<viewers::PreviewSnapshot> m_reading;
     qsizetype m_rowsToRead = 0;
-    qsizetype m_nextRow = 0;
     Place m_place;
     bool m_placing = false;  // the pane itself moves the scroll bar
 };

@@ -150,8 +150,9 @@ private:
             if (id && !isWrittenId(*id)) ++conceptIds;
             return Role::Entry;
         }
-        if (!m_inEntry && name == u"tbxHeader" && m_header.isEmpty()) return Role::Header;
-        if (!m_inEntry && name == u"back" && !m_inBack) {
+        // A header inside back is one of its records; a back inside the header is part of it.
+        if (!m_inEntry && name == u"tbxHeader" && m_header.isEmpty() && !m_inBack) return Role::Header;
+        if (!m_inEntry && name == u"back" && !m_inBack && m_header.isEmpty()) {
             m_inBack = true;
             return Role::Back;
         }

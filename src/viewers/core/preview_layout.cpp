@@ -80,8 +80,6 @@ void PreviewLayout::applySetting(const Setting& setting) {
     m_right = frame.rightMargin() + edge;
     m_top = frame.topMargin() + edge;
     m_bottom = frame.bottomMargin() + edge;
-    m_leftMargin = frame.leftMargin();
-    m_rightMargin = frame.rightMargin();
     // As a text box's own layout: without a page width the lines are as wide as their text.
     m_lineWidth = std::max<qreal>(setting.pageWidth, 0) - m_left - m_right;
     const QFontMetricsF metrics(setting.font);
@@ -429,7 +427,8 @@ void PreviewLayout::draw(QPainter* painter, const PaintContext& context) {
         if (m_heights.size() == 0) return;
         // As a text box's own layout: nothing is painted on the root frame's margins.
         const QSizeF size = documentSize();
-        const QRectF frame = QRectF(QPointF(0, 0), size).adjusted(m_leftMargin, 0, -m_rightMargin, 0);
+        const QTextFrameFormat& root = m_setting.frame;
+        const QRectF frame = QRectF(QPointF(0, 0), size).adjusted(root.leftMargin(), 0, -root.rightMargin(), 0);
         const QRectF clip = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), size);
         qsizetype index = m_heights.indexAt(clip.top() - m_top);
         QPointF origin = blockOrigin(index);

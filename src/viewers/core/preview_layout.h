@@ -119,8 +119,7 @@ private:
 
     Setting m_setting;
     qreal m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;  // the root frame's margins, borders, padding
-    qreal m_leftMargin = 0, m_rightMargin = 0;                // its margins alone: painting stays within
-    qreal m_lineWidth = 0;      // negative without a page width
+    qreal m_lineWidth = 0;      // at most 0 without a page width: lines take their text's width
     qreal m_estimatedLine = 0;  // the height of one line of the default font
     qreal m_estimatedChar = 0;  // the width of an average character of it
     int m_chars = 0;            // the document's characters when it last reported a change

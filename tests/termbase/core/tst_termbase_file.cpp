@@ -283,6 +283,13 @@ private Q_SLOTS:
         QTest::newRow("an element of its own") << withHeader(title + source + "<encodingDesc><p type=\"XCSURI\">x.xcs</p></encodingDesc>")
                                                << true << 0 << 0;
         QTest::newRow("an attribute") << withHeader("<titleStmt><title xml:lang=\"en\">TBX-Min 3.0</title></titleStmt>") << true << 0 << 0;
+        QTest::newRow("own title, attribute on the header") << doc(written, root + "<tbxHeader type=\"x\"><fileDesc>" + title +
+                                                                   "</fileDesc></tbxHeader>")
+                                                           << true << 0 << 0;
+        QTest::newRow("own title, attribute on fileDesc") << doc(written, root + "<tbxHeader><fileDesc id=\"f\">" + title +
+                                                                 "</fileDesc></tbxHeader>")
+                                                         << true << 0 << 0;
+        QTest::newRow("a back inside the header is header") << withHeader(title + "<back><x/><y/></back>") << true << 0 << 0;
         QTest::newRow("another namespace") << withHeader(title + "<x:note xmlns:x=\"urn:x\"/>") << true << 0 << 0;
         QTest::newRow("text between elements") << withHeader(title + "by hand") << true << 0 << 0;
         const QByteArray person = "<refObject id=\"p1\"><item type=\"fn\">Ana Ruiz</item></refObject>";
@@ -294,6 +301,9 @@ private Q_SLOTS:
                                     << false << 1 << 0;
         QTest::newRow("two records, one nested back") << withBack("<back><x/><back><y/></back></back>") << false << 2 << 0;
         QTest::newRow("empty back") << withBack("<back>\n</back>") << false << 0 << 0;
+        QTest::newRow("self-closed back") << withBack("<back/>") << false << 0 << 0;
+        QTest::newRow("a header inside back is a record") << withBack("<back><tbxHeader><fileDesc><x/></fileDesc></tbxHeader></back>")
+                                                          << false << 1 << 0;
         QTest::newRow("back inside an entry is a detail") << doc(written).replace("</conceptEntry>", "<back><x/></back></conceptEntry>")
                                                           << false << 0 << 0;
         QTest::newRow("ids") << withIds({"c1", "T", "T01a", "t001", "T\xD9\xA1", " T001", QByteArray(), "T001", "T0", "T12345"})
