@@ -55,7 +55,7 @@ Result<QList<GrammarEdit>> editsFromReply(const Json& reply, const QString& apiK
         edit.sentence = textField(item, "sentence").value_or(QString());
         edit.replacement = textField(item, "replacement").value_or(QString());
         edit.general_error_type = textField(item, "general_error_type");
-        edit.text = withoutKey(jsonText(item), apiKey);
+        edit.text = shortServiceText(jsonText(item), apiKey);
         out.append(std::move(edit));
     }
     return out;
