@@ -219,4 +219,8 @@ Result<Json> readGuardedFile(const QString& path, const Limits& limits) {
     return parseGuarded(bytes, limits);
 }
 
+QString compactText(const Json& value) {
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 }  // namespace tess::json

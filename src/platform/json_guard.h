@@ -37,4 +37,8 @@ Result<Json> parseGuarded(QByteArrayView bytes, const Limits& limits = {});
 // read. The errors name the cause, never the content.
 Result<Json> readGuardedFile(const QString& path, const Limits& limits = {});
 
+// The value as compact JSON text, for log lines; bytes that are not UTF-8 become U+FFFD instead of
+// throwing. Text from a service still goes through shortServiceText before it is shown.
+QString compactText(const Json& value);
+
 }  // namespace tess::json

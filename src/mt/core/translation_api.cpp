@@ -173,7 +173,7 @@ ServiceResult<Json> readJsonReply(const http::Response& reply, const QString& ap
 QString replyLogText(const QByteArray& body, const QString& apiKey) {
     const auto decoded = json::parseGuarded(body);
     if (!decoded) return QStringLiteral("(%1 bytes, not JSON)").arg(body.size());
-    return shortServiceText(QString::fromStdString(decoded->dump(-1, ' ', false, Json::error_handler_t::replace)), apiKey);
+    return shortServiceText(json::compactText(*decoded), apiKey);
 }
 
 ServiceResult<QString> translationFromReply(const Json& reply, Reading reading) {
