@@ -23,6 +23,9 @@ struct Limits {
     qint64 maxMembers = 10000;   // members of any one object
 };
 
+// Error::code of a refusal for size, depth or members, against one for text that is not JSON.
+inline constexpr int BEYOND_LIMITS = 1;
+
 // An error naming the first limit the bytes exceed; ok when they stay within all three. Strings
 // (escapes included) are stepped over, so brackets and colons inside them never count. The scan
 // does not validate JSON: the parser does that afterwards.

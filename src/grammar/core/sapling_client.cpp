@@ -78,8 +78,7 @@ Result<Json> SaplingClient::readReply(const EditsReply& reply, const QString& ap
     }
     auto decoded = json::parseGuarded(reply.body);
     if (!decoded) {
-        const bool withinLimits = json::checkLimits(reply.body).ok();
-        return fail(withinLimits ? QStringLiteral("The reply is not valid JSON.")
+        return fail(decoded.error().code != json::BEYOND_LIMITS ? QStringLiteral("The reply is not valid JSON.")
                                  : QStringLiteral("The reply cannot be read: ") + decoded.errorMessage());
     }
     if (!decoded->is_object()) return fail(QStringLiteral("The reply is not a JSON object."));

@@ -161,7 +161,7 @@ ServiceError replyError(const http::Response& reply, const QString& apiKey) {
 ServiceResult<Json> readJsonReply(const http::Response& reply, const QString& apiKey) {
     if (!reply.transportOk() || reply.status != 200) return replyError(reply, apiKey);
     auto decoded = json::parseGuarded(reply.body);
-    if (!decoded && !json::checkLimits(reply.body).ok())
+    if (!decoded && decoded.error().code == json::BEYOND_LIMITS)
         return ServiceError{ServiceError::Kind::Unreadable, 200,
                             QStringLiteral("The translation service's reply could not be read: ") + decoded.errorMessage()};
     if (!decoded || !decoded->is_object())
