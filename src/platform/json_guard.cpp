@@ -156,11 +156,15 @@ private:
     Json* m_element = nullptr;
 };
 
+Error tooLarge(const Limits& limits) {
+    return makeError(QStringLiteral("The JSON text is larger than %1 bytes.").arg(limits.maxBytes), BEYOND_LIMITS);
+}
+
 }  // namespace
 
 Status checkLimits(QByteArrayView bytes, const Limits& limits) {
     if (bytes.size() > limits.maxBytes)
-        return makeError(QStringLiteral("The JSON text is larger than %1 bytes.").arg(limits.maxBytes));
+        return tooLarge(limits);
     std::vector<Frame> stack;
     stack.reserve(std::size_t(limits.maxDepth) + 1);
     bool inString = false;
@@ -178,7 +182,7 @@ Status checkLimits(QByteArrayView bytes, const Limits& limits) {
         case '{':
         case '[':
             if (int(stack.size()) >= limits.maxDepth)
-                return makeError(QStringLiteral("The JSON text is nested deeper than %1 levels.").arg(limits.maxDepth));
+                return makeError(QStringLiteral("The JSON text is nested deeper than %1 levels.").arg(limits.maxDepth), BEYOND_LIMITS);
             stack.push_back(Frame{c == '{', 0});
             break;
         case '}':
@@ -188,7 +192,7 @@ Status checkLimits(QByteArrayView bytes, const Limits& limits) {
         case ':':
             // Exactly one colon at an object's own level per member.
             if (!stack.empty() && stack.back().object && ++stack.back().members > limits.maxMembers)
-                return makeError(QStringLiteral("A JSON object holds more than %1 members.").arg(limits.maxMembers));
+                return makeError(QStringLiteral("A JSON object holds more than %1 members.").arg(limits.maxMembers), BEYOND_LIMITS);
             break;
         default: break;
         }
@@ -212,11 +216,15 @@ Result<Json> readGuardedFile(const QString& path, const Limits& limits) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return makeError(file.errorString());
     if (file.size() > limits.maxBytes)
-        return makeError(QStringLiteral("The JSON text is larger than %1 bytes.").arg(limits.maxBytes));
+        return tooLarge(limits);
     // Read one byte past the limit: a file that grows (or a device that reports no size) is still caught.
     const QByteArray bytes = file.read(limits.maxBytes + 1);
     if (file.error() != QFileDevice::NoError) return makeError(file.errorString());
     return parseGuarded(bytes, limits);
+}
+
+QString compactText(const Json& value) {
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace tess::json

@@ -23,6 +23,9 @@ struct Limits {
     qint64 maxMembers = 10000;   // members of any one object
 };
 
+// Error::code of a refusal for size, depth or members, against one for text that is not JSON.
+inline constexpr int BEYOND_LIMITS = 1;
+
 // An error naming the first limit the bytes exceed; ok when they stay within all three. Strings
 // (escapes included) are stepped over, so brackets and colons inside them never count. The scan
 // does not validate JSON: the parser does that afterwards.
@@ -36,5 +39,9 @@ Result<Json> parseGuarded(QByteArrayView bytes, const Limits& limits = {});
 // Reads a file through parseGuarded. A file larger than the size limit is refused before it is
 // read. The errors name the cause, never the content.
 Result<Json> readGuardedFile(const QString& path, const Limits& limits = {});
+
+// The value as compact JSON text, for log lines; bytes that are not UTF-8 become U+FFFD instead of
+// throwing. Text from a service still goes through shortServiceText before it is shown.
+QString compactText(const Json& value);
 
 }  // namespace tess::json

@@ -110,6 +110,16 @@ FakeReply tooLarge(const QByteArray& key) {
     return echoing(200, key, R"({"KEY":")" + QByteArray(http::MAX_REPLY_BYTES, 'K') + R"("})");
 }
 
+// A reply of exactly the most that is read, whose "PAD" becomes the key with a long run after it:
+// it is read and used whole, so whatever of it reaches a log line must be cut as well as masked.
+FakeReply atTheLimit(const QByteArray& key, const QByteArray& bodyTemplate) {
+    FakeReply reply = echoing(200, key, bodyTemplate);
+    const qint64 room = http::MAX_REPLY_BYTES - (reply.body.size() - 3) - key.size() - 1;
+    reply.body.replace("PAD", key + ' ' + QByteArray(room, 'K'));
+    Q_ASSERT(reply.body.size() == http::MAX_REPLY_BYTES);
+    return reply;
+}
+
 QList<FakeReply> grammarReplies(const QByteArray& key) {
     QList<FakeReply> out;
     for (const QByteArray& body :
@@ -122,6 +132,7 @@ QList<FakeReply> grammarReplies(const QByteArray& key) {
                      R"("general_error_type":"KEY","KEY":["KEY"]},{"sentence_start":0,"start":2,"end":99999,)"
                      R"("replacement":"KEY","sentence":"KEY"}],"KEY":"KEY"})")})
         out << echoing(200, key, body);
+    out << atTheLimit(key, R"({"edits":[{"sentence_start":0,"start":0,"end":4,"replacement":"KEY","echo":"PAD"}]})");
     out << echoing(299, key, R"({"edits":[{"sentence_start":"KEY"}]})") << refusals(key) << tooLarge(key);
     return out;
 }
@@ -133,6 +144,7 @@ QList<FakeReply> languageListReplies(const QByteArray& key) {
           QByteArray(R"({"data":{"languages":"KEY"}})"), QByteArray(R"({"data":"KEY"})"), QByteArray(R"(["KEY"])"),
           QByteArray("KEY")})
         out << echoing(200, key, body);
+    out << atTheLimit(key, R"({"data":{"languages":[{"language":"KEY","name":"KEY"}]},"KEY":"PAD"})");
     return out << refusals(key) << tooLarge(key);
 }
 
@@ -151,6 +163,7 @@ QList<FakeReply> translateReplies(const QByteArray& key) {
           // Well-formed: the key comes back as the translation itself.
           QByteArray(R"({"data":{"translations":[{"translatedText":"KEY","detectedSourceLanguage":"KEY"}]},"KEY":"KEY"})")})
         out << echoing(200, key, body);
+    out << atTheLimit(key, R"({"data":{"translations":[{"translatedText":"KEY"}]},"KEY":"PAD"})");
     return out << refusals(key) << tooLarge(key);
 }
 
@@ -159,6 +172,7 @@ QList<FakeReply> keyCheckReplies(const QByteArray& key) {
     for (const QByteArray& body :
          {QByteArray(R"({"data":"KEY","KEY":"KEY"})"), QByteArray(R"({"KEY":"KEY"})"), QByteArray("KEY")})
         out << echoing(200, key, body);
+    out << atTheLimit(key, R"({"data":{},"KEY":"PAD"})");
     return out << refusals(key) << tooLarge(key);
 }
 
@@ -358,6 +372,8 @@ private Q_SLOTS:
         for (const QByteArray& line : logFile.split('\n')) QVERIFY2(!line.contains(secret), line.constData());
         for (const QByteArray& line : streams.split('\n')) QVERIFY2(!line.contains(secret), line.constData());
         for (const QString& m : w.f.log.messages()) QVERIFY2(!m.contains(key), qPrintable(m));
+        // Replies of up to 1 MiB were read and used: none of them reached a log line whole.
+        for (const QString& m : w.f.log.messages()) QVERIFY2(m.size() < 4096, qPrintable(m.left(300)));
         QVERIFY(w.boxes() > 0);
         for (const FakePrompts::Call& call : w.f.prompts.calls)
             for (const QString& text : {call.title, call.text, call.prefill})

@@ -78,6 +78,8 @@ private Q_SLOTS:
         QTest::newRow("nested object's members do not count for the outer")
             << QByteArray("{\"a\":" + objectWithMembers(9999) + ",\"b\":1}") << QString();
         QTest::newRow("over one MiB") << QByteArray("\"" + QByteArray(1024 * 1024, 'x') + "\"") << "larger";
+        QTest::newRow("exactly one MiB") << QByteArray("\"" + QByteArray(1024 * 1024 - 2, 'x') + "\"") << QString();
+        QTest::newRow("one byte over one MiB") << QByteArray("\"" + QByteArray(1024 * 1024 - 1, 'x') + "\"") << "larger";
         QTest::newRow("invalid JSON") << QByteArray("{\"a\":}") << "not valid";
         // nlohmann takes a NUL byte for the end of the text and would hand back what came before.
         QTest::newRow("text after a NUL") << bytes("{\"a\":1}\0[[[") << "NUL";
@@ -106,6 +108,9 @@ private Q_SLOTS:
         } else {
             QVERIFY(!parsed.ok());
             QVERIFY2(parsed.errorMessage().contains(failure), qPrintable(parsed.errorMessage()));
+            // Callers tell a reply beyond the limits from one that is no JSON by the code alone.
+            const bool limit = failure == u"larger" || failure == u"deeper" || failure == u"members";
+            QCOMPARE(parsed.error().code == json::BEYOND_LIMITS, limit);
         }
     }
 
@@ -226,6 +231,26 @@ private Q_SLOTS:
         const auto parsed = json::parseGuarded("{\"b\":[1,2,{\"c\":\"\\u00fc\"}],\"a\":true}");
         QVERIFY(parsed.ok());
         QCOMPARE(parsed->dump(), std::string("{\"b\":[1,2,{\"c\":\"\xc3\xbc\"}],\"a\":true}"));
+    }
+
+    void fileAtTheSizeLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("exactly the limit") << json::Limits{}.maxBytes << true;
+        QTest::newRow("one byte more") << json::Limits{}.maxBytes + 1 << false;
+    }
+    void fileAtTheSizeLimit() {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("edge.json"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[" + QByteArray(size - 2, ' ') + "]");
+        f.close();
+        const auto parsed = json::readGuardedFile(path);
+        QCOMPARE(parsed.ok(), read);
+        if (!read) QCOMPARE(parsed.error().code, json::BEYOND_LIMITS);
     }
 
     void fileLargerThanTheLimitIsNotRead() {

@@ -1,5 +1,6 @@
 #include "grammar/core/grammar_edit.h"
 
+#include "platform/json_guard.h"
 #include "platform/service_text.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 namespace tess::grammar {
 
 namespace {
-
-QString jsonText(const Json& value) {
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
 
 Result<qint64> integerField(const Json& edit, int number, const char* name) {
     auto it = edit.find(name);
@@ -27,7 +24,7 @@ std::optional<QString> textField(const Json& edit, const char* name) {
     auto it = edit.find(name);
     if (it == edit.end() || it->is_null()) return std::nullopt;
     if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return jsonText(*it);
+    return json::compactText(*it);
 }
 
 }  // namespace
@@ -55,7 +52,7 @@ Result<QList<GrammarEdit>> editsFromReply(const Json& reply, const QString& apiK
         edit.sentence = textField(item, "sentence").value_or(QString());
         edit.replacement = textField(item, "replacement").value_or(QString());
         edit.general_error_type = textField(item, "general_error_type");
-        edit.text = withoutKey(jsonText(item), apiKey);
+        edit.text = shortServiceText(json::compactText(item), apiKey);
         out.append(std::move(edit));
     }
     return out;

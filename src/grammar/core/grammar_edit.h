@@ -26,17 +26,18 @@ struct GrammarEdit {
     QString sentence;
     QString replacement;                       // empty: no suggestion
     std::optional<QString> general_error_type;  // none: counts as "Other"
-    QString text;                               // the record as received, as JSON, the key masked
+    QString text;                               // the record as received, as JSON: short, the key masked
 
     QString errorType() const { return general_error_type.value_or(QStringLiteral("Other")); }
-    // The record for log lines. The service may echo the key anywhere in it: it never holds it.
+    // The record for log lines. The service may echo the key anywhere in it and make it as large
+    // as a reply: it never holds the key, and it is cut as every service text in a log line is.
     QString toText() const { return text; }
 };
 
 // The reply's `edits` member as records; a missing member is an empty list. Fails when the
 // member is not a list or an edit is not an object or lacks one of its position fields. A failure
 // names the edit by its number and the field by its name, never their content, and apiKey is
-// masked in every record's text.
+// masked in every record's text, which is cut short.
 Result<QList<GrammarEdit>> editsFromReply(const Json& reply, const QString& apiKey);
 
 QString editsToText(const QList<GrammarEdit>& edits);

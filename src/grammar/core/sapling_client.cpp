@@ -12,8 +12,6 @@ namespace {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-QString dumpText(const Json& j) { return QString::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace)); }
-
 }  // namespace
 
 QString newSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
@@ -43,7 +41,7 @@ QByteArray SaplingClient::editsBody(const QString& text, const QString& session_
 }
 
 QString SaplingClient::loggedBody(const QString& text, const QString& session_id, const QString& lang) const {
-    return dumpText(body(text, session_id, lang, false));
+    return json::compactText(body(text, session_id, lang, false));
 }
 
 namespace {
@@ -80,8 +78,7 @@ Result<Json> SaplingClient::readReply(const EditsReply& reply, const QString& ap
     }
     auto decoded = json::parseGuarded(reply.body);
     if (!decoded) {
-        const bool withinLimits = json::checkLimits(reply.body).ok();
-        return fail(withinLimits ? QStringLiteral("The reply is not valid JSON.")
+        return fail(decoded.error().code != json::BEYOND_LIMITS ? QStringLiteral("The reply is not valid JSON.")
                                  : QStringLiteral("The reply cannot be read: ") + decoded.errorMessage());
     }
     if (!decoded->is_object()) return fail(QStringLiteral("The reply is not a JSON object."));

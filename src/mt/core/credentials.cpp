@@ -2,6 +2,7 @@
 
 #include "app/core/logger.h"
 #include "app/core/settings_record.h"
+#include "platform/json_guard.h"
 
 namespace tess::mt {
 
@@ -11,7 +12,7 @@ constexpr char KEY_MEMBER[] = "google_cloud_api_key";
 QString withoutKeys(settings::Json record) {
     record.erase(KEY_MEMBER);
     record.erase("sapling_api_key");
-    return QString::fromStdString(record.dump(-1, ' ', false, settings::Json::error_handler_t::replace));
+    return json::compactText(record);
 }
 }  // namespace
 

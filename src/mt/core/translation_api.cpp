@@ -161,7 +161,7 @@ ServiceError replyError(const http::Response& reply, const QString& apiKey) {
 ServiceResult<Json> readJsonReply(const http::Response& reply, const QString& apiKey) {
     if (!reply.transportOk() || reply.status != 200) return replyError(reply, apiKey);
     auto decoded = json::parseGuarded(reply.body);
-    if (!decoded && !json::checkLimits(reply.body).ok())
+    if (!decoded && decoded.error().code == json::BEYOND_LIMITS)
         return ServiceError{ServiceError::Kind::Unreadable, 200,
                             QStringLiteral("The translation service's reply could not be read: ") + decoded.errorMessage()};
     if (!decoded || !decoded->is_object())
@@ -173,7 +173,7 @@ ServiceResult<Json> readJsonReply(const http::Response& reply, const QString& ap
 QString replyLogText(const QByteArray& body, const QString& apiKey) {
     const auto decoded = json::parseGuarded(body);
     if (!decoded) return QStringLiteral("(%1 bytes, not JSON)").arg(body.size());
-    return shortServiceText(QString::fromStdString(decoded->dump(-1, ' ', false, Json::error_handler_t::replace)), apiKey);
+    return shortServiceText(json::compactText(*decoded), apiKey);
 }
 
 ServiceResult<QString> translationFromReply(const Json& reply, Reading reading) {

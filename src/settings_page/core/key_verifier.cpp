@@ -150,8 +150,7 @@ KeyCheck KeyVerifier::judgeGoogleCloud(const http::Response& r, const QString& k
     if (!decoded || !decoded->is_object())
         return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer is not JSON"), key);
     logger().info(QStringLiteral("Received response: ") +
-                  shortServiceText(QString::fromStdString(decoded->dump(-1, ' ', false, json::Json::error_handler_t::replace)),
-                                   key));
+                  shortServiceText(json::compactText(*decoded), key));
     if (!decoded->contains("data"))
         return make(service, KeyCheck::Outcome::ServiceError, QStringLiteral("The service's answer holds no data"), key);
     return make(service, KeyCheck::Outcome::Valid, {}, key);

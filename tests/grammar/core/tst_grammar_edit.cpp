@@ -106,6 +106,30 @@ private Q_SLOTS:
         QCOMPARE(r->first().toText().count(QStringLiteral("***")), 3);
     }
 
+    // A record as large as a reply may be reaches its log lines (one per block on every
+    // highlighting pass) cut short, the key masked before the cut, wherever the record holds it.
+    void recordTextIsShort_data() {
+        QTest::addColumn<QByteArray>("before");  // what precedes the key in the "echo" member
+        QTest::newRow("key first") << QByteArray();
+        QTest::newRow("key at the end") << QByteArray(1024 * 1024 - 200, 'p');
+    }
+    void recordTextIsShort() {
+        QFETCH(QByteArray, before);
+        const QString key = QStringLiteral("LETTERSONLYKEY");
+        const QByteArray opening = "{\"sentence_start\":0,\"start\":0,\"end\":1,\"echo\":\"";
+        const QByteArray reply = "{\"edits\":[" + opening + before +
+                                 "LETTERSONLYKEY " + QByteArray(1024 * 1024 - 200 - before.size(), 'q') + "\"}]}";
+        QVERIFY(reply.size() < 1024 * 1024);
+        const auto r = editsFromReply(Json::parse(reply.toStdString()), key);
+        QVERIFY(r.ok());
+        const QString text = r->first().toText();
+        QVERIFY2(text.size() <= 120, qPrintable(QString::number(text.size())));
+        QVERIFY(text.startsWith(QString::fromLatin1(opening)));
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(!text.contains(key));
+        QCOMPARE(text.contains(QStringLiteral("***")), before.isEmpty());
+    }
+
     void spans_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("sentenceStart");
