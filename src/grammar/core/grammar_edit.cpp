@@ -52,7 +52,7 @@ Result<QList<GrammarEdit>> editsFromReply(const Json& reply, const QString& apiK
         edit.sentence = textField(item, "sentence").value_or(QString());
         edit.replacement = textField(item, "replacement").value_or(QString());
         edit.general_error_type = textField(item, "general_error_type");
-        edit.text = shortServiceText(json::compactText(item), apiKey);
+        edit.text = shortServiceText(json::compactText(item), apiKey, RECORD_LOG_CHARS);
         out.append(std::move(edit));
     }
     return out;

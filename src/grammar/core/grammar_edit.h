@@ -18,6 +18,10 @@ using Json = nlohmann::ordered_json;
 
 // One error the service reported. Offsets are as the service sent them: code points, the
 // span running from sentence_start + start (included) to sentence_start + end (excluded).
+// Real edit records run to a few hundred characters and are logged whole; this bounds a record
+// that a faulty service made as large as a reply, which is logged at every highlighting pass.
+inline constexpr int RECORD_LOG_CHARS = 2000;
+
 struct GrammarEdit {
     int number = 0;  // its place in the reply's list, counting from 1: how messages name it
     qint64 sentence_start = 0;
@@ -26,11 +30,11 @@ struct GrammarEdit {
     QString sentence;
     QString replacement;                       // empty: no suggestion
     std::optional<QString> general_error_type;  // none: counts as "Other"
-    QString text;                               // the record as received, as JSON: short, the key masked
+    QString text;                               // the record as received, as JSON, the key masked
 
     QString errorType() const { return general_error_type.value_or(QStringLiteral("Other")); }
     // The record for log lines. The service may echo the key anywhere in it and make it as large
-    // as a reply: it never holds the key, and it is cut as every service text in a log line is.
+    // as a reply: it never holds the key, and only a record longer than any real one is cut.
     QString toText() const { return text; }
 };
 

@@ -123,11 +123,20 @@ private Q_SLOTS:
         const auto r = editsFromReply(Json::parse(reply.toStdString()), key);
         QVERIFY(r.ok());
         const QString text = r->first().toText();
-        QVERIFY2(text.size() <= 120, qPrintable(QString::number(text.size())));
+        QVERIFY2(text.size() <= RECORD_LOG_CHARS, qPrintable(QString::number(text.size())));
         QVERIFY(text.startsWith(QString::fromLatin1(opening)));
         QVERIFY(text.endsWith(QChar(0x2026)));
         QVERIFY(!text.contains(key));
         QCOMPARE(text.contains(QStringLiteral("***")), before.isEmpty());
+    }
+    // A real record, however long its sentence, is logged whole.
+    void ordinaryRecordIsWhole() {
+        const QByteArray sentence(600, 's');
+        const QByteArray record = "{\"sentence_start\":0,\"start\":0,\"end\":1,\"replacement\":\"is\",\"sentence\":\"" +
+                                  sentence + "\",\"general_error_type\":\"Grammar\",\"id\":\"0f3e4a5b-6c7d-8e9f-0a1b\"}";
+        const auto r = editsFromReply(Json::parse(("{\"edits\":[" + record + "]}").toStdString()), QStringLiteral("KEY"));
+        QVERIFY(r.ok());
+        QCOMPARE(r->first().toText(), QString::fromLatin1(record));
     }
 
     void spans_data() {
