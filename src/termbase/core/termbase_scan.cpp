@@ -155,7 +155,8 @@ private:
     // records, which count only when it turns out to hold none.
     int countStart(Role role) {
         int attributes = 0;
-        for (const QXmlStreamAttribute& a : m_reader.attributes())
+        const QXmlStreamAttributes all = m_reader.attributes();  // const: iterating must not detach the reader's own
+        for (const QXmlStreamAttribute& a : all)
             if (!a.isDefault() && !isWritten(role, a)) ++attributes;
         switch (role) {
         case Role::Root:
