@@ -28,6 +28,17 @@ const QByteArray kRichTermbase =
     "<langSec xml:lang=\"fr\"><termSec><term>eau</term></termSec></langSec></conceptEntry>"
     "</body></text></tbx>";
 
+// The file the page writes for one pair, with each (from, to) of the edits applied in turn.
+QByteArray ownFileEdited(const QByteArrayList& edits) {
+    QByteArray bytes =
+        termbase::termbaseBytes(QStringLiteral("en"), QStringLiteral("de"), {{0, QStringLiteral("whisk"), QStringLiteral("Schneebesen")}}).value();
+    for (qsizetype i = 0; i + 1 < edits.size(); i += 2) {
+        if (!bytes.contains(edits[i])) qFatal("edit does not apply: %s", edits[i].constData());
+        bytes.replace(edits[i], edits[i + 1]);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class TestTermbaseSaveQuestions : public QObject {
@@ -98,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
         QCOMPARE(prompts.lastMessage().text,
                  QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one term per language for en "
-                                "and de. Left out: 1 language (fr), 1 term, 2 other details (such as notes, part of "
+                                "and de. Left out: 1 language (fr), 1 term, 4 other details (such as notes, part of "
                                 "speech or formatting) and 1 concept id. Saving to this file asks before replacing it."));
 
         QList<QPair<QMessageBox::StandardButton, QString>> labels;
@@ -144,7 +155,7 @@ private Q_SLOTS:
         QTest::mouseClick(p.page.open_termbase_button, Qt::LeftButton);
         const Rows opened{{"whisk", "Schneebesen"}, {"ladle", "Schöpfkelle"}};
         QCOMPARE(p.rows(), opened);
-        const QString leftOut = QStringLiteral("the file's header, 2 back-matter records and 2 concept ids");
+        const QString leftOut = QStringLiteral("the file's header, 3 back-matter records and 2 concept ids");
         QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
         QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one "
                                                             "term per language for en and de. Left out: %1. Saving to this "
@@ -193,6 +204,65 @@ private Q_SLOTS:
         again.page.save_termbase();
         QCOMPARE(prompts.count(Kind::Message), before + 1);  // no question
         QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+    }
+
+    // The page's own file (its header, its ids) with one thing more that saving would drop, walked
+    // through the page's buttons: the open says what is left out, and Save asks, in the same
+    // words, before it replaces the file. Layout and quoting alone change nothing.
+    void ownFileWithMoreIsNotReplacedSilently_data() {
+        QTest::addColumn<QByteArrayList>("edits");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ids on termSec and term")
+            << QByteArrayList{"<termSec>\r\n            <term>whisk</term>", "<termSec id=\"ts-whisk\"><term id=\"t-whisk\">whisk</term>"}
+            << "2 other details (such as notes, part of speech or formatting)";
+        QTest::newRow("a comment") << QByteArrayList{"</body>", "<!-- to check --></body>"} << "1 other detail of the file";
+        QTest::newRow("xml-model") << QByteArrayList{"'UTF-8'?>", "'UTF-8'?><?xml-model href=\"TBX-Min.rng\"?>"}
+                                   << "1 other detail of the file";
+        QTest::newRow("id on body and back") << QByteArrayList{"<body>", "<body id=\"b\">", "</body>", "</body><back id=\"m\"/>"}
+                                             << "2 other details of the file";
+        QTest::newRow("the root's xml:lang") << QByteArrayList{"xml:lang=\"en\" style", "xml:lang=\"de\" style"}
+                                             << "1 other detail of the file";
+        QTest::newRow("an element and text in body") << QByteArrayList{"<body>", "<body><p>kitchen</p>tools"}
+                                                     << "3 other details of the file";
+        QTest::newRow("two persons in one section")
+            << QByteArrayList{"</body>", "</body><back><refObjectSec type=\"respPerson\"><refObject id=\"a\"/><refObject id=\"b\"/>"
+                                         "</refObjectSec></back>"}
+            << "2 back-matter records";
+        QTest::newRow("layout and quoting only") << QByteArrayList{"\r\n", "\n", "\"dct\"", "'dct'"} << QString();
+    }
+
+    void ownFileWithMoreIsNotReplacedSilently() {
+        QFETCH(QByteArrayList, edits);
+        QFETCH(QString, said);
+        test::TempWorkdir dir;
+        test::FakePrompts prompts;
+        Page p;
+        QVERIFY(p.shown());
+        const QString file = dir.filePath(QStringLiteral("own.tbx"));
+        const QByteArray original = ownFileEdited(edits);
+        dir.writeFile(QStringLiteral("own.tbx"), original);
+        prompts.answerOpenFile(file);
+        QTest::mouseClick(p.page.open_termbase_button, Qt::LeftButton);
+        QCOMPARE(p.rows(), (Rows{{"whisk", "Schneebesen"}}));
+        const int boxes = prompts.count(Kind::Message);
+        if (said.isEmpty()) {
+            QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded."));
+            QTest::mouseClick(p.page.save_termbase_button, Qt::LeftButton);
+            QCOMPARE(prompts.count(Kind::Message), boxes + 1);  // no question
+            QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully saved to TBX file."));
+            return;
+        }
+        QCOMPARE(prompts.lastMessage().icon, QMessageBox::Warning);
+        QCOMPARE(prompts.lastMessage().text, QStringLiteral("Termbase successfully imported and loaded.\n\nThe table shows one "
+                                                            "term per language for en and de. Left out: %1. Saving to this "
+                                                            "file asks before replacing it.").arg(said));
+        prompts.answerMessage(QMessageBox::Cancel);
+        QTest::mouseClick(p.page.save_termbase_button, Qt::LeftButton);
+        QCOMPARE(prompts.count(Kind::Message), boxes + 1);
+        QCOMPARE(prompts.lastMessage().title, QStringLiteral("Replace Termbase?"));
+        QCOMPARE(prompts.lastMessage().text,
+                 QStringLiteral("%1 holds more than the table shows (%2). Replacing it loses that content.").arg(file, said));
+        QCOMPARE(dir.readFile(QStringLiteral("own.tbx")), original);
     }
 
     // A name typed without a suffix is written with ".tbx" by each of the page's save dialogs,

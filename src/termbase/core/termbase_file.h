@@ -10,9 +10,11 @@
 // untrimmed. A repeated source term keeps its first place and takes the later target. A file
 // whose terms are all empty (what "New" writes) opens as an empty termbase with its codes.
 //
-// Everything else of the entries is counted, so the page can say what its two columns leave out,
-// and so is what saving would not write back: a header other than the writer's own, the records of
-// <back>, and entry ids other than "T" and digits (the writer numbers entries by their rows).
+// Everything else of the file that saving would not write back is counted, so the page can say
+// what its two columns leave out: terms and concepts beyond the table, a header other than the
+// writer's own, the records of <back>, entry ids other than "T" and digits (the writer numbers
+// entries by their rows), and each other element, attribute, comment, processing instruction and
+// text (termbase_scan.h says how).
 //
 // Writing: the export's TBX-Min layout. A termbase without entries is written as one entry whose
 // two language sections carry the codes and empty terms: the format wants a body to hold an
@@ -40,20 +42,21 @@ struct LeftOut {
     int concepts = 0;       // entries with some term that give no row of their own
     int terms = 0;          // non-empty terms not in the table (other languages, synonyms, merged)
     QStringList languages;  // codes of language sections with terms, other than the two columns'
-    int details = 0;        // other elements of the entries: notes, part of speech, inline markup
+    int details = 0;        // in the entries: notes, part of speech, inline markup, their texts, other attributes
     bool header = false;    // header content other than the writer's title and source description
-    int backRecords = 0;    // children of <back>, such as the records of the people named in entries
+    int backRecords = 0;    // refObject elements of <back>, such as the people named in entries
     int conceptIds = 0;     // entry ids that saving renumbers: any but "T" followed by digits
+    int fileDetails = 0;    // the rest: comments, processing instructions, attributes, elements and texts
     bool any() const {
         return concepts > 0 || terms > 0 || !languages.isEmpty() || details > 0 || header || backRecords > 0 ||
-               conceptIds > 0;
+               conceptIds > 0 || fileDetails > 0;
     }
     bool operator==(const LeftOut&) const = default;
 };
 
 // "6 concepts, 1 language (fr), 35 terms, 12 other details (such as notes, part of speech or
-// formatting), the file's header, 2 back-matter records and 6 concept ids", naming only what is
-// there.
+// formatting), the file's header, 2 back-matter records, 6 concept ids and 3 other details of the
+// file", naming only what is there.
 QString leftOutText(const LeftOut& leftOut);
 
 struct OpenedTermbase {
