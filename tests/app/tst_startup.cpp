@@ -4,6 +4,7 @@
 #include "app/core/settings_record.h"
 #include "app/core/working_store.h"
 #include "mainwindow/main_window.h"
+#include "support/core/prerequisites.h"
 #include "support/core/file_size_limit.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
             const test::FileSizeLimit cap(limit);
             if (user.ok() && cap.active()) opened = openWorkingFolder();
             if (!readOnly.isEmpty()) QFile::setPermissions(readOnly, readable | QFileDevice::WriteOwner);
-            if (!user.ok()) QSKIP("cannot run with an ordinary user's rights");
+            if (!user.ok()) TESS_SKIP("cannot run with an ordinary user's rights");
             QVERIFY(cap.active());
         }
 
@@ -279,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStartup)
+TESS_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

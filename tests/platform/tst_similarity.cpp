@@ -1,6 +1,7 @@
 #include "platform/similarity.h"
 #include "platform/similarity_kernels.h"
 #include "platform/similarity_search.h"
+#include "support/core/prerequisites.h"
 #include "support/core/temp_workdir.h"
 
 #include <QFile>
@@ -479,7 +480,7 @@ private Q_SLOTS:
     // the pass keeps its results exact by the same arithmetic on both paths.
     void cheapBoundsFourAtATime() {
         using namespace sim::detail;
-        if (!hasAvx2()) QSKIP("this processor has no four-at-a-time path");
+        if (!hasAvx2()) TESS_SKIP("this processor has no four-at-a-time path");
         QRandomGenerator rng(31);
         auto wide = std::make_unique<CheapBlock>(), narrow = std::make_unique<CheapBlock>();
         for (int round = 0; round < 400; ++round) {
@@ -824,5 +825,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimilarity)
+TESS_GUILESS_TEST_MAIN(TestSimilarity)
 #include "tst_similarity.moc"

@@ -5,6 +5,7 @@
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
+#include "support/core/prerequisites.h"
 #include "support/core/interrupted_save.h"
 #include "support/core/zip_builder.h"
 #include "support/main_window_fixture.h"
@@ -276,7 +277,7 @@ private Q_SLOTS:
     void importThatCannotWriteNamesTheCause() {
         QFETCH(bool, smallFileSystem);
         QFETCH(QString, cause);
-        if (smallFileSystem && !g_privateMounts) QSKIP("no mount namespace of our own here to mount a small file system");
+        if (smallFileSystem && !g_privateMounts) TESS_SKIP("no mount namespace of our own here to mount a small file system");
         const QString archive = f->workdir.filePath("elsewhere/Gamma.zip");
         makeArchive("large member", archive, f->workdir.filePath("scratch"));
         std::optional<SmallFileSystem> full;
@@ -393,6 +394,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestProjectArchives test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    return test::exitCodeReportingSkips(result, test::prerequisiteMissing());
 }
 #include "tst_project_archives.moc"

@@ -2,6 +2,7 @@
 
 #include "app/workspace.h"
 #include "importers/core/docx_reader.h"
+#include "support/core/prerequisites.h"
 #include "support/core/temp_workdir.h"
 #include "support/fake_prompts.h"
 #include "viewers/core/pdf_conversion.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QDir().mkdir("folder.pdf");
         QCOMPARE(::mkfifo("fifo.pdf", 0600), 0);
         if (name == "locked.pdf") {
-            if (test::qpdfProgram().isEmpty()) QSKIP("the qpdf program is not installed");
+            if (test::qpdfProgram().isEmpty()) TESS_SKIP("the qpdf program is not installed");
             QVERIFY(test::encryptPdf(p.path("good.pdf"), p.path("locked.pdf")));
         }
         p.open("good.pdf");
@@ -313,5 +314,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfReaderPage)
+TESS_TEST_MAIN(TestPdfReaderPage)
 #include "tst_pdf_reader.moc"

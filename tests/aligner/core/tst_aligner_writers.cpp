@@ -215,7 +215,7 @@ void TestAlignerWriters::failedSaveKeepsTheOldFile() {
 }
 
 void TestAlignerWriters::schemasAcceptTheFiles() {
-    if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+    if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) TESS_SKIP(qPrintable(why));
     TempWorkdir dir;
     const QList<ExportRow> rows{{QStringLiteral("A & B <x>"), QStringLiteral("a\u00e7\u00e3o \U0001F600")},
                                 {QStringLiteral("line\nbreak"), QStringLiteral("cr\r\nlf")},

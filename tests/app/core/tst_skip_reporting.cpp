@@ -4,6 +4,7 @@
 #include "support/core/prerequisites.h"
 #include "support/core/schema_check.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace tess;
@@ -37,6 +38,28 @@ private Q_SLOTS:
         qunsetenv("TESS_SCHEMAS_DIR");
         QVERIFY(!why.isEmpty());
         QVERIFY(test::prerequisiteMissing());
+    }
+
+    // Any other reason to skip is noted the same way, so the program's exit code says so. A child
+    // run of this program takes the two cases below alone, so that nothing before them noted a skip.
+    void skipIsNoted() {
+        if (qEnvironmentVariableIsSet("TESS_SKIP_PROBE")) TESS_SKIP("a reason of this machine");
+        QProcess probe;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESS_SKIP_PROBE"), QStringLiteral("1"));
+        probe.setProcessEnvironment(env);
+        probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("skipIsNoted"), QStringLiteral("skipWasNoted")});
+        QVERIFY(probe.waitForFinished(60000));
+        const QByteArray out = probe.readAllStandardOutput();
+        QVERIFY2(probe.exitCode() == 0 && out.contains("SKIP   : TestSkipReporting::skipIsNoted") &&
+                     out.contains("PASS   : TestSkipReporting::skipWasNoted"),
+                 out.constData());
+    }
+
+    void skipWasNoted() {
+        if (!qEnvironmentVariableIsSet("TESS_SKIP_PROBE")) return;
+        QVERIFY(test::prerequisiteMissing());
+        QCOMPARE(test::exitCodeReportingSkips(0, test::prerequisiteMissing()), test::kSkippedExitCode);
     }
 };
 

@@ -1,6 +1,7 @@
-// A test program whose checks skip for a missing prerequisite (support/core/prerequisites.h) must
-// end with a main that reports the skip, and ctest must take that exit code as a skip: with
-// QTEST_MAIN such a program reads as passed while its checks were left out.
+// A test program that may skip cases (support/core/prerequisites.h), itself or through a helper in
+// tests/support, must skip with TESS_SKIP and end with a main that reports the skip, and ctest must
+// take that exit code as a skip: with a bare QSKIP or QTEST_MAIN such a program reads as passed
+// while its checks were left out.
 
 #include "support/core/prerequisites.h"
 
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -26,17 +28,50 @@ QString readText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The test programs (paths relative to tests/) that call a check which may note a missing
-// prerequisite.
-QStringList programsThatMaySkip() {
-    static const QRegularExpression call(QStringLiteral(R"(\b(schemaCheckUnavailable|notePrerequisiteMissing)\s*\()"));
+const QRegularExpression& skipCall() {
+    static const QRegularExpression call(
+        QStringLiteral(R"(\b(QSKIP|TESS_SKIP|schemaCheckUnavailable|notePrerequisiteMissing)\s*\()"));
+    return call;
+}
+
+QStringList filesUnder(const QString& dir, const QStringList& patterns) {
     QStringList out;
-    QDirIterator it(kTestsDir, {QStringLiteral("tst_*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString rel = QDir(kTestsDir).relativeFilePath(it.next());
-        if (!kExempt.contains(rel) && readText(it.filePath()).contains(call)) out.append(rel);
-    }
+    QDirIterator it(dir, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) out.append(it.next());
     out.sort();
+    return out;
+}
+
+// The helpers in tests/support (as the header a program includes, "support/...h") whose header or
+// source may skip.
+QStringList supportHeadersThatMaySkip() {
+    QSet<QString> headers;
+    const QString supportDir = kTestsDir + QStringLiteral("/support");
+    for (const QString& path : filesUnder(supportDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")})) {
+        if (path.endsWith(QLatin1String("/prerequisites.h")) || path.endsWith(QLatin1String("/prerequisites.cpp"))) continue;
+        if (!readText(path).contains(skipCall())) continue;
+        QString header = QDir(kTestsDir).relativeFilePath(path);
+        header.replace(QRegularExpression(QStringLiteral(R"(\.cpp$)")), QStringLiteral(".h"));
+        headers.insert(header);
+    }
+    QStringList out(headers.begin(), headers.end());
+    out.sort();
+    return out;
+}
+
+// The test programs (paths relative to tests/) that skip, or call a helper that may.
+QStringList programsThatMaySkip() {
+    const QStringList helpers = supportHeadersThatMaySkip();
+    QStringList out;
+    for (const QString& path : filesUnder(kTestsDir, {QStringLiteral("tst_*.cpp")})) {
+        const QString rel = QDir(kTestsDir).relativeFilePath(path);
+        if (kExempt.contains(rel)) continue;
+        const QString text = readText(path);
+        bool maySkip = text.contains(skipCall());
+        for (const QString& h : helpers)
+            maySkip = maySkip || text.contains(QStringLiteral("#include \"") + h + QLatin1Char('"'));
+        if (maySkip) out.append(rel);
+    }
     return out;
 }
 
@@ -52,12 +87,36 @@ QString testName(const QString& rel) {
 class TestSkipReportingMains : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The scan must see the programs it is about, or the checks below would pass on nothing.
-    void scanFindsTheSchemaChecks() {
+    // The scan must see the programs it is about, or the checks below would pass on nothing: those
+    // that skip through the schema helper, and those that skip for reasons of their own.
+    void scanFindsTheProgramsThatMaySkip() {
+        QVERIFY(supportHeadersThatMaySkip().contains(QStringLiteral("support/core/schema_check.h")));
         const QStringList found = programsThatMaySkip();
         for (const char* known : {"termbase/tst_termbase.cpp", "aligner/tst_aligner_editing.cpp",
-                                  "aligner/core/tst_aligner_writers.cpp"})
+                                  "aligner/core/tst_aligner_writers.cpp", "projects/tst_project_archives.cpp",
+                                  "platform/tst_similarity.cpp", "app/tst_startup.cpp"})
             QVERIFY2(found.contains(QLatin1String(known)), known);
+    }
+
+    // A bare QSKIP is not noted, so its program would still exit 0: every skip goes through the
+    // one macro that notes it.
+    void noBareSkip_data() {
+        QTest::addColumn<QString>("file");
+        for (const QString& path : filesUnder(kTestsDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")})) {
+            const QString rel = QDir(kTestsDir).relativeFilePath(path);
+            if (rel != QLatin1String("support/core/prerequisites.h") && !kExempt.contains(rel) &&
+                rel != QLatin1String("app/core/tst_skip_reporting_mains.cpp"))
+                QTest::newRow(qPrintable(rel)) << rel;
+        }
+    }
+
+    void noBareSkip() {
+        QFETCH(QString, file);
+        static const QRegularExpression bare(QStringLiteral(R"((?<![\w])QSKIP\s*\()"));
+        // Comments may name it.
+        static const QRegularExpression comment(QStringLiteral(R"(//[^\n]*)"));
+        const QString code = readText(kTestsDir + QLatin1Char('/') + file).remove(comment);
+        QVERIFY2(!code.contains(bare), qPrintable(file));
     }
 
     void endsWithSkipReportingMain_data() {
@@ -69,11 +128,16 @@ private Q_SLOTS:
         QFETCH(QString, file);
         static const QRegularExpression mainLine(
             QStringLiteral(R"(^\s*(\w*_MAIN)\s*\(|\bint\s+main\s*\()"), QRegularExpression::MultilineOption);
+        const QString text = readText(kTestsDir + QLatin1Char('/') + file);
         QStringList mains;
-        for (const auto& m : mainLine.globalMatch(readText(kTestsDir + QLatin1Char('/') + file)))
+        for (const auto& m : mainLine.globalMatch(text))
             mains.append(m.captured(1).isEmpty() ? QStringLiteral("int main") : m.captured(1));
+        // A main of its own (one that sets up a namespace first, say) hands QTest's result on, read
+        // after qExec has run (as arguments of one call the two could be evaluated the other way).
+        const bool ownMainReports = mains == QStringList{QStringLiteral("int main")} &&
+                                    text.contains(QStringLiteral("exitCodeReportingSkips(result, test::prerequisiteMissing())"));
         QVERIFY2(mains == QStringList{QStringLiteral("TESS_TEST_MAIN")} ||
-                     mains == QStringList{QStringLiteral("TESS_GUILESS_TEST_MAIN")},
+                     mains == QStringList{QStringLiteral("TESS_GUILESS_TEST_MAIN")} || ownMainReports,
                  qPrintable(file + QStringLiteral(" ends with ") + mains.join(QStringLiteral(", "))));
     }
 

@@ -3,6 +3,7 @@
 
 #include "importers/core/docx_reader.h"
 
+#include "support/core/prerequisites.h"
 #include "support/core/docx_inspect.h"
 #include "support/core/log_capture.h"
 #include "support/core/office_convert.h"
@@ -418,7 +419,7 @@ private Q_SLOTS:
     // LibreOffice reads the document, and the text and the bold, italic and underlined runs
     // come through its own Word export.
     void wordProcessorReadsIt() {
-        if (test::officeProgram().isEmpty()) QSKIP("LibreOffice is not installed");
+        if (test::officeProgram().isEmpty()) TESS_SKIP("LibreOffice is not installed");
         test::TempWorkdir wd;
         const QStringList targets{
             QStringLiteral("Hello <-1->world<-1->!"),
@@ -464,5 +465,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocxWriter)
+TESS_GUILESS_TEST_MAIN(TestDocxWriter)
 #include "tst_docx_writer.moc"

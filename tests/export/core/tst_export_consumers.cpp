@@ -83,7 +83,7 @@ class TestExportConsumers : public QObject {
 private Q_SLOTS:
     void xmllintAcceptsTheXmlFiles() {
         const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-        if (xmllint.isEmpty()) QSKIP("xmllint is not installed");
+        if (xmllint.isEmpty()) TESS_SKIP("xmllint is not installed");
         test::TempWorkdir wd;
         const HeaderLabels labels{QStringLiteral("EN-us"), QStringLiteral("P\"T")};
         QVERIFY(saveTmx(QStringLiteral("t.tmx"), labels, kTricky).ok());
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(int, schema);
         QFETCH(QList<ExportRow>, rows);
-        if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+        if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) TESS_SKIP(qPrintable(why));
         test::TempWorkdir wd;
         const HeaderLabels labels{QStringLiteral("EN-us"), QStringLiteral("pt-BR")};
         Status saved;
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void pythonReadsCsvAndJson() {
         QFETCH(QString, kind);
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty()) QSKIP("python3 is not installed");
+        if (python.isEmpty()) TESS_SKIP("python3 is not installed");
         test::TempWorkdir wd;
         const HeaderLabels labels{QStringLiteral("EN"), QStringLiteral("Pt-BR")};
         const QString path = QStringLiteral("out.") + kind;
@@ -159,8 +159,8 @@ private Q_SLOTS:
     void libreOfficeOpensTheWorkbook() {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (soffice.isEmpty()) QSKIP("LibreOffice is not installed");
-        if (python.isEmpty()) QSKIP("python3 is not installed");
+        if (soffice.isEmpty()) TESS_SKIP("LibreOffice is not installed");
+        if (python.isEmpty()) TESS_SKIP("python3 is not installed");
         test::TempWorkdir wd;
         const HeaderLabels labels{QStringLiteral("EN"), QStringLiteral("PT")};
         QVERIFY(saveXlsx(QStringLiteral("book.xlsx"), labels, kTricky).ok());

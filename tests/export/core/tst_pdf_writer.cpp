@@ -1,5 +1,6 @@
 #include "export/core/pdf_writer.h"
 
+#include "support/core/prerequisites.h"
 #include "support/core/log_capture.h"
 #include "support/core/temp_workdir.h"
 
@@ -181,7 +182,7 @@ private Q_SLOTS:
     }
 
     void informationAsReadersSeeIt() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) QSKIP("poppler-utils are not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         auto pdf = pdfBytes(rowsOf({QStringLiteral("Hello")}), PdfInfo{QStringLiteral("My Title"), QStringLiteral("Ann"), QStringLiteral("Subj")});
         QVERIFY(pdf.ok());
@@ -196,7 +197,7 @@ private Q_SLOTS:
     }
 
     void pageFlow() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         // One line and one gap each: 25 points a paragraph, 648 points a page. The 26th line
         // ends at 640; its gap does not fit and the page ends.
@@ -234,7 +235,7 @@ private Q_SLOTS:
     }
 
     void wrappingAndLeading() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         QStringList words;
         for (int i = 0; i < 400; ++i) words << QStringLiteral("word%1").arg(i);
@@ -259,7 +260,7 @@ private Q_SLOTS:
     }
 
     void longParagraphContinuesOnTheNextPage() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         // 35 one-line paragraphs: 26 fill the first page, 9 take 225 points of the second; 28
         // lines of a 30-line paragraph fit below them and the last 2 go to the third page.
@@ -275,7 +276,7 @@ private Q_SLOTS:
     }
 
     void helveticaMetricsForLatin() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         auto pdf = pdfBytes(rowsOf({QStringLiteral("Hello")}), PdfInfo{});
         QVERIFY(pdf.ok());
@@ -285,7 +286,7 @@ private Q_SLOTS:
     }
 
     void otherScriptsPrintWithAFallbackFace() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         const QString georgian = QStringLiteral("\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8");
         const QString armenian = QStringLiteral("\u0540\u0561\u0575\u0565\u0580\u0565\u0576");
@@ -354,7 +355,7 @@ private Q_SLOTS:
 
     void textLayerGivesTheTextBack() {
         QFETCH(QString, text);
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         auto pdf = pdfDocument(rowsOf({QStringLiteral("first"), text, QStringLiteral("last")}), PdfInfo{});
         QVERIFY2(pdf.ok(), qPrintable(pdf.errorMessage()));
@@ -390,7 +391,7 @@ private Q_SLOTS:
         for (char32_t c : *saved) names << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
         QCOMPARE(names, named);
         QCOMPARE(log.messages(), QStringList{"PDF file saved: out.pdf"});
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         const QByteArray written = wd.readFile(QStringLiteral("out.pdf"));
         QCOMPARE(pagesOf(written).value(0).words.last().text, QStringLiteral("after"));
         // Something is drawn where the characters stand: the first line is not blank.
@@ -409,7 +410,7 @@ private Q_SLOTS:
     }
 
     void textPrintedLiterally() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         auto pdf = pdfBytes(rowsOf({QStringLiteral("a < b & c"), QStringLiteral("<-1->bold<-1-> text"), QStringLiteral("\u02F9term\u02FA"),
                                     QStringLiteral("<b>not bold</b> &amp;"), QStringLiteral("ctrl\u0007char\ttab")}),
@@ -420,7 +421,7 @@ private Q_SLOTS:
     }
 
     void emptyTargetsGiveNoText() {
-        if (!havePoppler()) QSKIP("poppler-utils are not installed");
+        if (!havePoppler()) TESS_SKIP("poppler-utils are not installed");
         test::TempWorkdir wd;
         auto pdf = pdfBytes(rowsOf({QString(), QString(), QString()}), PdfInfo{});
         QVERIFY(pdf.ok());
@@ -448,5 +449,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfWriter)
+TESS_TEST_MAIN(TestPdfWriter)
 #include "tst_pdf_writer.moc"

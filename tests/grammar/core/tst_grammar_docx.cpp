@@ -4,6 +4,7 @@
 #include "grammar/core/grammar_docx.h"
 #include "importers/core/docx_reader.h"
 
+#include "support/core/prerequisites.h"
 #include "support/core/office_convert.h"
 #include "support/core/temp_workdir.h"
 
@@ -64,7 +65,7 @@ private Q_SLOTS:
     }
 
     void readBackByLibreOffice() {
-        if (test::officeProgram().isEmpty()) QSKIP("LibreOffice is not installed");
+        if (test::officeProgram().isEmpty()) TESS_SKIP("LibreOffice is not installed");
         test::TempWorkdir dir;
         QTextDocument* doc = documentWithColours(this);
         const QString path = dir.filePath(QStringLiteral("checked.docx"));
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGrammarDocx)
+TESS_TEST_MAIN(TestGrammarDocx)
 #include "tst_grammar_docx.moc"

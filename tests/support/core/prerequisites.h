@@ -1,14 +1,19 @@
 #pragma once
-// Some checks need what a machine may lack (xmllint, the official schemas beside the checkout).
-// Without it they skip their cases, and the program says so to ctest instead of passing quietly:
-// a program whose prerequisite was missing exits with kSkippedExitCode when nothing failed,
-// which tests/CMakeLists.txt sets and declares as its SKIP_RETURN_CODE. A failure still fails.
+// Some checks need what a machine may lack (xmllint, the official schemas beside the checkout, a
+// mount namespace, a processor feature, an ordinary user). Without it they skip their cases, and
+// the program says so to ctest instead of passing quietly: a program that skipped anything exits
+// with kSkippedExitCode when nothing failed, which tests/CMakeLists.txt sets and declares as its
+// SKIP_RETURN_CODE. A failure still fails.
 //
+//   TESS_SKIP("why")                    in place of QSKIP: notes the skip, then skips
 //   TESS_TEST_MAIN(TestClass)           in place of QTEST_MAIN (a QApplication in widget tests)
 //   TESS_GUILESS_TEST_MAIN(TestClass)   in place of QTEST_GUILESS_MAIN / QTEST_APPLESS_MAIN
 //
-// tests/app/core/tst_skip_reporting_mains.cpp checks that every program calling such a check
-// ends with one of them.
+// A program with a main of its own ends with
+//   const int result = QTest::qExec(&tc, argc, argv);
+//   return tess::test::exitCodeReportingSkips(result, tess::test::prerequisiteMissing());
+// tests/app/core/tst_skip_reporting_mains.cpp checks that no program skips with a bare QSKIP and
+// that every program that may skip, itself or through a helper here, ends with such a main.
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -25,6 +30,13 @@ bool prerequisiteMissing();
 int exitCodeReportingSkips(int qtestResult, bool missing);
 
 }  // namespace tess::test
+
+// QSKIP alone would leave the program passing in ctest's summary.
+#define TESS_SKIP(description)                     \
+    do {                                           \
+        ::tess::test::notePrerequisiteMissing();   \
+        QSKIP(description);                        \
+    } while (false)
 
 // The mains of QTest with the same set-up (QTEST_MAIN_SETUP is QTEST_MAIN's: a QApplication where
 // the program links Qt Widgets), returning the skip code instead of passing.

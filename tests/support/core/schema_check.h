@@ -12,7 +12,7 @@ namespace tess::test {
 
 enum class Schema { Tmx14, Xliff20, TbxCore };
 
-// Empty when schema checks can run here; otherwise why not (for QSKIP), and the program then
+// Empty when schema checks can run here; otherwise why not (for TESS_SKIP), and the program then
 // reports the skip to ctest (support/core/prerequisites.h: end it with TESS_GUILESS_TEST_MAIN).
 QString schemaCheckUnavailable();
 // Empty when `file` validates; otherwise what xmllint said.

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(opened->sourceCode, QStringLiteral("en"));
         QCOMPARE(opened->targetCode, QStringLiteral("de"));
         QCOMPARE(opened->leftOut, LeftOut{});
-        if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+        if (const QString why = test::schemaCheckUnavailable(); !why.isEmpty()) TESS_SKIP(qPrintable(why));
         QCOMPARE(test::schemaErrors(dir.filePath(QStringLiteral("t.tbx")), test::Schema::TbxCore), QString());
     }
 

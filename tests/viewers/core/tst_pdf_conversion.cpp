@@ -1,6 +1,7 @@
 #include "viewers/core/pdf_conversion.h"
 
 #include "importers/core/docx_reader.h"
+#include "support/core/prerequisites.h"
 #include "support/core/temp_workdir.h"
 #include "viewers/pdf_test_files.h"
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
         wd.writeFile("text.pdf", "just some text\n");
         QVERIFY(test::truncatePdf(wd.filePath("good.pdf"), wd.filePath("cut.pdf"), 300));
         if (name == "locked.pdf") {
-            if (test::qpdfProgram().isEmpty()) QSKIP("the qpdf program is not installed");
+            if (test::qpdfProgram().isEmpty()) TESS_SKIP("the qpdf program is not installed");
             QVERIFY(test::encryptPdf(wd.filePath("good.pdf"), wd.filePath("locked.pdf")));
         }
         const auto result = viewers::convertPdfText(wd.filePath(name));
@@ -172,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfConversion)
+TESS_TEST_MAIN(TestPdfConversion)
 #include "tst_pdf_conversion.moc"

@@ -3,6 +3,7 @@
 #include "viewers/core/pdf_conversion.h"
 
 #include "importers/core/docx_reader.h"
+#include "support/core/prerequisites.h"
 #include "support/core/office_convert.h"
 #include "support/core/temp_workdir.h"
 #include "viewers/pdf_test_files.h"
@@ -35,7 +36,7 @@ class TestPdfConversionOffice : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        if (test::officeProgram().isEmpty()) QSKIP("LibreOffice is not installed");
+        if (test::officeProgram().isEmpty()) TESS_SKIP("LibreOffice is not installed");
     }
 
     void docxOpensInOffice() {
@@ -67,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfConversionOffice)
+TESS_TEST_MAIN(TestPdfConversionOffice)
 #include "tst_pdf_conversion_office.moc"

@@ -2,6 +2,8 @@
 
 #include "viewers/core/system_readings.h"
 
+#include "support/core/prerequisites.h"
+
 #include <QtTest>
 
 using namespace tess;
@@ -85,14 +87,14 @@ private Q_SLOTS:
         QVERIFY(r.cpuArchitecture.has_value());
         // The processor's model as the system describes it (a file without a size of its own).
         QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-        if (!cpuinfo.open(QIODevice::ReadOnly)) QSKIP("no /proc/cpuinfo here");
+        if (!cpuinfo.open(QIODevice::ReadOnly)) TESS_SKIP("no /proc/cpuinfo here");
         const QByteArray info = cpuinfo.readAll();
         const qsizetype at = info.indexOf("model name");
-        if (at < 0) QSKIP("this processor reports no model name");
+        if (at < 0) TESS_SKIP("this processor reports no model name");
         const QByteArray line = info.mid(at, info.indexOf('\n', at) - at);
         QCOMPARE(r.cpuModel, std::optional<QString>(QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed()));
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystemReadings)
+TESS_GUILESS_TEST_MAIN(TestSystemReadings)
 #include "tst_system_readings.moc"
