@@ -144,9 +144,10 @@ private Q_SLOTS:
         for (const bool expected : {false, true}) {
             QTest::mouseClick(notice.checkbox, Qt::LeftButton, {}, QPoint(5, notice.checkbox->height() / 2));
             QCOMPARE(notice.checkbox->isChecked(), expected);
-            QVERIFY(dir.readFile(settings::SETTINGS_FILE) == before);
+            const QByteArray now = dir.readFile(settings::SETTINGS_FILE);
+            QVERIFY2(now == before, qPrintable(QStringLiteral("%1 bytes became %2").arg(before.size()).arg(now.size())));
             QCOMPARE(prompts.messages().size(), expected ? 2 : 1);
-            const prompts::Message& box = prompts.lastMessage();
+            const FakePrompts::Call box = prompts.lastMessage();
             QCOMPARE(box.icon, QMessageBox::Warning);
             QCOMPARE(box.title, QStringLiteral("Warning"));
             QCOMPARE(box.parent, &notice);
