@@ -139,6 +139,31 @@ public:
     [[nodiscard]] LoadScope beginLoad() { return LoadScope(*this); }
     bool loadUnderWay() const { return m_loads > 0; }
 
+    // --- questions that decide the loaded project's unsaved edits ---
+    // Closing the project, exiting and restarting hold autosave still from their first question
+    // ("Restart Application", "Unsaved Changes", "Confirm Exit") to the end of their road: a box
+    // runs an event loop of its own in which the timer keeps firing, and a tick would store the
+    // very edits the user is about to discard. When the road ends with the program still running
+    // (Cancel, No), the ticks go on as before.
+    class AutosavePause {
+    public:
+        explicit AutosavePause(Workspace& w) : m_w(&w) { w.holdAutosave(); }
+        AutosavePause(const AutosavePause&) = delete;
+        AutosavePause& operator=(const AutosavePause&) = delete;
+        AutosavePause& operator=(AutosavePause&&) = delete;
+        ~AutosavePause() { m_w->releaseAutosave(); }
+
+    private:
+        Workspace* m_w;
+    };
+    [[nodiscard]] AutosavePause pauseAutosave() { return AutosavePause(*this); }
+    // For holders that cannot keep a scope; every hold is released once.
+    void holdAutosave() { ++m_autosaveHolds; }
+    void releaseAutosave() {
+        if (m_autosaveHolds > 0) --m_autosaveHolds;
+    }
+    bool autosavePaused() const { return m_autosaveHolds > 0; }
+
     // --- forwarding to the translation page (no-ops before it is built) ---
     void load_table(const QString& source_lang = QStringLiteral("Source"),
                     const QString& target_lang = QStringLiteral("Target"), bool clear_table = false);
@@ -158,6 +183,7 @@ Q_SIGNALS:
 
 private:
     int m_loads = 0;
+    int m_autosaveHolds = 0;
 };
 
 }  // namespace tess

@@ -636,6 +636,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     logger().info(QStringLiteral("Closing event triggered"));
     bool confirmed = false;
     int exitCode = 0;
+    // From the first question to the end of the run no tick may store the project's edits: the
+    // user may discard them in one box and still be asked in the next. Declining goes on as before.
+    const auto pause = workspace->pauseAutosave();
     try {
         if (!settleProjectBeforeExit()) {
             event->ignore();
@@ -648,6 +651,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        // The run ends here (a failed restart included): nothing more goes into the project.
+        if (pm && pm->autosave_active()) pm->autosave_timer->stop();
         if (conn.isOpen()) {
             conn.close();
             logger().info(QStringLiteral("Database connection closed."));

@@ -146,6 +146,8 @@ public:
     void checkAndShowLicense() override { check_and_show_license(); }
     Status checkRestart() const override { return checkStartable(restart_command); }
     bool restartApplication() override;
+    void holdAutosave() override { workspace->holdAutosave(); }
+    void releaseAutosave() override { workspace->releaseAutosave(); }
     // How a restart starts the program again; tests point it at a program that cannot start.
     StartCommand restart_command = ownStartCommand();
     // Starts the program again after a confirmed restart; tests replace it. False: it did not start.

@@ -109,6 +109,9 @@ Status ProjectManagement::saveProject() {
 bool ProjectManagement::settleUnsavedEdits(const QString& purpose) {
     if (m_sync) table::commitOpenEditor(workspace.table);  // typed text counts as an edit to settle
     if (!m_sync || !m_sync->pending()) return true;
+    // A tick while the box is open would store the edits in question. Closing and export unload
+    // the project at once after a Discard; exit and restart ask on and hold their own pause.
+    const auto pause = workspace.pauseAutosave();
     const auto answer = prompts::show(
         {this, QMessageBox::Question, QStringLiteral("Unsaved Changes"),
          QStringLiteral("The loaded project has changes that are not saved yet. Save them before ") + purpose +
@@ -252,6 +255,11 @@ void ProjectManagement::autosave_state() {
     // not the project's to store, and a box of the tick's own must not join the load's.
     if (workspace.loadUnderWay()) {
         logger().info(QStringLiteral("Autosave skipped while the table is being loaded."));
+        return;
+    }
+    // The user is deciding in a box whether to keep or drop the edits a tick would store.
+    if (workspace.autosavePaused()) {
+        logger().info(QStringLiteral("Autosave skipped while the unsaved edits are in question."));
         return;
     }
     // An import may be closing the loaded project and putting another folder in its place.

@@ -293,6 +293,11 @@ void Settings::save_settings() {
         reportSaveFailure(failure);
         return;
     }
+    // A restart ends the run: the project's edits wait, unstored, for the exit's own questions.
+    if (window) window->holdAutosave();
+    const auto release = qScopeGuard([this] {
+        if (window) window->releaseAutosave();
+    });
     const auto answer = prompts::show({this, QMessageBox::Question, QStringLiteral("Restart Application"),
                                        QStringLiteral("Your settings have been saved successfully. Do you want to "
                                                       "restart the application now?"),

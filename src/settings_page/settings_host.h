@@ -42,6 +42,10 @@ public:
     // databases) and then starts the program again. Returns false when the run goes on (the
     // user declined); when it returns true in the real program, the process is already ending.
     virtual bool restartApplication() = 0;
+    // Holds the loaded project's autosave still while the page asks about a restart, and lets it
+    // go again; every hold is released once. A host without projects has nothing to hold.
+    virtual void holdAutosave() {}
+    virtual void releaseAutosave() {}
 };
 
 }  // namespace tess

@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
+#include "platform/json_guard.h"
 #include "viewers/core/license_setting.h"
 #include "viewers/core/markdown_document.h"
 #include "viewers/info_dialogs.h"
@@ -99,10 +100,21 @@ Status LicenseInfo::save_settings(const settings::Json& new_settings) {
 void LicenseInfo::on_checkbox_state_changed(int state) {
     settings::Json pair = settings::Json::object();
     pair["show_license"] = state == Qt::Checked;
-    // A file that could not be written (or read, to merge into) is left as it was; the switch
-    // keeps the user's state, and the failure goes to the log like any unexpected one.
-    if (const Status saved = save_settings(pair); !saved)
-        reportUncaughtException(std::make_exception_ptr(std::runtime_error(saved.errorMessage().toStdString())));
+    // A file that could not be written (or read, to merge into) is left as it was and the switch
+    // keeps the user's state. Written in the settings layout, a record the reader accepts can
+    // grow beyond its limits; the user learns which one, since the choice is not kept. Any other
+    // failure goes to the log like an unexpected one.
+    const Status saved = save_settings(pair);
+    if (saved) return;
+    if (saved.error().code == json::BEYOND_LIMITS) {
+        logger().warning(QStringLiteral("Settings file left unchanged: ") + saved.errorMessage());
+        prompts::warning(this, QStringLiteral("The choice was not saved and the settings file was left as it is: "
+                                              "written again, it would be beyond what the program reads at "
+                                              "start-up. ") +
+                                   saved.errorMessage());
+        return;
+    }
+    reportUncaughtException(std::make_exception_ptr(std::runtime_error(saved.errorMessage().toStdString())));
 }
 
 }  // namespace tess

@@ -19,6 +19,33 @@ namespace {
 
 const QByteArray kEula = "# End-user licence\n\nYou may use it.\n";
 const QByteArray kNoFile;
+const QByteArray kKnownKeys = R"("show_license": true, "ui_language": "English", "theme": "light")";
+
+// A valid settings file of `bytes` bytes whose extra key holds a list of zeros `depth` levels deep
+// (the record counting as the first). The settings layout puts each zero on a line of its own,
+// indented four blanks per level: a few bytes per zero become hundreds.
+QByteArray nestedList(int depth, int bytes, const char* separator) {
+    QByteArray head = "{" + kKnownKeys + ", \"recent\": ";
+    QByteArray tail = "}";
+    for (int level = 2; level < depth; ++level) {
+        head += "{\"more\": ";
+        tail += '}';
+    }
+    head += '[';
+    tail.prepend(']');
+    QByteArray zeros = "0";
+    while (head.size() + zeros.size() + tail.size() + qsizetype(strlen(separator)) + 1 <= bytes)
+        zeros += separator + QByteArray("0");
+    QByteArray file = head + zeros + tail;
+    return file + QByteArray(bytes - file.size(), ' ');
+}
+
+// An object with as many members as the reader takes and no `show_license`: the merge adds one.
+QByteArray fullObject() {
+    QByteArray file = R"({"ui_language": "English", "theme": "light")";
+    for (int i = 2; i < 10000; ++i) file += ", \"k" + QByteArray::number(i) + "\": 0";
+    return file + "}";
+}
 
 }  // namespace
 
@@ -88,6 +115,49 @@ private Q_SLOTS:
         QTest::mouseClick(notice.checkbox, Qt::LeftButton, {}, QPoint(5, notice.checkbox->height() / 2));
         QCOMPARE(dir.readFile(settings::SETTINGS_FILE), QByteArray(afterUntick).replace("false", "true"));
         QVERIFY(prompts.calls.isEmpty());
+    }
+
+    // A record the reader accepts can be beyond its limits once written in the settings layout.
+    // Then no change of the switch writes it: the file stays byte for byte, each change says
+    // which limit in a warning box, and the switch keeps what the user made of it.
+    void mergeBeyondReaderLimits_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("limit");
+        const QString size = QStringLiteral("The JSON text is larger than 1048576 bytes.");
+        QTest::newRow("10 KB nested 61 deep") << nestedList(61, 10 * 1024, ",") << size;
+        QTest::newRow("flat 429 KB") << nestedList(2, 429 * 1024, ", ") << size;
+        QTest::newRow("10000 members") << fullObject() << QStringLiteral("A JSON object holds more than 10000 members.");
+    }
+    void mergeBeyondReaderLimits() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, limit);
+        TempWorkdir dir;
+        dir.writeFile("docs/licenses/EULA.md", kEula);
+        dir.writeFile(settings::SETTINGS_FILE, before);
+        QVERIFY(settings::readSettingsFile().ok());  // a file the program reads today
+        FakePrompts prompts;
+        LogCapture log;
+        LicenseInfo notice;
+        QVERIFY(notice.checkbox);
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&notice));
+        for (const bool expected : {false, true}) {
+            QTest::mouseClick(notice.checkbox, Qt::LeftButton, {}, QPoint(5, notice.checkbox->height() / 2));
+            QCOMPARE(notice.checkbox->isChecked(), expected);
+            const QByteArray now = dir.readFile(settings::SETTINGS_FILE);
+            QVERIFY2(now == before, qPrintable(QStringLiteral("%1 bytes became %2").arg(before.size()).arg(now.size())));
+            QCOMPARE(prompts.messages().size(), expected ? 2 : 1);
+            const FakePrompts::Call box = prompts.lastMessage();
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.title, QStringLiteral("Warning"));
+            QCOMPARE(box.parent, &notice);
+            QVERIFY2(box.text.endsWith(limit), qPrintable(box.text));
+        }
+        // The next start still finds the user's other settings.
+        const auto record = settings::readSettingsFile();
+        QVERIFY(record.ok());
+        QCOMPARE(settings::theme(*record), QStringLiteral("light"));
+        QVERIFY(!log.containsPrefix(LogLevel::Error, "Uncaught exception"));
     }
 
     void storedChoiceUnticked() {

@@ -59,7 +59,11 @@ Json load_settings(const QString& path) {
 }
 
 Status writeSettingsFile(const Json& record, const QString& path) {
-    return writeFileAtomically(path, serialize(record), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The layout's indentation grows a deeply nested or long-listed record several times over;
+    // a file the reader would refuse must never replace one it accepts.
+    const QByteArray text = serialize(record);
+    if (Status readable = json::checkLimits(text); !readable) return readable;
+    return writeFileAtomically(path, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool truthy(const Json& v) {

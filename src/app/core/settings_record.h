@@ -33,7 +33,8 @@ Result<Json> readSettingsFile(const QString& path = SETTINGS_FILE);
 Json load_settings(const QString& path = SETTINGS_FILE);
 
 // Atomic replace; the file is created readable and writable by its owner only, because it can
-// hold API keys.
+// hold API keys. A record whose text would be beyond the reader's limits is not written: the
+// error (code json::BEYOND_LIMITS) names the limit and the file stays as it was.
 Status writeSettingsFile(const Json& record, const QString& path = SETTINGS_FILE);
 
 // Python truthiness of a JSON value: false, null, 0, "", [] and {} are false.

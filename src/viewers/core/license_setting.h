@@ -17,7 +17,8 @@ Result<settings::Json> loadNoticeSettings(const QString& path = settings::SETTIN
 // `show_license` of that record, true when the key is absent.
 Result<bool> loadShowLicense(const QString& path = settings::SETTINGS_FILE);
 
-// Merges the pairs of the object `pairs` into the record and writes it whole.
+// Merges the pairs of the object `pairs` into the record and writes it whole. A record whose
+// written text the reader would refuse is not written (settings::writeSettingsFile).
 Status mergeIntoSettings(const settings::Json& pairs, const QString& path = settings::SETTINGS_FILE);
 
 }  // namespace tess::viewers
