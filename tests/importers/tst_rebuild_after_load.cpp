@@ -3,15 +3,15 @@
 // working database, nothing is left locked, and the next open works.
 #include "app/core/header_config.h"
 #include "app/core/working_store.h"
-#include "importers/open_source_file.h"
-#include "importers/open_source_target_file.h"
 #include "mainwindow/main_window.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
+#include "table/translation_page.h"
 #include "table/translation_table.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <new>
 
@@ -75,9 +75,10 @@ class TestRebuildAfterLoad : public QObject {
         prompts().answerExec(FakePrompts::runReally());  // storing
     }
 
+    // The translation page's own buttons.
     void open(Opener opener) {
-        if (opener == Opener::SourceDocument) w().open_source_file->open_source_file();
-        else w().open_source_target_file->open_source_target_file();
+        TranslationPage* page = w().translation_page;
+        (opener == Opener::SourceDocument ? page->open_source_file_button : page->open_source_target_file_button)->click();
     }
 
 private Q_SLOTS:
