@@ -140,7 +140,8 @@ void OpenSourceFile::open_source_file() {
     // The segments go to the loader, which lets them go once they are stored.
     auto* loader = new LoadSourceFileThread(workspace.window, std::move(doc->segments), replacement->mode);
     auto rebuildFailure = std::make_shared<std::optional<QString>>();
-    const auto failure = runLoader(workspace, loader, [this, rebuildFailure, path, source_lang, target_lang, styles = doc->styles] {
+    const auto failure = runLoader(workspace, loader, [this, rebuildFailure, path, source_lang, target_lang,
+                                                       styles = doc->styles] {
         const QStringList codes{HeaderConfig::source_lang, HeaderConfig::target_lang};
         const QString file = workspace.source_file;
         const StyleMap kept = workspace.styles;
