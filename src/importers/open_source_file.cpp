@@ -139,15 +139,31 @@ void OpenSourceFile::open_source_file() {
 
     // The segments go to the loader, which lets them go once they are stored.
     auto* loader = new LoadSourceFileThread(workspace.window, std::move(doc->segments), replacement->mode);
-    const auto failure = runLoader(workspace, loader, [this, path, source_lang, target_lang, styles = doc->styles] {
+    auto rebuildFailure = std::make_shared<std::optional<QString>>();
+    const auto failure = runLoader(workspace, loader, [this, rebuildFailure, path, source_lang, target_lang,
+                                                       styles = doc->styles] {
+        const QStringList codes{HeaderConfig::source_lang, HeaderConfig::target_lang};
+        const QString file = workspace.source_file;
+        const StyleMap kept = workspace.styles;
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;
         workspace.source_file = path;
         workspace.styles = styles;
-        workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+        *rebuildFailure = rebuildAfterLoad(workspace, [this] {
+            workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+        });
+        if (*rebuildFailure) {
+            // The table before the open stays, and with it what describes it.
+            HeaderConfig::source_lang = codes[0];
+            HeaderConfig::target_lang = codes[1];
+            workspace.source_file = file;
+            workspace.styles = kept;
+            return;
+        }
         workspace.update_stats();
     });
     if (failure) reportDatabaseFailure(workspace, *failure, true);
+    else if (*rebuildFailure) reportLoadFailure(workspace, path, **rebuildFailure);
 }
 
 }  // namespace tess

@@ -107,14 +107,29 @@ void OpenSourceTargetFile::open_source_target_file() {
     // The pairs go to the loader, which lets them go once they are stored, before the grid is built.
     auto* loader = new LoadSourceTargetFileThread(workspace.window, std::move(read->source_segments),
                                                   std::move(read->target_segments), replacement->mode);
-    const auto failure = runLoader(workspace, loader, [this, source_lang = read->source_lang, target_lang = read->target_lang] {
+    auto rebuildFailure = std::make_shared<std::optional<QString>>();
+    const auto failure = runLoader(workspace, loader, [this, rebuildFailure, source_lang = read->source_lang,
+                                                       target_lang = read->target_lang] {
+        const QStringList codes{HeaderConfig::source_lang, HeaderConfig::target_lang};
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;
-        workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+        *rebuildFailure = rebuildAfterLoad(workspace, [this] {
+            workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
+        });
+        if (*rebuildFailure) {
+            // The table before the open stays, and with it its codes.
+            HeaderConfig::source_lang = codes[0];
+            HeaderConfig::target_lang = codes[1];
+            return;
+        }
         workspace.update_stats();
     });
     if (failure) {
         reportDatabaseFailure(workspace, *failure, true);
+        return;
+    }
+    if (*rebuildFailure) {
+        reportLoadFailure(workspace, path, **rebuildFailure);
         return;
     }
     logger().info(QStringLiteral("Translation memory file opened."));

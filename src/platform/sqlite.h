@@ -92,11 +92,19 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Runs fn inside BEGIN ... COMMIT; any failure (fn's or the commit's) rolls back at once.
+// Runs fn inside BEGIN ... COMMIT; any failure (fn's or the commit's) rolls back at once. So
+// does an exception out of fn (memory running out, say) before it goes on: a transaction left
+// open would keep its lock and every other connection's write would end as "database is locked".
 template <typename Fn>
 Status inTransaction(Connection& c, Fn&& fn) {
     if (auto s = c.begin(); !s) return s;
-    Status result = fn();
+    Status result;
+    try {
+        result = fn();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
     if (!result) {
         c.rollback();
         return result;

@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "table/auto_completer.h"
 #include "table/cell_text_layout.h"
+#include "table/copy_source_to_target.h"
 #include "table/fuzzy_completer.h"
 #include "app/workspace.h"
 #include "table/highlighter.h"
@@ -11,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -196,6 +198,15 @@ bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
         if (editor && editor->completionListOpen() && AutoCompleter::isCompletionKey(static_cast<QKeyEvent*>(event)->key())) {
             QCoreApplication::sendEvent(editor->completer()->popup(), event);
             event->accept();  // handled: not passed on to the grid
+            return true;
+        }
+    }
+    // The copy's shortcut, which the editor would take as Redo, is left unclaimed: the window's
+    // shortcut then runs the copy, which commits and closes this editor before it reads the grid.
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<AutoCompleter*>(object)) {
+        static const QKeySequence copyKey(QString::fromLatin1(COPY_SOURCE_TO_TARGET_KEY));
+        if (QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == copyKey) {
+            event->ignore();
             return true;
         }
     }

@@ -14,6 +14,10 @@ namespace tess {
 
 class Workspace;
 
+// The copy's shortcut. While the grid's cell editor has focus the editor leaves it to the copy
+// rather than taking it as Redo; every other text field keeps it as Redo.
+inline constexpr char COPY_SOURCE_TO_TARGET_KEY[] = "Ctrl+Shift+Z";
+
 class CopySourceToTargetThread : public WorkerThread {
     Q_OBJECT
 public:

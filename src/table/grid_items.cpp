@@ -70,7 +70,8 @@ void IndicatorItem::setData(int role, const QVariant& value) {
 
 StoredSegments::~StoredSegments() { qDeleteAll(m_items); }
 
-Status StoredSegments::read(sql::Connection& conn, qint64* counted, const std::function<QString(const QString&)>& target) {
+Status StoredSegments::read(sql::Connection& conn, qint64* counted, const std::function<QString(const QString&)>& target,
+                            const std::function<void()>& beforeChunk) {
     qDeleteAll(m_items);
     m_items.clear();
     // Chunks read inside one transaction see one state of the table, as one query did.
@@ -86,7 +87,11 @@ Status StoredSegments::read(sql::Connection& conn, qint64* counted, const std::f
                 const QString stored = t ? *t : QString();
                 m_items.push_back(new SegmentItem(target ? target(stored) : stored));
             },
-            [] { return true; }, Error{});
+            [&] {
+                if (beforeChunk) beforeChunk();
+                return true;
+            },
+            Error{});
     };
     const Status s = conn.inTransaction() ? readAll() : sql::inTransaction(conn, readAll);
     if (!s) {

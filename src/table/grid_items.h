@@ -58,9 +58,11 @@ public:
 
     // `target` gives the target cell's text of a stored target (NULL comes as the null text);
     // without it the stored text is taken. `counted` receives the table's row count, asked in
-    // the same transaction.
+    // the same transaction. `beforeChunk` runs inside that transaction before each chunk of rows
+    // is read; what it throws leaves the transaction rolled back and the grid as it was.
     Status read(sql::Connection& conn, qint64* counted = nullptr,
-                const std::function<QString(const QString&)>& target = nullptr);
+                const std::function<QString(const QString&)>& target = nullptr,
+                const std::function<void()>& beforeChunk = nullptr);
     int rows() const { return int(m_items.size() / 2); }
     // Puts the items of row i into cells (row, 0) and (row, 1); the grid owns them from then on.
     void place(QTableWidget* table, int i, int row);

@@ -73,7 +73,7 @@ void TranslationPage::buildToolStrip(const Tools& tools) {
         {&export_button, "Export table data to a file", "Export table data to a file", "export", "Ctrl+Shift+J",
          orNothing(tools.export_)},
         {&copy_source_to_target_button, "Copy all source to target segments", "Copy all source to target segments",
-         "copy_source_to_target", "Ctrl+Shift+Z", [this] { copy_source_to_target->copy_source_to_target(); }},
+         "copy_source_to_target", COPY_SOURCE_TO_TARGET_KEY, [this] { copy_source_to_target->copy_source_to_target(); }},
         {&edit_header_button, "Edit header", "Edit language codes", "edit_language_codes", "Ctrl+Shift+L", [table] { table->edit_header(); }},
         {&copy_rows_button, "Copy segments to clipboard", "Copy segments to clipboard", "copy_rows", "Ctrl+Shift+X",
          [table] { table->copy_rows(); }},

@@ -97,9 +97,10 @@ void TranslationTable::load_table(const QString& source_lang, const QString& tar
     logger().info(QStringLiteral("Loading table with clear_table=") + (clear_table ? QStringLiteral("True") : QStringLiteral("False")));
     logger().info(QStringLiteral("Number of rows in the table before loading: ") + QString::number(table->rowCount()));
     // Every row is read before the first item is placed: a failed read leaves the grid as it was.
+    // What the read throws (memory running out) reaches the caller with the grid as it was too.
     StoredSegments rows;
     qint64 count = 0;
-    if (Status read = rows.read(workspace.conn, &count); !read) {
+    if (Status read = rows.read(workspace.conn, &count, nullptr, during_rebuild); !read) {
         logger().error(QStringLiteral("An error occurred: ") + read.errorMessage());
         prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + read.errorMessage());
         return;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QHeaderView;
@@ -61,6 +62,9 @@ public:
     std::optional<int> selected_source_segment;
     std::optional<int> selected_target_segment;
     bool store_failure_pending = false;
+    // Runs on the GUI thread while load_table reads the store, inside the read's transaction
+    // (nothing by default): a test makes the rebuild fail there, as memory running out does.
+    std::function<void()> during_rebuild;
 
 private:
     void deleteAtStartup(const QString& path);
