@@ -90,19 +90,23 @@ Error systemError(const QString& what, int error) { return Error{what + QStringL
 // Removes `path` and everything below it, never following a link and never entering another
 // mount: such a mount point stops the removal with an error.
 Status removeTree(const QString& path, const Mount& mount) {
+    const QString cannot = QStringLiteral("Cannot remove '%1'").arg(path);
     struct statx st {};
-    if (!statEntry(path, st)) return errno == ENOENT ? Status{} : systemError(QStringLiteral("Cannot remove '%1'").arg(path), errno);
-    if (leavesMount(st, mount)) return Error{QStringLiteral("'%1' is a mount point.").arg(path)};
-    if (!S_ISDIR(st.stx_mode)) {
-        if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
-            return systemError(QStringLiteral("Cannot remove '%1'").arg(path), errno);
-        return {};
+    if (!statEntry(path, st)) {
+        const int error = errno;
+        if (error == ENOENT) return {};
+        return systemError(cannot, error);
     }
-    const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (Status s = removeTree(path + u'/' + entry, mount); !s) return s;
-    if (::rmdir(native(path).constData()) != 0 && errno != ENOENT)
-        return systemError(QStringLiteral("Cannot remove '%1'").arg(path), errno);
+    if (leavesMount(st, mount)) return Error{QStringLiteral("'%1' is a mount point.").arg(path)};
+    if (S_ISDIR(st.stx_mode)) {
+        const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries)
+            if (Status s = removeTree(path + u'/' + entry, mount); !s) return s;
+    }
+    if ((S_ISDIR(st.stx_mode) ? ::rmdir(native(path).constData()) : ::unlink(native(path).constData())) != 0) {
+        const int error = errno;
+        if (error != ENOENT) return systemError(cannot, error);
+    }
     return {};
 }
 

@@ -272,6 +272,8 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
+        before.sort();
+        after.sort();
         test::TempWorkdir wd;
         const QString name = makeStore(wd, store);
         QCOMPARE(describe(storeFolder()), before);
