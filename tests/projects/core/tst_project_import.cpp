@@ -429,8 +429,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");  // %1: the store
         QTest::newRow("store below a regular file") << "blocker/user_projects" << QByteArray()
                                                     << "Cannot create a folder in '%1': Not a directory";
-        QTest::newRow("out of inodes") << "user_projects" << QByteArray("3")
-                                       << "Cannot create a folder in '%1': No space left on device";
+        QTest::newRow("no inode for the record") << "user_projects" << QByteArray("2")
+                                                 << "Cannot write in '%1': No space left on device";
+        QTest::newRow("no inode for the unpack folder") << "user_projects" << QByteArray("3")
+                                                        << "Cannot create a folder in '%1': No space left on device";
     }
     void failuresNameTheirCause() {
         QFETCH(QString, store);
