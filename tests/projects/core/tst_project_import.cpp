@@ -408,8 +408,7 @@ private Q_SLOTS:
         std::optional<BindMount> mount;
         if (!mountAt.isEmpty()) {
             if (!g_privateMounts) {
-                test::notePrerequisiteMissing();
-                QSKIP("no mount namespace of our own here to bind-mount a folder");
+                TESS_SKIP("no mount namespace of our own here to bind-mount a folder");
             }
             mount.emplace(wd.filePath("mine"), staging + u'/' + mountAt);
             QVERIFY(mount->mounted());
@@ -445,8 +444,7 @@ private Q_SLOTS:
         std::optional<BindMount> small;
         if (!inodes.isEmpty()) {
             if (!g_privateMounts) {
-                test::notePrerequisiteMissing();
-                QSKIP("no mount namespace of our own here to mount a small file system");
+                TESS_SKIP("no mount namespace of our own here to mount a small file system");
             }
             small.emplace(folder, "tmpfs", ("size=1m,nr_inodes=" + inodes).constData());
             QVERIFY(small->mounted());
