@@ -30,9 +30,13 @@ void ProjectManagement::import_project() {
         prompts::critical(this, QStringLiteral("Failed to import project: ") + why);
     };
     const auto name = projects::importFolderName(chosen.path);
-    if (!name)
+    if (!name) {
+        // A name that is there but unsafe gets the rule it breaks, as a typed one does.
+        const QString stem = projects::archiveStem(chosen.path);
+        if (const auto problem = stem.isEmpty() ? std::nullopt : projects::unsafeNameProblem(stem)) return fail(*problem);
         return fail(QStringLiteral("the file name \"%1\" gives no usable project folder name.")
                         .arg(QFileInfo(chosen.path).fileName()));
+    }
     // Everything that can be checked is checked before the loaded project is closed or a file written.
     auto layout = projects::inspectProjectArchive(chosen.path);
     if (!layout) return fail(layout.errorMessage());
@@ -48,14 +52,14 @@ void ProjectManagement::import_project() {
         const QScopedValueRollback importing(m_importing, true);
         auto staging = std::make_unique<projects::ImportStaging>(store);
         outcome = runImportStep([&](const std::function<void(int)>& progress) {
-            return staging->unpack(chosen.path, **layout, *name, projects::DEFAULT_UNPACK_CAP,
+            return staging->unpack(chosen.path, **layout, *name, replaced, projects::DEFAULT_UNPACK_CAP,
                                    [&progress](qsizetype done, qsizetype total) {
                                        progress(total > 0 ? int(done * 100 / total) : 100);
                                    });
         });
         if (outcome) {
             if (loaded) unloadProject(true);
-            outcome = staging->place(QDir(store).absoluteFilePath(*name), replaced);
+            outcome = staging->place();
             load_projects();  // the staging folder is still in use: the listing's cleanup leaves it be
         }
         // The staging folder may hold a whole project (the replaced one, or what was unpacked):

@@ -76,9 +76,8 @@ void makeArchive(const QString& kind, const QString& path, const QString& scratc
 // that main() sets up.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const QString& folder, const QByteArray& size) : m_folder(QFile::encodeName(folder)) {
+    SmallFileSystem(const QString& folder, const QByteArray& options) : m_folder(QFile::encodeName(folder)) {
         QDir().mkpath(folder);
-        const QByteArray options = "size=" + size;
         m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~SmallFileSystem() {
@@ -154,7 +153,10 @@ private Q_SLOTS:
                                        << failed + "The archive holds more than one project database." << two << ""
                                        << true;
         QTest::newRow("staging prefix") << "outside" << ".import-mine.zip" << "project" << 0
-                                        << failed + "the file name \".import-mine.zip\"" << two << "" << true;
+                                        << failed + "The project name must be a single folder name: no path separators, drive prefixes, "
+                                                    "control characters or any of < > : \" | ? *, not \".\" or \"..\", no dot "
+                                                    "or blank at its end, and it must not begin with \".import-\"."
+                                        << two << "" << true;
     }
     void import() {
         QFETCH(QString, where);
@@ -267,31 +269,34 @@ private Q_SLOTS:
         QCOMPARE(test::listedFolders(pm()), (QStringList{"Good", "good"}));
     }
 
-    // A write that fails names its cause, as a project save does, and leaves nothing behind.
+    // A write that fails names its cause, as a project save does, never the hidden folder it
+    // unpacks into, and leaves nothing behind.
     void importThatCannotWriteNamesTheCause_data() {
-        QTest::addColumn<bool>("smallFileSystem");  // else: a file size limit
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("full file system") << true << "No space left on device";
-        QTest::newRow("file size limit") << false << "File too large";
+        QTest::addColumn<QByteArray>("smallFileSystem");  // its mount options; empty: a file size limit
+        QTest::addColumn<QString>("cause");              // %1: the store
+        QTest::newRow("full file system") << QByteArray("size=256k") << "No space left on device";
+        QTest::newRow("out of inodes") << QByteArray("size=1m,nr_inodes=3")
+                                       << "Cannot create a folder in '%1': No space left on device";
+        QTest::newRow("file size limit") << QByteArray() << "File too large";
     }
     void importThatCannotWriteNamesTheCause() {
-        QFETCH(bool, smallFileSystem);
+        QFETCH(QByteArray, smallFileSystem);
         QFETCH(QString, cause);
-        if (smallFileSystem && !g_privateMounts) TESS_SKIP("no mount namespace of our own here to mount a small file system");
+        if (!smallFileSystem.isEmpty() && !g_privateMounts) TESS_SKIP("no mount namespace of our own here to mount a small file system");
         const QString archive = f->workdir.filePath("elsewhere/Gamma.zip");
         makeArchive("large member", archive, f->workdir.filePath("scratch"));
         std::optional<SmallFileSystem> full;
-        if (smallFileSystem) {
-            full.emplace(store(), "256k");
+        if (!smallFileSystem.isEmpty()) {
+            full.emplace(store(), smallFileSystem);
             QVERIFY(full->mounted());
         }
         f->prompts.answerOpenFile(archive);
         {
             std::optional<test::FileSizeLimit> limit;
-            if (!smallFileSystem) limit.emplace(rlim_t(256 * 1024));
+            if (smallFileSystem.isEmpty()) limit.emplace(rlim_t(256 * 1024));
             pm().import_project();
         }
-        QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("Failed to import project: ") + cause);
+        QCOMPARE(f->prompts.lastMessage().text, QStringLiteral("Failed to import project: ") + cause.arg(store()));
         QCOMPARE(QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     }
 

@@ -88,28 +88,34 @@ private Q_SLOTS:
         for (const QProgressBar* bar : bars) QCOMPARE(bar->value(), 100);
     }
 
-    // Only beside the details of a listed project is such a file ours; files of that shape in
-    // other folders of the store are the user's.
+    // Only beside the details of a listed project, and only under the write's own mark, is such
+    // a file ours; a user's backup beside the details, and files of that shape in other folders
+    // of the store, are the user's.
     void leftoversOfAnInterruptedDetailsWriteGo() {
         test::makeFilledProject(QStringLiteral("Alpha"), {});
-        f->workdir.writeFile("user_projects/Alpha/settings.json.Ab12Cd", "{\"Proj");
+        f->workdir.writeFile("user_projects/Alpha/settings.json.tess-Ab12Cd", "{\"Proj");
+        f->workdir.writeFile("user_projects/Alpha/settings.json.backup", "{}");
         f->workdir.writeFile("user_projects/Alpha/settings.json.bak", "{}");
-        f->workdir.writeFile("user_projects/Alpha/docs/settings.json.orig01", "{}");
-        f->workdir.writeFile("user_projects/Notes/settings.json.backup", "{}");
+        f->workdir.writeFile("user_projects/Alpha/docs/settings.json.tess-orig01", "{}");
+        f->workdir.writeFile("user_projects/Notes/settings.json.tess-backup", "{}");
         pm().load_projects();
-        QVERIFY(!QFileInfo::exists("user_projects/Alpha/settings.json.Ab12Cd"));
+        QVERIFY(!QFileInfo::exists("user_projects/Alpha/settings.json.tess-Ab12Cd"));
+        QCOMPARE(f->workdir.readFile("user_projects/Alpha/settings.json.backup"), QByteArray("{}"));
         QVERIFY(QFileInfo::exists("user_projects/Alpha/settings.json.bak"));
-        QVERIFY(QFileInfo::exists("user_projects/Alpha/docs/settings.json.orig01"));
-        QVERIFY(QFileInfo::exists("user_projects/Notes/settings.json.backup"));
+        QVERIFY(QFileInfo::exists("user_projects/Alpha/docs/settings.json.tess-orig01"));
+        QVERIFY(QFileInfo::exists("user_projects/Notes/settings.json.tess-backup"));
         QCOMPARE(test::listedFolders(pm()), QStringList{"Alpha"});
     }
 
-    // An import killed between its two renames left Alpha in its staging folder: the next
-    // listing puts it back, with everything in it, and the staging folder goes.
+    // An import killed between its two renames left Alpha in its staging folder, with the record
+    // of what it was doing: the next listing puts it back, with everything in it, and the staging
+    // folder goes.
     void importKilledBetweenItsRenamesIsUndone() {
         const QString alpha = test::makeFilledProject(QStringLiteral("Alpha"), {"a", "b"});
         f->workdir.writeFile("user_projects/Alpha/Alpha.zip", "backup");
         const QString staging = projects::storeFolder() + QStringLiteral("/.import-Ab12Cd");
+        const QByteArray record = R"({"replaces": "Alpha", "creates": "Alpha", "root": "project/Alpha"})";
+        f->workdir.writeFile("user_projects/.import-Ab12Cd/import.json", record);
         f->workdir.writeFile("user_projects/.import-Ab12Cd/project/Alpha/settings.json", "{\"Proj");  // half unpacked
         QVERIFY(QDir().rename(alpha, staging + "/replaced"));
         pm().load_projects();
@@ -122,11 +128,18 @@ private Q_SLOTS:
         test::rowButton(&pm(), QStringLiteral("Alpha"), QStringLiteral("Load"))->click();
         QCOMPARE(pm().current_project_db_path(), projects::databasePathOf(alpha));
 
-        // One that cannot be settled stays as it is, and the log says why.
+        // One whose record cannot be followed safely stays as it is, and the log says why; a
+        // folder of that shape without a record is the user's and is not even mentioned.
+        f->log.clear();
+        f->workdir.writeFile("user_projects/.import-Zz99Yy/import.json", record);
         f->workdir.writeFile("user_projects/.import-Zz99Yy/replaced/notes.txt", "mine");
+        f->workdir.writeFile("user_projects/.import-Zz99Yy/project/Alpha/settings.json", "{}");
+        f->workdir.writeFile("user_projects/.import-Xx88Ww/project/notes.txt", "mine too");
         pm().load_projects();
         QCOMPARE(f->workdir.readFile("user_projects/.import-Zz99Yy/replaced/notes.txt"), QByteArray("mine"));
-        QVERIFY(f->log.containsPrefix(LogLevel::Warning, QStringLiteral("Kept the folder of an interrupted import '")));
+        QVERIFY(f->log.containsPrefix(LogLevel::Warning, QStringLiteral("Kept the folder of an interrupted import '") + staging.chopped(6) + "Zz99Yy"));
+        QCOMPARE(f->workdir.readFile("user_projects/.import-Xx88Ww/project/notes.txt"), QByteArray("mine too"));
+        QVERIFY(!f->log.messages().join('\n').contains(".import-Xx88Ww"));
     }
 };
 

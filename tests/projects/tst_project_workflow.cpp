@@ -291,11 +291,12 @@ private Q_SLOTS:
     // by an archive's file name alike.
     void stagingNamesAreRefused() {
         createProject(QStringLiteral(".import-x"));
-        QVERIFY(prompts().lastMessage().text.endsWith(QStringLiteral("and it must not begin with \".import-\".")));
+        const QString rule = prompts().lastMessage().text;
+        QVERIFY(rule.endsWith(QStringLiteral("and it must not begin with \".import-\".")));
         f->workdir.writeFile("elsewhere/.import-mine.zip", "PK");
         prompts().answerOpenFile(f->workdir.filePath("elsewhere/.import-mine.zip"));
         pm()->import_project_button->click();
-        QVERIFY(prompts().lastMessage().text.startsWith(QStringLiteral("Failed to import project: the file name")));
+        QCOMPARE(prompts().lastMessage().text, QStringLiteral("Failed to import project: ") + rule);  // the same rule
         QVERIFY(!QFileInfo::exists(projects::storeFolder()) || QDir(projects::storeFolder()).isEmpty());
     }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +102,9 @@ public:
         parts.removeAll(QStringLiteral("."));
         if (parts.isEmpty()) return std::optional<QByteArray>();
         if (!m_made) {
-            if (!QDir().mkpath(m_folder)) return Error{QStringLiteral("Cannot create the folder '%1'.").arg(m_folder)};
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(m_folder).toStdString()), ec);
+            if (ec) return Error{QStringLiteral("Cannot create the folder '%1': %2").arg(m_folder, QString::fromStdString(ec.message()))};
             m_made = true;
         }
         QString relative;
@@ -120,6 +123,7 @@ public:
 
 private:
     // True: a real folder now; false: a link or something else that is no folder stands there.
+    // Errors name the member's folder, not where the unpack folder happens to be.
     Result<bool> ensureFolder(const QString& relative) {
         const QString path = m_folder + u'/' + relative;
         const QByteArray native = QFile::encodeName(path);
@@ -127,10 +131,10 @@ private:
         if (::lstat(native.constData(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) return true;
             if (S_ISLNK(st.st_mode)) return false;
-            return Error{QStringLiteral("Cannot create the folder '%1'.").arg(path)};
+            return Error{QStringLiteral("Cannot create the folder '%1': a file of that name is in the way.").arg(relative)};
         }
         if (errno == ENOENT && ::mkdir(native.constData(), 0777) == 0) return true;
-        return Error{QStringLiteral("Cannot create the folder '%1': %2").arg(path, qt_error_string(errno))};
+        return Error{QStringLiteral("Cannot create the folder '%1': %2").arg(relative, qt_error_string(errno))};
     }
 
     QString m_folder;
@@ -291,9 +295,14 @@ Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPat
     return layout;
 }
 
-std::optional<QString> importFolderName(const QString& zipPath) {
+QString archiveStem(const QString& zipPath) {
     QString name = QFileInfo(zipPath).fileName();
     if (name.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) name.chop(4);
+    return name;
+}
+
+std::optional<QString> importFolderName(const QString& zipPath) {
+    const QString name = archiveStem(zipPath);
     if (name.isEmpty() || unsafeNameProblem(name)) return std::nullopt;
     return name;
 }

@@ -53,6 +53,8 @@ struct ArchiveLayout {
 Result<std::optional<ArchiveLayout>> inspectProjectArchive(const QString& zipPath,
                                                            qint64 maxTotalBytes = DEFAULT_UNPACK_CAP);
 
+// The archive's file name without ".zip" (any letter case).
+QString archiveStem(const QString& zipPath);
 // The project folder an archive's file name gives: the name without ".zip" (any letter case).
 // No value when that is no safe single folder name (empty, ".", "..", a trailing dot, ...).
 std::optional<QString> importFolderName(const QString& zipPath);

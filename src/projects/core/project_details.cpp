@@ -1,7 +1,13 @@
 #include "projects/core/project_details.h"
 
-#include "platform/atomic_file.h"
 #include "platform/json_guard.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tess::projects {
 
@@ -38,8 +44,55 @@ QByteArray detailsBytes(const ProjectDetails& d) {
     return out;
 }
 
+namespace {
+
+QString randomLetters(int count) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < count; ++i) out += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return out;
+}
+
+// A new file of a name no user would type, beside `path`; -1 and errno when none can be made.
+int createTemporaryBeside(const QString& path, QString& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + DETAILS_TEMPORARY_MARK + randomLetters(6);
+        const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+Status writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        errno = 0;
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        // A write of nothing is a full device that gave no reason.
+        if (n <= 0) return Error{qt_error_string(n == 0 ? ENOSPC : errno)};
+        done += n;
+    }
+    return {};
+}
+
+}  // namespace
+
 Status writeDetailsFile(const QString& path, const ProjectDetails& details) {
-    return writeFileAtomically(path, detailsBytes(details));
+    // Our own temporary name, so that the listing can tell a leftover of a killed write from a
+    // user's "settings.json.backup"; the file is on disk before it takes the place of the old.
+    QString temporary;
+    const int fd = createTemporaryBeside(path, temporary);
+    if (fd < 0) return Error{qt_error_string(errno)};
+    struct stat old {};
+    Status written = ::stat(QFile::encodeName(path).constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0
+                         ? Error{qt_error_string(errno)}
+                         : writeAll(fd, detailsBytes(details));
+    if (written && ::syncfs(fd) != 0) written = Error{qt_error_string(errno)};
+    if (::close(fd) != 0 && written) written = Error{qt_error_string(errno)};
+    if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        written = Error{qt_error_string(errno)};
+    if (!written) ::unlink(QFile::encodeName(temporary).constData());
+    return written;
 }
 
 Result<Json> readDetailsJson(const QString& path) {

@@ -36,7 +36,11 @@ struct ProjectDetails {
 
 QByteArray detailsBytes(const ProjectDetails& details);
 
-// Replaces the file whole or leaves it as it was.
+// What the temporary file of a details write adds to the file's name, followed by six letters
+// or digits: "settings.json.tess-Ab12Cd". Only names of this shape are the program's own.
+inline const QString DETAILS_TEMPORARY_MARK = QStringLiteral(".tess-");
+
+// Replaces the file whole or leaves it as it was, and makes it durable before it is in place.
 Status writeDetailsFile(const QString& path, const ProjectDetails& details);
 
 // The parsed file, read through the guarded reader: an error when it cannot be read, exceeds its

@@ -79,7 +79,8 @@ QStringList findProjects(const QString& store) {
 }
 
 QStringList removeInterruptedDetailsWrites(const QStringList& projectFolders) {
-    static const QRegularExpression pattern(QStringLiteral("^settings\\.json\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(DETAILS_FILE + DETAILS_TEMPORARY_MARK) +
+                                            QStringLiteral("[A-Za-z0-9]{6}$"));
     QStringList removed;
     for (const QString& folder : projectFolders) {
         std::error_code ec;

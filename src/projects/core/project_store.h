@@ -32,9 +32,9 @@ QString folderOfDatabase(const QString& dbPath);       // the database's parent 
 QStringList findProjects(const QString& store);
 
 // Removes the temporary files that an interrupted details write leaves beside settings.json
-// ("settings.json." and six letters or digits) directly in each of these project folders, and
-// nowhere else: a file of that name elsewhere is not ours. Links are not followed. Returns the
-// paths removed.
+// ("settings.json.tess-" and six letters or digits) directly in each of these project folders,
+// and nowhere else: a file of that name elsewhere is not ours, nor is any other name there
+// ("settings.json.backup"). Links are not followed. Returns the paths removed.
 QStringList removeInterruptedDetailsWrites(const QStringList& projectFolders);
 
 // What deleting `folder` takes with it that someone may want back: the ZIP archives and the

@@ -42,6 +42,8 @@ private Q_SLOTS:
         QCOMPARE(detailsBytes(d), expected);
         test::TempWorkdir wd;
         QVERIFY(writeDetailsFile(wd.filePath("s.json"), d).ok());
+        QVERIFY(writeDetailsFile(wd.filePath("s.json"), d).ok());  // over the old file, no temporary left
+        QCOMPARE(QDir(wd.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.json"});
         auto json = readDetailsJson(wd.filePath("s.json"));
         QVERIFY(json.ok());
         QCOMPARE(*fullDetails(*json), d);  // reading back yields the typed text
@@ -203,22 +205,23 @@ private Q_SLOTS:
         QCOMPARE(namesIn(*again), (QStringList{"Alpha.db", "settings.json"}));
     }
 
-    // Only directly in a project folder (nested ones included) is such a file the leftover of
-    // our own write; elsewhere it may be anybody's.
+    // Only directly in a project folder (nested ones included), and only under the write's own
+    // mark, is such a file the leftover of our own write; elsewhere, or named otherwise, it may
+    // be anybody's.
     void interruptedDetailsWritesAreRemoved_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("temporary") << "user_projects/A/settings.json.Ab12Cd" << true;
-        QTest::newRow("nested project") << "user_projects/A/B/settings.json.zzzzzz" << true;
-        QTest::newRow("six letters") << "user_projects/A/settings.json.backup" << true;
-        QTest::newRow("in a folder without details") << "user_projects/C/settings.json.QWERTY" << false;
-        QTest::newRow("a backup outside any project") << "user_projects/C/settings.json.backup" << false;
-        QTest::newRow("below a project, not in one") << "user_projects/A/docs/settings.json.orig01" << false;
-        QTest::newRow("in a staging folder") << "user_projects/.import-a1B2c3/project/settings.json.Ab12Cd" << false;
-        QTest::newRow("five characters") << "user_projects/A/settings.json.Ab12C" << false;
-        QTest::newRow("seven characters") << "user_projects/A/settings.json.Ab12Cde" << false;
-        QTest::newRow("not a letter or digit") << "user_projects/A/settings.json.Ab-2Cd" << false;
-        QTest::newRow("other stem") << "user_projects/A/xsettings.json.Ab12Cd" << false;
+        QTest::newRow("temporary") << "user_projects/A/settings.json.tess-Ab12Cd" << true;
+        QTest::newRow("nested project") << "user_projects/A/B/settings.json.tess-zzzzzz" << true;
+        QTest::newRow("a backup of the user's") << "user_projects/A/settings.json.backup" << false;
+        QTest::newRow("six letters or digits, no mark") << "user_projects/A/settings.json.Ab12Cd" << false;
+        QTest::newRow("in a folder without details") << "user_projects/C/settings.json.tess-QWERTY" << false;
+        QTest::newRow("below a project, not in one") << "user_projects/A/docs/settings.json.tess-orig01" << false;
+        QTest::newRow("in a staging folder") << "user_projects/.import-a1B2c3/project/settings.json.tess-Ab12Cd" << false;
+        QTest::newRow("five characters") << "user_projects/A/settings.json.tess-Ab12C" << false;
+        QTest::newRow("seven characters") << "user_projects/A/settings.json.tess-Ab12Cde" << false;
+        QTest::newRow("not a letter or digit") << "user_projects/A/settings.json.tess-Ab-2Cd" << false;
+        QTest::newRow("other stem") << "user_projects/A/xsettings.json.tess-Ab12Cd" << false;
         QTest::newRow("the details") << "user_projects/A/settings.json" << false;
     }
     void interruptedDetailsWritesAreRemoved() {
@@ -229,7 +232,7 @@ private Q_SLOTS:
         wd.writeFile("user_projects/A/B/settings.json", "{}");
         wd.writeFile("user_projects/.import-a1B2c3/project/settings.json", "{}");
         wd.writeFile(file, "{");
-        wd.writeFile("outside/settings.json.Ab12Cd", "{");
+        wd.writeFile("outside/settings.json.tess-Ab12Cd", "{");
         QVERIFY(QFile::link(wd.filePath("outside"), wd.filePath("user_projects/A/link")));
         QStringList projects;
         for (const QString& details : findProjects(storeFolder())) projects << QFileInfo(details).absolutePath();
@@ -237,7 +240,7 @@ private Q_SLOTS:
         const QStringList gone = removeInterruptedDetailsWrites(projects);
         QCOMPARE(QFileInfo::exists(file), !removed);
         QCOMPARE(gone.size(), removed ? 1 : 0);
-        QVERIFY(QFileInfo::exists("outside/settings.json.Ab12Cd"));
+        QVERIFY(QFileInfo::exists("outside/settings.json.tess-Ab12Cd"));
     }
 
     void backupsInsideAFolder() {
