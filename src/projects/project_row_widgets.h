@@ -12,12 +12,20 @@ class QPushButton;
 namespace tess {
 
 // Keeps its whole text as text() (archive export compares it with a project ID) and elides only
-// what it paints. Its tool tip is `detail`; while the text is cut, the whole text comes first.
+// what it paints. Its tool tip is `detail`; while the text is cut, the text comes first, its first
+// kToolTipChars characters followed by "…" when it is longer.
+//
+// A value from a project file may be a megabyte long. Qt measures and lays out a label's text
+// whole, in time that grows faster than its length, at every paint, resize and size hint: a long
+// text is measured here a piece at a time, only as far as any row can be wide.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
+    static constexpr qsizetype kToolTipChars = 1000;
+
     ElidedLabel(const QString& text, const QString& detail, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
     // A text no wider than a date is never cut; a longer one gives way down to the ellipsis.
     QSize minimumSizeHint() const override;
     bool isElided() const;
@@ -27,9 +35,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool isLong() const;
+    // The text's width in pixels, for a long text measured only until it passes kWidest.
+    int textWidth() const;
+    // The shortest head of the text (whole pieces) wider than `width`; the whole text when none is.
+    QString headWiderThan(int width) const;
     void updateToolTip();
 
     QString m_detail;
+    mutable QString m_measuredText;  // the text m_measuredWidth belongs to (shared with text())
+    mutable int m_measuredWidth = -1;
 };
 
 class RowButtons : public QWidget {
