@@ -2,7 +2,8 @@
 // five ordinary projects: start-up to the first frame (a fresh process each run, the program's
 // own start-up, which lists the projects), a listing of the page (load_projects and the layout it
 // asks for) and a paint of the page. Target: the large ones take at most twice the time of the
-// ordinary ones, in each of the three.
+// ordinary ones, in each of the three. The listing's share that only reads and parses the five
+// settings.json files is shown beside it.
 //
 //   build/bench/bench_project_listing [runs]      (default 5; QT_QPA_PLATFORM=offscreen or a display)
 
@@ -10,6 +11,7 @@
 #include "app/resources.h"
 #include "app/startup.h"
 #include "mainwindow/main_window.h"
+#include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
 
@@ -93,7 +95,7 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    std::vector<double> startup, listing, paint;  // seconds
+    std::vector<double> startup, listing, paint, details;  // seconds
 };
 
 double startOnce(const QString& dir) {
@@ -130,6 +132,10 @@ Figures measure(bool large, int runs) {
             clock.restart();
             const QPixmap page = window->pm->grab();
             out.paint.push_back(clock.nsecsElapsed() / 1e9);
+            clock.restart();
+            for (const QString& path : projects::findProjects(projects::storeFolder()))
+                if (!projects::readDetailsJson(path)) qFatal("unreadable details");
+            out.details.push_back(clock.nsecsElapsed() / 1e9);
         }
         delete window;
     }
@@ -162,6 +168,8 @@ int main(int argc, char** argv) {
     const Figures large = measure(true, runs);
     bool met = compare("start-up", ordinary.startup, large.startup);
     met = compare("listing", ordinary.listing, large.listing) && met;
+    std::printf("          of which reading the details: ordinary median %.3f s, large median %.3f s\n", median(ordinary.details),
+                median(large.details));
     met = compare("paint", ordinary.paint, large.paint) && met;
     return met ? 0 : 1;
 }

@@ -18,8 +18,8 @@ constexpr int kButtonsPerLine = 3;
 
 // Texts up to this many UTF-16 units are measured and laid out whole, as any label does.
 constexpr qsizetype kLongUnits = 4096;
-// A long text is measured in pieces of this many units, and no further than kWidest pixels: no
-// row of the list is that wide.
+// A long text is measured in pieces of this many units; it asks for kWidest pixels, more than any
+// row of the list is wide.
 constexpr qsizetype kPieceUnits = 1024;
 constexpr int kWidest = 1 << 15;
 
@@ -52,49 +52,47 @@ ElidedLabel::ElidedLabel(const QString& text, const QString& detail, QWidget* pa
 
 bool ElidedLabel::isLong() const { return text().size() > kLongUnits; }
 
-int ElidedLabel::textWidth() const {
+bool ElidedLabel::widerThan(int width) const {
     const QString whole = text();
-    if (m_measuredWidth >= 0 && m_measuredText.isSharedWith(whole)) return m_measuredWidth;
-    const QFontMetrics metrics = fontMetrics();
-    int width = 0;
-    if (!isLong()) {
-        width = metrics.horizontalAdvance(whole);
-    } else {
-        for (qsizetype at = 0; at < whole.size() && width <= kWidest;) {
-            const qsizetype end = pieceEnd(whole, at);
-            width += metrics.horizontalAdvance(whole.mid(at, end - at));
-            at = end;
-        }
+    if (!m_measuredValid || !m_measuredText.isSharedWith(whole)) {
+        m_measuredText = whole;
+        m_measuredValid = true;
+        m_measuredUnits = 0;
+        m_measuredWidth = 0;
+        m_headHeight = -1;
     }
-    m_measuredText = whole;
-    m_measuredWidth = width;
-    return width;
+    const QFontMetrics metrics = fontMetrics();
+    if (!isLong() && m_measuredUnits < whole.size()) {
+        m_measuredWidth = metrics.horizontalAdvance(whole);
+        m_measuredUnits = whole.size();
+    }
+    while (m_measuredWidth <= width && m_measuredUnits < whole.size()) {
+        const qsizetype end = pieceEnd(whole, m_measuredUnits);
+        m_measuredWidth += metrics.horizontalAdvance(whole.mid(m_measuredUnits, end - m_measuredUnits));
+        m_measuredUnits = end;
+    }
+    return m_measuredWidth > width;
 }
 
 QString ElidedLabel::headWiderThan(int width) const {
-    const QString whole = text();
-    if (!isLong()) return whole;
-    const QFontMetrics metrics = fontMetrics();
-    int measured = 0;
-    qsizetype at = 0;
-    while (at < whole.size() && measured <= width) {
-        const qsizetype end = pieceEnd(whole, at);
-        measured += metrics.horizontalAdvance(whole.mid(at, end - at));
-        at = end;
-    }
-    return whole.left(at);
+    if (!isLong()) return text();
+    widerThan(width);
+    return m_measuredText.left(m_measuredUnits);
 }
 
 QSize ElidedLabel::sizeHint() const {
     if (!isLong()) return QLabel::sizeHint();
-    // The lines of the first piece give the height; the width is as far as it was measured.
-    const QString whole = text();
-    const QRect lines = fontMetrics().boundingRect(QRect(0, 0, kWidest, kWidest), Qt::AlignLeft | Qt::AlignTop,
-                                                   whole.left(pieceEnd(whole, 0)));
+    widerThan(0);  // the figures belong to this text and font
+    if (m_headHeight < 0) {
+        const QString& whole = m_measuredText;
+        m_headHeight = fontMetrics()
+                           .boundingRect(QRect(0, 0, kWidest, kWidest), Qt::AlignLeft | Qt::AlignTop,
+                                         whole.left(pieceEnd(whole, 0)))
+                           .height();
+    }
     const QMargins m = contentsMargins();
     const int extra = 2 * margin();
-    return {qMin(qMax(textWidth(), lines.width()), kWidest) + m.left() + m.right() + extra,
-            lines.height() + m.top() + m.bottom() + extra};
+    return {kWidest + m.left() + m.right() + extra, m_headHeight + m.top() + m.bottom() + extra};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -105,7 +103,7 @@ QSize ElidedLabel::minimumSizeHint() const {
     return {m.left() + m.right() + fontMetrics().horizontalAdvance(kEllipsis), whole.height()};
 }
 
-bool ElidedLabel::isElided() const { return textWidth() > contentsRect().width(); }
+bool ElidedLabel::isElided() const { return widerThan(contentsRect().width()); }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
     if (!isElided()) {
@@ -123,7 +121,7 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
 // sheet gives the label after it was made.
 bool ElidedLabel::event(QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FontChange || type == QEvent::StyleChange) m_measuredWidth = -1;
+    if (type == QEvent::FontChange || type == QEvent::StyleChange) m_measuredValid = false;
     const bool handled = QLabel::event(event);
     if (type == QEvent::Resize || type == QEvent::ContentsRectChange || type == QEvent::FontChange) updateToolTip();
     return handled;

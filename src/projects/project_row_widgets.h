@@ -17,7 +17,8 @@ namespace tess {
 //
 // A value from a project file may be a megabyte long. Qt measures and lays out a label's text
 // whole, in time that grows faster than its length, at every paint, resize and size hint: a long
-// text is measured here a piece at a time, only as far as any row can be wide.
+// text is measured here a piece at a time, only as far as the label is wide, and what was
+// measured is kept until the text or the font changes.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
 
     ElidedLabel(const QString& text, const QString& detail, QWidget* parent = nullptr);
 
+    // A long text asks for more room than any row has, as its whole width would.
     QSize sizeHint() const override;
     // A text no wider than a date is never cut; a longer one gives way down to the ellipsis.
     QSize minimumSizeHint() const override;
@@ -36,15 +38,18 @@ protected:
 
 private:
     bool isLong() const;
-    // The text's width in pixels, for a long text measured only until it passes kWidest.
-    int textWidth() const;
-    // The shortest head of the text (whole pieces) wider than `width`; the whole text when none is.
+    // Whether the text is wider than `width`; measures on from where the last call stopped.
+    bool widerThan(int width) const;
+    // A head of the text (whole pieces) wider than `width`; the whole text when none is.
     QString headWiderThan(int width) const;
     void updateToolTip();
 
     QString m_detail;
-    mutable QString m_measuredText;  // the text m_measuredWidth belongs to (shared with text())
-    mutable int m_measuredWidth = -1;
+    mutable QString m_measuredText;  // the text the figures below belong to (shared with text())
+    mutable bool m_measuredValid = false;
+    mutable qsizetype m_measuredUnits = 0;  // how much of it was measured
+    mutable int m_measuredWidth = 0;        // and how wide that is
+    mutable int m_headHeight = -1;          // a long text: the height of its first piece's lines
 };
 
 class RowButtons : public QWidget {
