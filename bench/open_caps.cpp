@@ -2,6 +2,10 @@
 // process per case so that each peak (ru_maxrss) belongs to that case alone:
 // - a 16 MB CSV of 4,000,000 rows "a,b" and a 32 MiB text file of line feeds (as a document and as a
 //   tab-delimited file) are over the 1,000,000-line cap: refused within 2 s, peaking under 300 MiB;
+// - a 36 KB DOCX of 4,000,000 empty paragraphs is over the 1,000,000-paragraph cap: refused within
+//   2 s, peaking under 300 MiB;
+// - one line of 64M tabs read by the tab-delimited reader, and one record of 16M fields read by
+//   the CSV reader, each without a window: peaking under ten times the file's size;
 // - a CSV of 1,000,000 short rows is at the cap: opened, peaking under 1 GiB. Besides the whole
 //   run's peak (which takes in the statistics' recount of the new table on their own thread: the
 //   child waits until the statistics show the new table, then settles a little longer) the child
@@ -21,6 +25,7 @@
 #include "app/resources.h"
 #include "app/workspace.h"
 #include "importers/core/csv_file_reader.h"
+#include "importers/core/tab_delimited_reader.h"
 #include "importers/open_source_file.h"
 #include "importers/open_source_target_file.h"
 #include "mainwindow/main_window.h"
@@ -30,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -43,6 +49,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 extern char** environ;
 
@@ -50,27 +57,35 @@ using namespace tess;
 
 namespace {
 
-enum class Open { Document, Bilingual, CsvReaderAlone };
+enum class Open { Document, Bilingual, CsvReaderAlone, TabReaderAlone };
+
+// Refused: within 2 s under 300 MiB. Opened: all 1,000,000 rows under 1 GiB. OneRow: read as one
+// row, peaking under ten times the file's size.
+enum class Target { Refused, Opened, OneRow };
 
 struct Case {
     const char* name;
     const char* file;
     Open open;
-    bool refused;  // the target: refused within 2 s under 300 MiB; else opened under 1 GiB
+    Target target;
 };
 
 const Case kCases[] = {
-    {"CSV 4,000,000 rows \"a,b\" (16 MB)", "rows-4m.csv", Open::Bilingual, true},
-    {"TXT 32 MiB of line feeds, as a document", "feeds-32m.txt", Open::Document, true},
-    {"TXT 32 MiB of line feeds, tab-delimited", "feeds-32m.txt", Open::Bilingual, true},
-    {"CSV 1,000,000 short rows", "rows-1m.csv", Open::Bilingual, false},
-    {"CSV 1,000,000 short rows, reader alone", "rows-1m.csv", Open::CsvReaderAlone, false},
+    {"CSV 4,000,000 rows \"a,b\" (16 MB)", "rows-4m.csv", Open::Bilingual, Target::Refused},
+    {"TXT 32 MiB of line feeds, as a document", "feeds-32m.txt", Open::Document, Target::Refused},
+    {"TXT 32 MiB of line feeds, tab-delimited", "feeds-32m.txt", Open::Bilingual, Target::Refused},
+    {"CSV 1,000,000 short rows", "rows-1m.csv", Open::Bilingual, Target::Opened},
+    {"CSV 1,000,000 short rows, reader alone", "rows-1m.csv", Open::CsvReaderAlone, Target::Opened},
+    {"DOCX 4,000,000 empty paragraphs", "paragraphs-4m.docx", Open::Document, Target::Refused},
+    {"Tab-delimited line of 64M tabs, reader alone", "tabs-64m.txt", Open::TabReaderAlone, Target::OneRow},
+    {"CSV record of 16M fields, reader alone", "fields-16m.csv", Open::CsvReaderAlone, Target::OneRow},
 };
 
 constexpr double kRefusedSeconds = 2.0;
 constexpr long kRefusedPeakMiB = 300;
 constexpr long kOpenedPeakMiB = 1024;
 constexpr int kRows = 1000000;
+constexpr long kOneRowPeakTimesFile = 10;
 constexpr rlim_t kChildAddressSpace = rlim_t(6) * 1024 * 1024 * 1024;
 constexpr unsigned kChildSeconds = 240;
 constexpr int kSettleMs = 1000;         // after the statistics have counted the opened table
@@ -97,12 +112,49 @@ void writeLines(const QString& path, int count, Line line) {
     }
 }
 
+// A Word package whose body is `paragraphs` empty paragraphs; the part goes through a file so that
+// this process never holds it whole.
+void writeEmptyParagraphsDocx(const QString& path, int paragraphs) {
+    const QString part = path + QStringLiteral(".document.xml");
+    writeLines(part, paragraphs + 2, [paragraphs](int i) -> QByteArray {
+        if (i == 0)
+            return "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        if (i == paragraphs + 1) return "</w:body></w:document>";
+        return "<w:p/>";
+    });
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) std::abort();
+    const auto add = [zip](const char* name, zip_source_t* source) {
+        if (!source || zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) < 0) std::abort();
+    };
+    static const char kTypes[] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    static const char kRels[] =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+    add("[Content_Types].xml", zip_source_buffer(zip, kTypes, sizeof kTypes - 1, 0));
+    add("_rels/.rels", zip_source_buffer(zip, kRels, sizeof kRels - 1, 0));
+    add("word/document.xml", zip_source_file(zip, QFile::encodeName(part).constData(), 0, -1));
+    if (zip_close(zip) != 0) std::abort();
+    QFile::remove(part);
+}
+
 void makeInputs(const QString& folder) {
     writeLines(folder + QStringLiteral("/rows-4m.csv"), 4000000, [](int) { return QByteArray("a,b\n"); });
     writeLines(folder + QStringLiteral("/feeds-32m.txt"), 32 * 1024 * 1024, [](int) { return QByteArray("\n"); });
     writeLines(folder + QStringLiteral("/rows-1m.csv"), kRows, [](int i) {
         const QByteArray n = QByteArray::number(i);
         return "row " + n + ",Zeile " + n + "\n";
+    });
+    writeEmptyParagraphsDocx(folder + QStringLiteral("/paragraphs-4m.docx"), 4000000);
+    writeLines(folder + QStringLiteral("/tabs-64m.txt"), 64 * 1024, [](int) { return QByteArray(1024, '\t'); });
+    writeLines(folder + QStringLiteral("/fields-16m.csv"), 16 * 1024, [](int i) {
+        return QByteArray(i == 0 ? 1023 : 1024, ',');  // 16M - 1 commas: 16M empty fields
     });
 }
 
@@ -158,12 +210,23 @@ int readCsvAlone(int argc, char** argv, const QString& path) {
     std::_Exit(0);
 }
 
+int readTabAlone(int argc, char** argv, const QString& path) {
+    QCoreApplication app(argc, argv);
+    const long before = peakMiBSoFar();
+    QElapsedTimer t;
+    t.start();
+    const auto read = importers::readTabDelimitedFile(path, false);
+    printResult(t.elapsed(), read ? read->size() : 0, before, -1, read ? QString() : read.errorMessage());
+    std::_Exit(0);
+}
+
 // The child: one open of one file through the opener.
 int runCase(int argc, char** argv, const Case& c, const QString& path) {
     const rlimit space{kChildAddressSpace, kChildAddressSpace};
     setrlimit(RLIMIT_AS, &space);
     alarm(kChildSeconds);
     if (c.open == Open::CsvReaderAlone) return readCsvAlone(argc, argv, path);
+    if (c.open == Open::TabReaderAlone) return readTabAlone(argc, argv, path);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -267,15 +330,20 @@ bool spawnCase(int index, const QString& path, Outcome& out) {
     return true;
 }
 
-void report(const Case& c, const Outcome& o) {
+void report(const Case& c, const Outcome& o, long fileMiB) {
     if (!o.stopped.empty()) {
-        std::printf("%-42s %s, peak %5ld MiB  TARGET MISSED\n", c.name, o.stopped.c_str(), o.peakMiB);
+        std::printf("%-46s %s, peak %5ld MiB  TARGET MISSED\n", c.name, o.stopped.c_str(), o.peakMiB);
         return;
     }
-    const bool met = c.refused ? (o.rows <= 1 && !o.error.empty() && o.seconds <= kRefusedSeconds &&
-                                  o.peakMiB < kRefusedPeakMiB)
-                               : (o.rows == kRows && o.peakMiB < kOpenedPeakMiB);
-    std::printf("%-42s %6.2f s  peak %5ld MiB (before the open %4ld MiB", c.name, o.seconds, o.peakMiB, o.beforeMiB);
+    bool met = false;
+    switch (c.target) {
+    case Target::Refused:
+        met = o.rows <= 1 && !o.error.empty() && o.seconds <= kRefusedSeconds && o.peakMiB < kRefusedPeakMiB;
+        break;
+    case Target::Opened: met = o.rows == kRows && o.peakMiB < kOpenedPeakMiB; break;
+    case Target::OneRow: met = o.rows == 1 && o.error.empty() && o.peakMiB < kOneRowPeakTimesFile * fileMiB; break;
+    }
+    std::printf("%-46s %6.2f s  peak %5ld MiB (before the open %4ld MiB", c.name, o.seconds, o.peakMiB, o.beforeMiB);
     if (o.atGridMiB >= 0) std::printf(", grid rebuilt %5ld MiB", o.atGridMiB);
     std::printf(")  rows %7lld  %s\n", o.rows, met ? "target met" : "TARGET MISSED");
     if (!o.error.empty()) std::printf("    box: %s\n", o.error.c_str());
@@ -297,18 +365,19 @@ int main(int argc, char** argv) {
     QTemporaryDir inputs;
     if (!inputs.isValid()) return 1;
     makeInputs(inputs.path());
-    std::printf("Targets: refused within %.0f s peaking under %ld MiB; the 1,000,000-row CSV opened under %ld MiB.\n",
-                kRefusedSeconds, kRefusedPeakMiB, kOpenedPeakMiB);
+    std::printf("Targets: refused within %.0f s peaking under %ld MiB; the 1,000,000-row CSV opened under %ld MiB; "
+                "a one-row file read under %ldx its size.\n",
+                kRefusedSeconds, kRefusedPeakMiB, kOpenedPeakMiB, kOneRowPeakTimesFile);
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < caseCount; ++i) {
             if (!chosen.isEmpty() && !chosen.contains(i)) continue;
             Outcome outcome;
             const QString path = inputs.path() + u'/' + QString::fromLatin1(kCases[i].file);
             if (!spawnCase(i, path, outcome)) {
-                std::printf("%-42s the child could not be run\n", kCases[i].name);
+                std::printf("%-46s the child could not be run\n", kCases[i].name);
                 continue;
             }
-            report(kCases[i], outcome);
+            report(kCases[i], outcome, long(QFileInfo(path).size() / (1024 * 1024)));
             std::fflush(stdout);
         }
     return 0;

@@ -14,8 +14,9 @@ constexpr char16_t kQuote = u'"';
 class Parser {
 public:
     // keepFields false: every field is checked as it is read but none is kept, and records come
-    // out empty; enough to count them.
-    Parser(const ReadOptions& options, bool keepFields) : m_limit(options.fieldSizeLimit), m_keep(keepFields) {}
+    // out empty; enough to count them. Otherwise a record keeps its first options.keptFields.
+    Parser(const ReadOptions& options, bool keepFields)
+        : m_limit(options.fieldSizeLimit), m_kept(keepFields ? options.keptFields : 0), m_keep(m_kept != 0) {}
 
     // Feeds one line's text and its end (empty for a last line without one), then the
     // end-of-line event.
@@ -40,6 +41,7 @@ public:
     QStringList takeRecord() {
         QStringList r = std::move(m_fields);
         m_fields.clear();
+        m_keep = m_kept != 0;
         return r;
     }
 
@@ -128,14 +130,18 @@ private:
     void saveField() {
         // A copy of exactly the field's size: the buffer, grown while the field was read, stays
         // for the next field instead of going into the record with its spare room.
-        if (m_keep) m_fields.append(QString(m_field.constData(), m_field.size()));
+        if (m_keep) {
+            m_fields.append(QString(m_field.constData(), m_field.size()));
+            m_keep = m_kept == kAllFields || m_fields.size() < m_kept;
+        }
         m_field.resize(0);
         m_fieldLength = 0;
         m_afterHighSurrogate = false;
     }
 
     qsizetype m_limit;
-    bool m_keep;
+    qsizetype m_kept;  // kAllFields, or how many fields a record keeps
+    bool m_keep;       // whether the field being read is kept
     State m_state = State::StartRecord;
     QString m_field;
     qsizetype m_fieldLength = 0;

@@ -24,6 +24,9 @@ constexpr qsizetype kDefaultFieldSizeLimit = 131072;
 // No cap on the number of records.
 constexpr qsizetype kNoRecordLimit = -1;
 
+// Every field of a record is kept.
+constexpr qsizetype kAllFields = -1;
+
 // Error::code of a read refused for its number of records; every other failure carries 0.
 constexpr int kTooManyRecords = 1;
 
@@ -34,6 +37,10 @@ struct ReadOptions {
     // kTooManyRecords ("more than N records"). They are counted in a first pass that keeps no
     // field, so a refused text costs no memory beyond itself.
     qsizetype recordLimit = kNoRecordLimit;
+    // The most fields a record keeps, the first ones; the others are still read and checked (the
+    // field size limit, the quoting) but never stored, so a record of millions of fields costs no
+    // more than a short one. A record without fields stays apart from one with one empty field.
+    qsizetype keptFields = kAllFields;
 };
 
 Result<QList<QStringList>> readAll(QStringView text, const ReadOptions& options = {});

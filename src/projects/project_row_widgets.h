@@ -12,12 +12,22 @@ class QPushButton;
 namespace tess {
 
 // Keeps its whole text as text() (archive export compares it with a project ID) and elides only
-// what it paints. Its tool tip is `detail`; while the text is cut, the whole text comes first.
+// what it paints. Its tool tip is `detail`; while the text is cut, the text comes first, its first
+// kToolTipChars characters followed by "…" when it is longer.
+//
+// A value from a project file may be a megabyte long. Qt measures and lays out a label's text
+// whole, in time that grows faster than its length, at every paint, resize and size hint: a long
+// text is measured here a piece at a time, only as far as the label is wide, and what was
+// measured is kept until the text or the font changes.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
+    static constexpr qsizetype kToolTipChars = 1000;
+
     ElidedLabel(const QString& text, const QString& detail, QWidget* parent = nullptr);
 
+    // A long text asks for more room than any row has, as its whole width would.
+    QSize sizeHint() const override;
     // A text no wider than a date is never cut; a longer one gives way down to the ellipsis.
     QSize minimumSizeHint() const override;
     bool isElided() const;
@@ -27,9 +37,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool isLong() const;
+    // Whether the text is wider than `width`; measures on from where the last call stopped.
+    bool widerThan(int width) const;
+    // A head of the text (whole pieces) wider than `width`; the whole text when none is.
+    QString headWiderThan(int width) const;
     void updateToolTip();
 
     QString m_detail;
+    mutable QString m_measuredText;  // the text the figures below belong to (shared with text())
+    mutable bool m_measuredValid = false;
+    mutable qsizetype m_measuredUnits = 0;  // how much of it was measured
+    mutable int m_measuredWidth = 0;        // and how wide that is
+    mutable int m_headHeight = -1;          // a long text: the height of its first piece's lines
 };
 
 class RowButtons : public QWidget {

@@ -1,7 +1,7 @@
 // What the two openers refuse, through the real window, leaving the table as it was:
 // - a second open while one runs: the openers read on a worker while the GUI thread runs the
 //   progress dialog's event loop, where a timer (or a queued call) can reach an opener again;
-// - a file over the line cap, refused while it is read;
+// - a file over the line cap, and a DOCX document over the paragraph cap, refused while it is read;
 // - and no silent end: a reader that throws on the worker ends the import with the opener's
 //   read-failure box.
 
@@ -9,6 +9,7 @@
 #include "importers/open_source_file.h"
 #include "importers/open_source_target_file.h"
 #include "mainwindow/main_window.h"
+#include "support/core/zip_builder.h"
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 
@@ -211,6 +212,24 @@ private Q_SLOTS:
         QCOMPARE(box, u'\'' + f->workdir.filePath(name) +
                           QStringLiteral("' has more than 1,000,000 lines or records; text, CSV and tab-delimited "
                                          "files are opened up to 1,000,000."));
+        verifyNothingStored(box);
+    }
+
+    // Empty paragraphs compress to almost nothing: a small file, millions of rows. Only the body's
+    // own paragraphs become rows, so only they count.
+    void docxOverTheParagraphCapIsRefused_data() {
+        QTest::addColumn<int>("paragraphs");
+        QTest::newRow("1,000,001 empty paragraphs") << 1000001;
+        QTest::newRow("4,000,000 empty paragraphs") << 4000000;
+    }
+
+    void docxOverTheParagraphCapIsRefused() {
+        QFETCH(int, paragraphs);
+        const QByteArray docx = test::makeDocx(test::wordDocument(QByteArray("<w:p/>").repeated(paragraphs)));
+        QString box;
+        openFailingRead(Opener::Document, QStringLiteral("paragraphs.docx"), docx, box);
+        QCOMPARE(box, u'\'' + f->workdir.filePath(QStringLiteral("paragraphs.docx")) +
+                          QStringLiteral("' has more than 1,000,000 paragraphs; DOCX files are opened up to 1,000,000."));
         verifyNothingStored(box);
     }
 

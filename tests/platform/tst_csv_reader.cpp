@@ -44,6 +44,35 @@ private Q_SLOTS:
         QCOMPARE(*records, expected);
     }
 
+    // Fields past the kept ones are still read by the rules (quotes, line ends, the size limit)
+    // but not stored; a record without fields stays apart from one empty field.
+    void keptFields_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<Records>("expected");  // empty with "refused" set: the read fails
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("third field dropped") << "a,b,c\nd,e,f,g" << 2 << Records{{"a", "b"}, {"d", "e"}} << false;
+        QTest::newRow("fewer fields than kept") << "a\n,\n" << 2 << Records{{"a"}, {"", ""}} << false;
+        QTest::newRow("empty line and empty field") << "\n\"\"\n" << 2 << Records{QStringList{}, {""}} << false;
+        QTest::newRow("quoted line break in a dropped field") << "a,b,\"c\nd\"\ne" << 2 << Records{{"a", "b"}, {"e"}} << false;
+        QTest::newRow("the next record keeps its fields again") << "a,b,c\nd,e" << 1 << Records{{"a"}, {"d"}} << false;
+        QTest::newRow("dropped field over the size limit") << "a,b,cdefg" << 2 << Records{} << true;
+        QTest::newRow("every field") << "a,b,c" << int(csv::kAllFields) << Records{{"a", "b", "c"}} << false;
+    }
+
+    void keptFields() {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        QFETCH(Records, expected);
+        QFETCH(bool, refused);
+        csv::ReadOptions options;
+        options.keptFields = kept;
+        options.fieldSizeLimit = 4;
+        auto records = csv::readAll(text, options);
+        QCOMPARE(!records.ok(), refused);
+        if (!refused) QCOMPARE(*records, expected);
+    }
+
     void untranslatedLineEndsStayInQuotedFields() {
         csv::ReadOptions options;
         options.translateNewlines = false;

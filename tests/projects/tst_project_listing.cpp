@@ -3,6 +3,7 @@
 
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
+#include "projects/project_row_widgets.h"
 #include "support/core/interrupted_save.h"
 #include "support/main_window_fixture.h"
 #include "support/project_fixtures.h"
@@ -63,6 +64,40 @@ private Q_SLOTS:
         pm().edit_project(bad);
         QVERIFY(f->prompts.lastMessage().text.startsWith(QStringLiteral("Error reading ") + projects::detailsPathOf(bad)));
         QCOMPARE(f->prompts.count(test::FakePrompts::Kind::Exec), 0);  // no dialog opened
+    }
+
+    // A value of a megabyte (a client name, say, from an archive) is listed: the label keeps it
+    // whole, so export finds the project by it, and its tool tip shows its first 1,000 characters.
+    void hugeValueIsListed_data() {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("shown");  // in the tool tip
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("1,000,000 characters") << QString(1000000, u'c') << QString(1000, u'c') + u'\u2026';
+        QTest::newRow("a surrogate pair as the 1,000th character")
+            << QString(999, u'a') + smile.repeated(200000) << QString(999, u'a') + smile + u'\u2026';
+        QTest::newRow("1,000 characters in pairs, not cut") << smile.repeated(1000) << smile.repeated(1000);
+        QTest::newRow("1,001 characters") << QString(1001, u'b') << QString(1000, u'b') + u'\u2026';
+    }
+
+    void hugeValueIsListed() {
+        QFETCH(QString, client);
+        QFETCH(QString, shown);
+        const QString folder = test::makeFilledProject(QStringLiteral("Huge"), {"h"});
+        f->workdir.writeFile("user_projects/Huge/settings.json",
+                             "{\"Project Name\": \"Huge\", \"Client Name\": \"" + client.toUtf8() +
+                                 "\", \"Date\": \"2025-05-31\", \"Deadline\": \"2025-06-30\", \"Source Language\": \"en\", "
+                                 "\"Target Language\": \"de\"}");
+        pm().load_projects();
+        QCOMPARE(test::listedFolders(pm()), QStringList{"Huge"});
+        auto* label = qobject_cast<ElidedLabel*>(pm().project_grid_layout->itemAtPosition(0, 2)->widget());
+        QVERIFY(label);
+        QCOMPARE(label->text(), client);
+        const QString directory = pm().project_grid_layout->itemAtPosition(0, 0)->widget()->toolTip();
+        QCOMPARE(directory, QFileInfo(folder).absoluteFilePath());
+        QVERIFY(label->isElided());
+        QCOMPARE(label->toolTip(), shown + u'\n' + directory);
+        QVERIFY(!label->grab().isNull());  // painted cut
+        QCOMPARE(pm().get_project_info_by_id(client), std::optional<QString>(directory));
     }
 
     // A save killed part-way left a hot journal: the list and Load roll it back and see the rows

@@ -54,6 +54,7 @@ Result<CsvReadOutcome> readCsvFile(const QString& file_path, bool use_header) {
     }
     csv::ReadOptions options;
     options.recordLimit = kLineCap;
+    options.keptFields = 2;  // the source and the target; the header's two codes
     SegmentCollector collector(use_header);
     const Status read = csv::readEach(*text, options, [&](QStringList&& record) -> Status {
         collector.add(std::move(record));

@@ -18,8 +18,6 @@ namespace {
 
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 
-
-
 bool isW(const QXmlStreamReader& xml, QStringView name) {
     return xml.namespaceUri() == kW && xml.name() == name;
 }
@@ -303,6 +301,8 @@ struct BodyReader {
     NamespaceScope scope;
     bool tooDeep = false;
     bool tooMuchFormatting = false;
+    bool tooManyParagraphs = false;
+    qsizetype maxParagraphs = kParagraphCap;
     // Equal run properties share one stored text; the distinct ones are bounded in total.
     QSet<QString> distinctProperties;
     qsizetype propertiesChars = 0;
@@ -373,6 +373,10 @@ struct BodyReader {
         scope.push(xml);
         while (xml.readNextStartElement()) {
             if (isW(xml, u"p")) {
+                if (paragraphs.size() >= maxParagraphs) {
+                    tooManyParagraphs = true;
+                    break;
+                }
                 DocxParagraph paragraph;
                 readRuns(paragraph);
                 paragraphs.append(std::move(paragraph));
@@ -411,7 +415,10 @@ Result<DocxHandler> openPackage(Result<docx::Package> package, const QString& fi
     auto xml = package->readPart(*main);
     if (!xml) return fromPackageError(xml.error());
     auto body = parseDocumentBody(*xml);
-    if (!body) return body.error();
+    if (!body) {
+        if (importErrorKind(body.error()) == ImportErrorKind::TooManyLines) return tooManyParagraphsError(file_path);
+        return body.error();
+    }
     DocxHandler handler;
     handler.file_path = file_path;
     handler.styles = std::move(styles);
@@ -422,7 +429,8 @@ Result<DocxHandler> openPackage(Result<docx::Package> package, const QString& fi
 
 }  // namespace
 
-Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml, qsizetype maxPropertiesChars) {
+Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml, qsizetype maxPropertiesChars,
+                                               qsizetype maxParagraphs) {
     if (const auto guard = xml::checkAttributeCounts(documentXml))
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part is not well-formed: %1 (line %2)")
                                                                .arg(guard->description)
@@ -430,6 +438,7 @@ Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml, qs
     QXmlStreamReader xml(documentXml);
     BodyReader reader{xml};
     reader.maxPropertiesChars = maxPropertiesChars;
+    reader.maxParagraphs = maxParagraphs;
     if (!xml.readNextStartElement()) {
         if (xml.hasError()) return brokenPart(xml);
         return importError(ImportErrorKind::BrokenPackage, QStringLiteral("The document part is empty."));
@@ -447,6 +456,9 @@ Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml, qs
         }
         bodySeen = true;
         reader.readBody(paragraphs);
+        if (reader.tooManyParagraphs)
+            return importError(ImportErrorKind::TooManyLines,
+                               QStringLiteral("The document has more than %1 paragraphs.").arg(maxParagraphs));
     }
     if (reader.tooMuchFormatting)
         return importError(ImportErrorKind::BrokenPackage,

@@ -3,6 +3,7 @@
 // properties wrapped in a pair of formatting tags ("<-N->text<-N->") whose number keys the run's
 // properties XML in the style map.
 
+#include "importers/core/import_error.h"
 #include "platform/result.h"
 #include "platform/style_map.h"
 
@@ -32,16 +33,20 @@ using DocxParagraph = QList<DocxRun>;
 // Runs inside a w:hyperlink of the paragraph count as its runs. Equal run properties share one
 // stored text, and the distinct ones may not exceed maxPropertiesChars in all (real documents stay
 // far below the default; a hostile one cannot fill memory through the style map).
-// Failures are BrokenPackage errors.
+// A body of more than maxParagraphs paragraphs is refused as soon as the next one starts, with a
+// TooManyLines error (whose message the caller, who knows the file, supplies); other failures
+// are BrokenPackage errors.
 constexpr qsizetype kMaxRunPropertiesChars = 32'000'000;
 Result<QList<DocxParagraph>> parseDocumentBody(const QByteArray& documentXml,
-                                               qsizetype maxPropertiesChars = kMaxRunPropertiesChars);
+                                               qsizetype maxPropertiesChars = kMaxRunPropertiesChars,
+                                               qsizetype maxParagraphs = kParagraphCap);
 
 class DocxHandler {
 public:
     // Opens the package and parses its main document at once. No package at the path gives the
     // Content error "The selected file is not a valid .docx file."; a missing or unreadable file
-    // FileMissing or FileUnreadable; a package that is no readable Word document BrokenPackage.
+    // FileMissing or FileUnreadable; a package that is no readable Word document BrokenPackage;
+    // a body of more than kParagraphCap paragraphs tooManyParagraphsError(file_path).
     static Result<DocxHandler> open(const QString& file_path, StyleMap styles, int style_counter);
     static Result<DocxHandler> openBytes(const QByteArray& docx, StyleMap styles, int style_counter);
 

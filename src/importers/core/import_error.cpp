@@ -21,6 +21,13 @@ Error tooManyLinesError(const QString& path) {
                                           "files are opened up to 1,000,000."));
 }
 
+Error tooManyParagraphsError(const QString& path) {
+    static_assert(kParagraphCap == 1000000, "the message names the cap");
+    return importError(ImportErrorKind::TooManyLines,
+                       u'\'' + path +
+                           QStringLiteral("' has more than 1,000,000 paragraphs; DOCX files are opened up to 1,000,000."));
+}
+
 Error readerFailure(const QString& path, const QString& what) {
     return importError(ImportErrorKind::Unexpected, what + QStringLiteral(": '") + path + u'\'');
 }

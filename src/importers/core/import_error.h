@@ -12,7 +12,8 @@
 //   reader reports them instead of ending the import silently.
 // - NoText: a PDF whose pages give no text at all.
 // - Database: storing the segments failed; nothing was stored.
-// - TooManyLines: a text, tab-delimited or CSV file over kLineCap; the message is the whole box.
+// - TooManyLines: a text, tab-delimited or CSV file over kLineCap, or a DOCX document over
+//   kParagraphCap; the message is the whole box.
 // - Unexpected: the reader itself failed (it threw); the message names the file.
 
 #include "platform/result.h"
@@ -54,6 +55,15 @@ constexpr qsizetype kLineCap = 1000000;
 // A TooManyLines error: "'<path>' has more than 1,000,000 lines or records; text, CSV and
 // tab-delimited files are opened up to 1,000,000."
 Error tooManyLinesError(const QString& path);
+
+// DOCX documents are opened up to this many body paragraphs (one row each), counted while the
+// document part is read: a few kilobytes of compressed empty paragraphs would otherwise become
+// millions of rows.
+constexpr qsizetype kParagraphCap = 1000000;
+
+// A TooManyLines error for a DOCX document: "'<path>' has more than 1,000,000 paragraphs; DOCX
+// files are opened up to 1,000,000."
+Error tooManyParagraphsError(const QString& path);
 
 // An Unexpected error: the reader of the file at `path` failed with `what` (an exception's text):
 // "<what>: '<path>'".

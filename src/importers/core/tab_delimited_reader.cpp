@@ -3,36 +3,67 @@
 #include "app/core/logger.h"
 #include "importers/core/import_error.h"
 #include "platform/pytext.h"
-#include "platform/utf8_text.h"
 
 namespace tess::importers {
 
 namespace {
 
-QStringList fieldsOf(QStringView line) {
-    QStringList fields;
-    for (QStringView f : line.split(u'\t')) fields.append(py::strip(f));
+// The two fields a line gives, each trimmed; further fields are never built, so a line of
+// millions of tabs costs no more than a short one.
+struct FirstFields {
+    QString first;
+    QString second;
+    bool hasSecond = false;
+};
+
+FirstFields firstFieldsOf(QStringView line) {
+    FirstFields fields;
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0) {
+        fields.first = py::strip(line);
+        return fields;
+    }
+    fields.first = py::strip(line.left(tab));
+    const QStringView rest = line.mid(tab + 1);
+    const qsizetype nextTab = rest.indexOf(u'\t');
+    fields.second = py::strip(nextTab < 0 ? rest : rest.left(nextTab));
+    fields.hasSecond = true;
     return fields;
+}
+
+// Calls onLine(view) for every line; lines end at LF, CR LF or CR, and text after the last end
+// is one more line. Nothing is copied.
+template <typename OnLine>
+void forEachLine(QStringView text, OnLine onLine) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r') continue;
+        onLine(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) onLine(text.mid(start));
 }
 
 }  // namespace
 
 BilingualReadResult parseTabDelimited(QStringView text, bool use_header) {
     BilingualReadResult result;
-    const QList<QString> lines = text::splitUniversalLines(text);
-    qsizetype first = 0;
-    if (use_header && !lines.isEmpty()) {
-        const QStringList header = fieldsOf(lines.first());
-        if (header.size() >= 2) {
-            result.source_lang = header[0];
-            result.target_lang = header[1];
+    bool headerDue = use_header;
+    forEachLine(text, [&](QStringView line) {
+        FirstFields fields = firstFieldsOf(line);
+        if (headerDue) {
+            headerDue = false;
+            if (fields.hasSecond) {
+                result.source_lang = std::move(fields.first);
+                result.target_lang = std::move(fields.second);
+            }
+            return;
         }
-        first = 1;
-    }
-    for (qsizetype i = first; i < lines.size(); ++i) {
-        const QStringList fields = fieldsOf(lines[i]);
-        result.append(fields[0], fields.size() > 1 ? fields[1] : QString());
-    }
+        result.append(std::move(fields.first), fields.hasSecond ? std::move(fields.second) : QString());
+    });
     return result;
 }
 

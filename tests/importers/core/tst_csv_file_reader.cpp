@@ -38,6 +38,9 @@ private Q_SLOTS:
                                                          << false;
         QTest::newRow("third field dropped") << QByteArray("a,b,c\n") << false << QStringList{"a"} << QStringList{"b"}
                                              << "Source|Target" << false;
+        QTest::newRow("later fields still read, quoted line break included")
+            << QByteArray("a,b,c,\"d\ne,f\"\ng,h\n") << false << QStringList{"a", "g"} << QStringList{"b", "h"} << "Source|Target"
+            << false;
         QTest::newRow("one field") << QByteArray("alone\n") << false << QStringList{"alone"} << QStringList{""} << "Source|Target"
                                    << false;
         QTest::newRow("only a comma") << QByteArray(",\n") << false << QStringList{""} << QStringList{""} << "Source|Target" << false;

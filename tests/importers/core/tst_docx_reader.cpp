@@ -259,6 +259,35 @@ private Q_SLOTS:
         QVERIFY(handler->styles.value(10).endsWith(">\n  <w:lang w:val=\"de-DE\"/>\n</w:rPr>\n"));
     }
 
+    // The body's own paragraphs are counted while the part is read; those of a table are no rows
+    // and do not count.
+    void paragraphCap_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("segments");  // -1: refused
+        QTest::newRow("1,000,000 paragraphs") << QByteArray("<w:p/>").repeated(1000000) << 1000000;
+        QTest::newRow("1,000,001 paragraphs") << QByteArray("<w:p/>").repeated(1000001) << -1;
+        QTest::newRow("1,000,001 paragraphs with text") << QByteArray("<w:p><w:r><w:t>x</w:t></w:r></w:p>").repeated(1000001) << -1;
+        QTest::newRow("1,000,001 paragraphs in a table cell")
+            << "<w:tbl><w:tr><w:tc>" + QByteArray("<w:p/>").repeated(1000001) + "</w:tc></w:tr></w:tbl><w:p/>" << 1;
+    }
+
+    void paragraphCap() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, segments);
+        test::TempWorkdir wd;
+        wd.writeFile("in.docx", test::makeDocx(test::wordDocument(body)));
+        auto handler = DocxHandler::open("in.docx", {}, 0);
+        if (segments >= 0) {
+            QVERIFY2(handler.ok(), qPrintable(handler.errorMessage()));
+            QCOMPARE(handler->read_file().size(), segments);
+            return;
+        }
+        QVERIFY(!handler.ok());
+        QCOMPARE(handler.error().code, int(ImportErrorKind::TooManyLines));
+        QCOMPARE(handler.errorMessage(),
+                 QStringLiteral("'in.docx' has more than 1,000,000 paragraphs; DOCX files are opened up to 1,000,000."));
+    }
+
     void failures_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QByteArray>("bytes");

@@ -44,6 +44,10 @@ private Q_SLOTS:
         QTest::newRow("ends in a tab") << QByteArray("a\t") << false << QStringList{"a"} << QStringList{""} << "Source" << "Target";
         QTest::newRow("begins with a tab: empty source kept") << QByteArray("\tTarget only") << false << QStringList{""}
                                                               << QStringList{"Target only"} << "Source" << "Target";
+        QTest::newRow("blank before the source, tab first") << QByteArray("\t a\tb") << false << QStringList{""}
+                                                           << QStringList{"a"} << "Source" << "Target";
+        QTest::newRow("many fields, only two taken") << QByteArray("a \t b\t") + QByteArray(100000, '\t') + "c\nd" << false
+                                                     << QStringList{"a", "d"} << QStringList{"b", ""} << "Source" << "Target";
         QTest::newRow("empty middle field") << QByteArray("a\t\tc") << false << QStringList{"a"} << QStringList{""} << "Source"
                                             << "Target";
         QTest::newRow("empty and blank lines") << QByteArray("\n   \n") << false << QStringList{"", ""} << QStringList{"", ""}
