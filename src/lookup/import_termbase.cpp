@@ -1,6 +1,7 @@
 #include "lookup/import_termbase.h"
 
 #include "app/core/working_store.h"
+#include "app/core/log_wanted.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "lookup/core/tbx_termbase.h"
@@ -197,7 +198,7 @@ Status ImportTermbase::completeImport(const lookup::TermMap& term_dict, qsizetyp
     if (!filtered) return filtered.error();
     const lookup::TermMap& kept_terms = *filtered;
     kept = kept_terms.size();
-    logger().info(QStringLiteral("Filtered term dict: ") + kept_terms.describe());
+    if (isLogging(logger(), LogLevel::Info)) logger().info(QStringLiteral("Filtered term dict: ") + kept_terms.describe());
     if (Status s = save_to_database(kept_terms); !s) return s;
     load_termbase_data();
     update_table_terms(kept_terms);

@@ -11,15 +11,18 @@ namespace tess {
 Status TranslationTable::highlight_source_column(const QStringList& terms) {
     const TermMarker marker(terms);
     QTableWidget* table = workspace.table;
-    return table::editGridInBulk(workspace, [&] {
-        for (int r = 0; r < table->rowCount(); ++r) {
-            QTableWidgetItem* item = table->item(r, 0);
-            if (!item) continue;
-            const QString text = item->text();
-            const QString marked = marker.mark(text);
-            // Display and edit role are one value for a grid item.
-            if (marked != text) item->setData(Qt::DisplayRole, marked);
+    QList<QTableWidgetItem*> items;
+    QStringList texts;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (QTableWidgetItem* item = table->item(r, 0)) {
+            items.append(item);
+            texts.append(item->text());
         }
+    const QStringList marked = marker.markAll(texts);
+    return table::editGridInBulk(workspace, [&] {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            // Display and edit role are one value for a grid item.
+            if (marked[i] != texts[i]) items[i]->setData(Qt::DisplayRole, marked[i]);
     });
 }
 

@@ -1,24 +1,22 @@
 #include "lookup/core/term_filter.h"
 
+#include "app/core/log_wanted.h"
 #include "app/core/logger.h"
 #include "app/core/working_store.h"
 #include "platform/sqlite.h"
-#include "table/core/term_marking.h"
+#include "table/core/term_finder.h"
 
 namespace tess::lookup {
 
 TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments) {
     TermMap kept;
     LoggerHandle& log = logger();
+    const bool logging = isLogging(log, LogLevel::Info);
+    const TermFinder finder(segments);
     for (const TermPair& pair : terms.pairs()) {
-        const QRegularExpression pattern = termPattern(pair.source);
-        for (const QString& segment : segments) {
-            if (containsTerm(pattern, segment)) {
-                log.info(QStringLiteral("Term matched: ") + pair.source);
-                kept.insert(pair.source, pair.target);
-                break;
-            }
-        }
+        if (!finder.occurs(pair.source)) continue;
+        if (logging) log.info(QStringLiteral("Term matched: ") + pair.source);
+        kept.insert(pair.source, pair.target);
     }
     return kept;
 }
@@ -32,8 +30,11 @@ Result<TermMap> filter_terms(const TermMap& term_dict, const QString& databasePa
         log.error(QStringLiteral("Error filtering terms: ") + sources.errorMessage());
         return sources.error();
     }
-    log.info(QStringLiteral("Source sentences: ") + sources->join(QLatin1Char(' ')));
-    log.info(QStringLiteral("Extracted term dict: ") + term_dict.describe());
+    // Both texts grow with the table and the termbase: built only for a logger that takes them.
+    if (isLogging(log, LogLevel::Info)) {
+        log.info(QStringLiteral("Source sentences: ") + sources->join(QLatin1Char(' ')));
+        log.info(QStringLiteral("Extracted term dict: ") + term_dict.describe());
+    }
     return filterTermsBySegments(term_dict, *sources);
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/pytext.h"
 #include "table/core/table_text.h"
+#include "table/core/term_finder.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace tess {
 
@@ -60,13 +62,41 @@ TermMarker::TermMarker(const QStringList& terms) {
     for (const QString& t : terms)
         if (!py::isBlank(t)) ordered.append({py::split(t).size(), t});
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [words, term] : ordered) m_patterns.append(termPattern(term));
+    for (const auto& [words, term] : ordered) {
+        m_terms.append(term);
+        m_patterns.append(termPattern(term));
+    }
 }
 
 QString TermMarker::mark(const QString& text) const {
+    QList<qsizetype> all(m_patterns.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    return markWith(text, all);
+}
+
+QStringList TermMarker::markAll(const QStringList& texts) const {
+    if (m_patterns.isEmpty()) return texts;
+    QList<QList<qsizetype>> used(texts.size());
+    const TermFinder finder(texts);
+    for (qsizetype i = 0; i < m_terms.size(); ++i) {
+        // A term holding a mark may match the marks that earlier terms put in: it is tried everywhere.
+        if (m_terms[i].contains(QChar(table::kTermBegin)) || m_terms[i].contains(QChar(table::kTermEnd))) {
+            for (QList<qsizetype>& u : used) u.append(i);
+            continue;
+        }
+        for (const qsizetype t : finder.textsWith(m_terms[i], m_patterns[i])) used[t].append(i);
+    }
+    QStringList out;
+    out.reserve(texts.size());
+    for (qsizetype t = 0; t < texts.size(); ++t) out.append(markWith(texts[t], used[t]));
+    return out;
+}
+
+QString TermMarker::markWith(const QString& text, const QList<qsizetype>& used) const {
     if (m_patterns.isEmpty() || text.isEmpty()) return text;
     QString current = text;
-    for (const QRegularExpression& pattern : m_patterns) {
+    for (const qsizetype u : used) {
+        const QRegularExpression& pattern = m_patterns[u];
         QString next;
         next.reserve(current.size() + 8);
         splitAtTags(

@@ -29,8 +29,17 @@ class TermMarker {
 public:
     explicit TermMarker(const QStringList& terms);
     QString mark(const QString& text) const;
+    // mark() of every text, the same texts, found without searching each text for every term:
+    // a term whose pattern matches nowhere in a text cannot match once other terms' marks are
+    // in it (a mark is neither a word character nor white space and lies where the unmarked text
+    // has a word boundary), so each text is marked with the terms found in it alone.
+    QStringList markAll(const QStringList& texts) const;
 
 private:
+    // The steps of mark() with the patterns at `used` (ascending) alone.
+    QString markWith(const QString& text, const QList<qsizetype>& used) const;
+
+    QStringList m_terms;  // in marking order
     QList<QRegularExpression> m_patterns;
 };
 
