@@ -23,18 +23,24 @@ TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments)
 
 Result<QStringList> readSourceTexts(const QString& databasePath) { return store::readSources(databasePath); }
 
-Result<TermMap> filter_terms(const TermMap& term_dict, const QString& databasePath) {
+Result<QStringList> readFilterSources(const TermMap& term_dict, const QString& databasePath) {
     LoggerHandle& log = logger();
-    const Result<QStringList> sources = readSourceTexts(databasePath);
+    Result<QStringList> sources = readSourceTexts(databasePath);
     if (!sources) {
         log.error(QStringLiteral("Error filtering terms: ") + sources.errorMessage());
-        return sources.error();
+        return sources;
     }
     // Both texts grow with the table and the termbase: built only for a logger that takes them.
     if (isLogging(log, LogLevel::Info)) {
         log.info(QStringLiteral("Source sentences: ") + sources->join(QLatin1Char(' ')));
         log.info(QStringLiteral("Extracted term dict: ") + term_dict.describe());
     }
+    return sources;
+}
+
+Result<TermMap> filter_terms(const TermMap& term_dict, const QString& databasePath) {
+    const Result<QStringList> sources = readFilterSources(term_dict, databasePath);
+    if (!sources) return sources.error();
     return filterTermsBySegments(term_dict, *sources);
 }
 

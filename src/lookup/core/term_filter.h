@@ -20,6 +20,11 @@ TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments)
 // The `source` values of table `data`, in the table's order.
 Result<QStringList> readSourceTexts(const QString& databasePath);
 
+// The import's reading of the source text: reads the working database, logs "Source sentences:
+// ..." and "Extracted term dict: ..."; a database that cannot be read is logged as "Error
+// filtering terms: <error>" and reported to the caller.
+Result<QStringList> readFilterSources(const TermMap& term_dict, const QString& databasePath);
+
 // The import's filter: reads the working database, logs "Source sentences: ..." and
 // "Extracted term dict: ...", and keeps the pairs found. A database that cannot be read is
 // logged as "Error filtering terms: <error>" and reported to the caller.

@@ -176,10 +176,10 @@ bool TermFinder::occurs(const QString& term) const {
     return found;
 }
 
-QList<qsizetype> TermFinder::textsWith(const QString& term, const QRegularExpression& pattern) const {
+QList<qsizetype> TermFinder::candidates(const QString& term) const {
     QList<qsizetype> out;
     forEachCandidate(term, [&](qsizetype t) {
-        if (containsTerm(pattern, m_texts[t])) out.append(t);
+        out.append(t);
         return true;
     });
     return out;

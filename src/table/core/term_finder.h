@@ -13,7 +13,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +26,9 @@ public:
 
     // Whether the term's pattern matches in some text (outside formatting tags).
     bool occurs(const QString& term) const;
-    // The indices of the texts in which `pattern`, the pattern of `term`, matches outside tags,
-    // ascending.
-    QList<qsizetype> textsWith(const QString& term, const QRegularExpression& pattern) const;
+    // The indices of the texts that may hold the term, ascending: every text in which its
+    // pattern matches is among them.
+    QList<qsizetype> candidates(const QString& term) const;
 
 private:
     // The texts that can hold the term, ascending; all of them for a term without a word.

@@ -25,6 +25,11 @@ const QRegularExpression& flattenPattern() {
 // Calls piece(view) for every stretch between formatting tags and tag(view) for every tag.
 template <typename Piece, typename Tag>
 void splitAtTags(QStringView text, Piece&& piece, Tag&& tag) {
+    // Most texts hold no tag: spare them the tag pattern.
+    if (!text.contains(u"<-")) {
+        piece(text);
+        return;
+    }
     qsizetype at = 0;
     for (const table::TextSpan& t : table::formattingTags(text)) {
         piece(text.mid(at, t.start - at));
@@ -84,7 +89,8 @@ QStringList TermMarker::markAll(const QStringList& texts) const {
             for (QList<qsizetype>& u : used) u.append(i);
             continue;
         }
-        for (const qsizetype t : finder.textsWith(m_terms[i], m_patterns[i])) used[t].append(i);
+        // A text that may hold the term's words is marked with it: the pattern decides there.
+        for (const qsizetype t : finder.candidates(m_terms[i])) used[t].append(i);
     }
     QStringList out;
     out.reserve(texts.size());
@@ -118,6 +124,18 @@ QString TermMarker::markWith(const QString& text, const QList<qsizetype>& used) 
         current = next;
     }
     return current.replace(flattenPattern(), QStringLiteral("\u02F9\\1\\2\\3\u02FA"));
+}
+
+QList<std::optional<QString>> markColumn(const QStringList& terms, const QList<std::optional<QString>>& column) {
+    QStringList texts;
+    for (const std::optional<QString>& cell : column)
+        if (cell) texts.append(*cell);
+    const QStringList marked = TermMarker(terms).markAll(texts);
+    QList<std::optional<QString>> out;
+    out.reserve(column.size());
+    qsizetype next = 0;
+    for (const std::optional<QString>& cell : column) out.append(cell ? std::optional(marked[next++]) : std::nullopt);
+    return out;
 }
 
 QString highlight_terms(const QString& text, const QStringList& terms) { return TermMarker(terms).mark(text); }

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 namespace tess {
 
 // The search pattern of one term.
@@ -42,6 +44,9 @@ private:
     QStringList m_terms;  // in marking order
     QList<QRegularExpression> m_patterns;
 };
+
+// TermMarker(terms).markAll() over a grid column read as texts, nullopt for a cell without an item.
+QList<std::optional<QString>> markColumn(const QStringList& terms, const QList<std::optional<QString>>& column);
 
 // One text with the terms marked.
 QString highlight_terms(const QString& text, const QStringList& terms);
