@@ -4,7 +4,8 @@
 // filter, storing, listing and the marking of the source column), and the longest time a 5 ms
 // timer on the GUI thread did not fire meanwhile, beside the same stretch for an ordinary rebuild
 // of the grid from the same 10,000 rows. Targets on a quiet machine: under 2000 ms, and no
-// stretch more than 100 ms over the rebuild's.
+// stretch more than 100 ms over the rebuild's. On a busy machine the processor time of the whole
+// program over the same span is printed too (on a quiet one it is about the time on the clock).
 //
 // Run from anywhere: it works in a temporary working directory of its own.
 //   build/bench/bench_term_filter [terms] [rows] [rounds]     (defaults 100000 10000 3)
@@ -28,10 +29,17 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 using namespace tess;
 
 namespace {
+
+qint64 processCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Answers the file dialog with the termbase and every box with OK, noting when the first box came.
 class Answers : public prompts::Prompts {
@@ -39,10 +47,12 @@ public:
     QString file;
     QElapsedTimer* clock = nullptr;
     qint64 boxAt = -1;
+    qint64 boxCpu = -1;
     QString boxText;
     QMessageBox::StandardButton message(const prompts::Message& m) override {
         if (boxAt < 0) {
             boxAt = clock->nsecsElapsed();
+            boxCpu = processCpuNs();
             boxText = m.text;
         }
         return QMessageBox::Ok;
@@ -169,7 +179,7 @@ int main(int argc, char** argv) {
     window->show();
     storeRows(corpus.rows);
 
-    double best = 1e12, bestStretch = 1e12, bestRebuild = 1e12;
+    double best = 1e12, bestCpu = 1e12, bestStretch = 1e12, bestRebuild = 1e12;
     for (int round = 0; round < rounds; ++round) {
         LoopWatch watch;
         // The ordinary rebuild of the same rows, as the event loop sees it.
@@ -181,10 +191,14 @@ int main(int argc, char** argv) {
         bestRebuild = std::min(bestRebuild, watch.longestMs());
 
         std::atomic<qint64> readAt{-1};
+        std::atomic<qint64> readCpu{-1};
         answers.boxAt = -1;
         window->import_termbase->import_termbase();
         QObject::connect(window->import_termbase->import_thread, &ImportThread::finished, window,
-                         [&] { readAt = clock.nsecsElapsed(); }, Qt::DirectConnection);
+                         [&] {
+                             readAt = clock.nsecsElapsed();
+                             readCpu = processCpuNs();
+                         }, Qt::DirectConnection);
         watch.start();
         while (window->import_termbase->importRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         runFor(100);
@@ -193,16 +207,18 @@ int main(int argc, char** argv) {
         for (int r = 0; r < window->table->rowCount(); ++r)
             if (window->table->item(r, 0)->text().contains(QChar(0x02F9))) ++marked;
         const double ms = double(answers.boxAt - readAt) / 1e6;
-        std::printf("round %d: filter to box %8.1f ms; longest GUI stretch %7.1f ms (rebuild alone %6.1f ms); "
+        const double cpu = double(answers.boxCpu - readCpu) / 1e6;
+        std::printf("round %d: filter to box %8.1f ms (processor %8.1f ms); longest GUI stretch %7.1f ms (rebuild alone %6.1f ms); "
                     "kept %lld of %d terms, %d of %d rows marked\n",
-                    round + 1, ms, watch.longestMs(), bestRebuild,
+                    round + 1, ms, cpu, watch.longestMs(), bestRebuild,
                     (long long)window->workspace->termlist.size(), termCount, marked, rowCount);
         std::fflush(stdout);
         best = std::min(best, ms);
+        bestCpu = std::min(bestCpu, cpu);
         bestStretch = std::min(bestStretch, watch.longestMs());
     }
     std::printf("termbase import, %d terms into %d rows (best of %d)\n", termCount, rowCount, rounds);
-    std::printf("  reading's end to the closing box : %8.1f ms (target < 2000)\n", best);
+    std::printf("  reading's end to the closing box : %8.1f ms (target < 2000); processor time %.1f ms\n", best, bestCpu);
     std::printf("  longest GUI stretch              : %8.1f ms (rebuild alone %.1f ms; target: at most 100 ms more)\n",
                 bestStretch, bestRebuild);
     delete window;

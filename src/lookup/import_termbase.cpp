@@ -76,8 +76,10 @@ TermFilterThread::TermFilterThread(lookup::TermMap term_dict, QStringList source
 
 void TermFilterThread::work() {
     try {
-        kept = lookup::filterTermsBySegments(m_terms, m_sources);
-        marked = markColumn(kept.sources(), m_column);
+        // The kept terms' patterns, built and compiled by the filter, serve the marking too.
+        QHash<QString, QRegularExpression> patterns;
+        kept = lookup::filterTermsBySegments(m_terms, m_sources, &patterns);
+        marked = markColumn(kept.sources(), m_column, patterns);
     } catch (const std::exception& e) {
         failure = describe(e);
     } catch (...) {

@@ -8,13 +8,16 @@
 
 namespace tess::lookup {
 
-TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments) {
+TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments,
+                              QHash<QString, QRegularExpression>* patterns) {
     TermMap kept;
     LoggerHandle& log = logger();
     const bool logging = isLogging(log, LogLevel::Info);
     const TermFinder finder(segments);
     for (const TermPair& pair : terms.pairs()) {
-        if (!finder.occurs(pair.source)) continue;
+        std::optional<QRegularExpression> pattern;
+        if (!finder.occurs(pair.source, &pattern)) continue;
+        if (patterns && pattern) patterns->insert(pair.source, *pattern);
         if (logging) log.info(QStringLiteral("Term matched: ") + pair.source);
         kept.insert(pair.source, pair.target);
     }

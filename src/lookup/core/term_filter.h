@@ -8,6 +8,8 @@
 #include "lookup/core/term_map.h"
 #include "platform/result.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,9 @@ namespace tess::lookup {
 
 // The pairs whose source term occurs in at least one segment, in the input's order. Logs
 // "Term matched: <term>" for each.
-TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments);
+// `patterns`, when given, receives the search pattern of every kept term (for the marking).
+TermMap filterTermsBySegments(const TermMap& terms, const QStringList& segments,
+                              QHash<QString, QRegularExpression>* patterns = nullptr);
 
 // The `source` values of table `data`, in the table's order.
 Result<QStringList> readSourceTexts(const QString& databasePath);

@@ -165,9 +165,10 @@ void TermFinder::forEachCandidate(const QString& term, Visit&& visit) const {
         if (holdsPhrase(t, words) && !visit(t)) return;
 }
 
-bool TermFinder::occurs(const QString& term) const {
+bool TermFinder::occurs(const QString& term, std::optional<QRegularExpression>* built) const {
     bool found = false;
-    std::optional<QRegularExpression> pattern;
+    std::optional<QRegularExpression> own;
+    std::optional<QRegularExpression>& pattern = built ? *built : own;
     forEachCandidate(term, [&](qsizetype t) {
         if (!pattern) pattern = termPattern(term);
         found = containsTerm(*pattern, m_texts[t]);

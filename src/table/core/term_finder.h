@@ -15,6 +15,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QRegularExpression>
+
+#include <optional>
 
 #include <vector>
 
@@ -24,8 +27,9 @@ class TermFinder {
 public:
     explicit TermFinder(const QStringList& texts);
 
-    // Whether the term's pattern matches in some text (outside formatting tags).
-    bool occurs(const QString& term) const;
+    // Whether the term's pattern matches in some text (outside formatting tags). The pattern, when
+    // one had to be built, is left in `built`: a copy shares its compiled form.
+    bool occurs(const QString& term, std::optional<QRegularExpression>* built = nullptr) const;
     // The indices of the texts that may hold the term, ascending: every text in which its
     // pattern matches is among them.
     QList<qsizetype> candidates(const QString& term) const;

@@ -62,14 +62,15 @@ bool containsTerm(const QRegularExpression& pattern, QStringView text) {
     return found;
 }
 
-TermMarker::TermMarker(const QStringList& terms) {
+TermMarker::TermMarker(const QStringList& terms, const QHash<QString, QRegularExpression>& compiled) {
     QList<std::pair<qsizetype, QString>> ordered;
     for (const QString& t : terms)
         if (!py::isBlank(t)) ordered.append({py::split(t).size(), t});
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [words, term] : ordered) {
         m_terms.append(term);
-        m_patterns.append(termPattern(term));
+        const auto it = compiled.constFind(term);
+        m_patterns.append(it != compiled.constEnd() ? *it : termPattern(term));
     }
 }
 
@@ -126,11 +127,12 @@ QString TermMarker::markWith(const QString& text, const QList<qsizetype>& used) 
     return current.replace(flattenPattern(), QStringLiteral("\u02F9\\1\\2\\3\u02FA"));
 }
 
-QList<std::optional<QString>> markColumn(const QStringList& terms, const QList<std::optional<QString>>& column) {
+QList<std::optional<QString>> markColumn(const QStringList& terms, const QList<std::optional<QString>>& column,
+                                         const QHash<QString, QRegularExpression>& compiled) {
     QStringList texts;
     for (const std::optional<QString>& cell : column)
         if (cell) texts.append(*cell);
-    const QStringList marked = TermMarker(terms).markAll(texts);
+    const QStringList marked = TermMarker(terms, compiled).markAll(texts);
     QList<std::optional<QString>> out;
     out.reserve(column.size());
     qsizetype next = 0;
