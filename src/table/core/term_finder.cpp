@@ -12,7 +12,8 @@ namespace tess {
 
 namespace {
 
-constexpr char32_t kLastCodePoint = 0x10FFFF;
+// No character above the first two planes has a case partner (checked by the tests).
+constexpr char32_t kLastCasedPlaneEnd = 0x1FFFF;
 
 // The case classes: every character joined with its lower, upper, title and folded forms, and
 // those with theirs, each class keyed by its smallest member. This is at least as coarse as the
@@ -35,7 +36,7 @@ struct CaseClasses {
             }
             return root;
         };
-        for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+        for (char32_t c = 0; c <= kLastCasedPlaneEnd; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
             for (const char32_t m : {QChar::toLower(c), QChar::toUpper(c), QChar::toTitleCase(c), QChar::toCaseFolded(c)}) {
                 if (m == c) continue;

@@ -34,6 +34,11 @@ private Q_SLOTS:
         for (char32_t c = 0; c <= 0x10FFFF; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
             const char32_t folded = QChar::toCaseFolded(c);
+            if (c > 0x1FFFF) {  // the case classes are built from the first two planes alone
+                QCOMPARE(QChar::toLower(c), c);
+                QCOMPARE(QChar::toUpper(c), c);
+                QCOMPARE(QChar::toTitleCase(c), c);
+            }
             if (folded == c) continue;
             ++pairs;
             QCOMPARE(caseKey(c), caseKey(folded));
