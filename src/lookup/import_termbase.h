@@ -1,8 +1,9 @@
 #pragma once
 // Termbase import: a TBX-Min file is read on a worker thread under the shared progress dialog,
 // which leaves the window usable. Once the reading has succeeded, the earlier term marks are
-// removed from the source column, the pairs whose source term occurs in the source text are kept,
-// stored in the termbase database (replacing the earlier termbase in one transaction), listed on
+// removed from the source column, the pairs whose source term occurs in the source text are kept
+// (on a second worker, over copies of the texts read when the reading ended), stored in the
+// termbase database (replacing the earlier termbase in one transaction), listed on
 // the termbase page, offered by the target column's cell editors and marked in the source column.
 // One import runs at a time.
 

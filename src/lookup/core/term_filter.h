@@ -3,7 +3,9 @@
 //
 // A term is looked for in each segment on its own, never across two segments and never inside a
 // formatting tag, with the pattern of the term marking (whole words, case-insensitive, a blank
-// matching any run of white space).
+// matching any run of white space). A word index of the segments (table/core/term_finder.h)
+// picks the few segments worth searching for each term, so a large termbase over a large table
+// costs about the size of both rather than their product.
 
 #include "lookup/core/term_map.h"
 #include "platform/result.h"
