@@ -1,6 +1,7 @@
 #include "lookup/import_termbase.h"
 
 #include "app/core/working_store.h"
+#include "app/core/log_wanted.h"
 #include "app/core/logger.h"
 #include "app/prompts.h"
 #include "lookup/core/tbx_termbase.h"
@@ -11,6 +12,8 @@
 #include "table/grid_edit.h"
 #include "app/workspace.h"
 #include "table/cell_delegate.h"
+#include "table/core/term_marking.h"
+#include "table/source_marks.h"
 #include "table/progress_bar_thread.h"
 
 #include <QMetaMethod>
@@ -67,11 +70,29 @@ void ImportThread::work() {
     }
 }
 
+TermFilterThread::TermFilterThread(lookup::TermMap term_dict, QStringList sources, QList<std::optional<QString>> column,
+                                   QObject* parent)
+    : WorkerThread(parent), m_terms(std::move(term_dict)), m_sources(std::move(sources)), m_column(std::move(column)) {}
+
+void TermFilterThread::work() {
+    try {
+        // The kept terms' patterns, built and compiled by the filter, serve the marking too.
+        QHash<QString, QRegularExpression> patterns;
+        kept = lookup::filterTermsBySegments(m_terms, m_sources, &patterns);
+        marked = markColumn(kept.sources(), m_column, patterns);
+    } catch (const std::exception& e) {
+        failure = describe(e);
+    } catch (...) {
+        failure = QStringLiteral("Unexpected failure while filtering the terms");
+    }
+}
+
 ImportTermbase::ImportTermbase(Workspace& w) : QObject(&w), workspace(w), termlist(w.termlist) {}
 
 ImportTermbase::~ImportTermbase() {
     // The reading cannot be interrupted; a thread must not be destroyed while it runs.
     if (import_thread) import_thread->wait();
+    if (filter_thread) filter_thread->wait();
 }
 
 void ImportTermbase::import_termbase() {
@@ -149,15 +170,73 @@ void ImportTermbase::on_import_error(const QString& error_message) {
     prompts::critical(workspace.window, QStringLiteral("An error occurred: ") + error_message);
 }
 
-void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
+bool ImportTermbase::waitForBulkOperation(const std::function<void()>& retry) {
     // A document import or a copy into the target column is storing rows from its worker and will
     // rebuild the grid from `data`: marking the grid now would have its mirror write the old rows
-    // over the new ones. The import completes once that operation has let go of its dialog.
-    if (const QPointer<ProgressBarThread> busy = workspace.progress_dialog) {
-        connect(busy, &QObject::destroyed, this, guard([this, term_dict] { on_import_finished(term_dict); }),
-                Qt::QueuedConnection);
-        return;
+    // over the new ones. The import goes on once that operation has let go of its dialog.
+    const QPointer<ProgressBarThread> busy = workspace.progress_dialog;
+    if (!busy) return false;
+    connect(busy, &QObject::destroyed, this, guard([retry] { retry(); }), Qt::QueuedConnection);
+    return true;
+}
+
+void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
+    if (waitForBulkOperation([this, term_dict] { on_import_finished(term_dict); })) return;
+    closeProgress();
+    QString failure;
+    try {
+        if (Status s = startFiltering(term_dict); !s) failure = s.errorMessage();
+    } catch (const std::exception& e) {
+        failure = describe(e);
     }
+    if (!failure.isEmpty()) finishImport(failure, 0);
+}
+
+Status ImportTermbase::startFiltering(const lookup::TermMap& term_dict) {
+    // The translator may have gone on editing while the file was read.
+    table::commitOpenEditor(workspace.table);
+    // The marks of the earlier import go only now that the new termbase has been read; the term
+    // filter reads the working database, which holds the unmarked text once this returns.
+    if (Status s = clean_source_text(); !s) return s;
+    Result<QStringList> sources = lookup::readFilterSources(term_dict, WORKING_DB);
+    if (!sources) return sources.error();
+    // Only the matching leaves the GUI thread, on these copies; the grid is marked when it is back.
+    auto* thread = new TermFilterThread(term_dict, *sources, table::sourceColumn(workspace.table), this);
+    filter_thread = thread;
+    connect(thread, &QThread::finished, this, guard([this, thread] { on_filter_finished(thread); }));
+    thread->start();
+    return {};
+}
+
+void ImportTermbase::on_filter_finished(TermFilterThread* thread) {
+    if (waitForBulkOperation([this, thread] { on_filter_finished(thread); })) return;
+    QString failure = thread->failure;
+    qsizetype kept = 0;
+    if (failure.isEmpty()) {
+        try {
+            if (Status s = completeImport(*thread); !s) failure = s.errorMessage();
+            else kept = thread->kept.size();
+        } catch (const std::exception& e) {
+            failure = describe(e);
+        }
+    }
+    thread->deleteLater();
+    finishImport(failure, kept);
+}
+
+Status ImportTermbase::completeImport(TermFilterThread& filtered) {
+    const lookup::TermMap& kept_terms = filtered.kept;
+    if (isLogging(logger(), LogLevel::Info)) logger().info(QStringLiteral("Filtered term dict: ") + kept_terms.describe());
+    if (Status s = save_to_database(kept_terms); !s) return s;
+    load_termbase_data();
+    update_table_terms(kept_terms);
+    if (!workspace.table) return {};
+    // An open editor's text reaches the grid first, so the marks are not written under it.
+    table::commitOpenEditor(workspace.table);
+    return table::applySourceMarks(workspace, kept_terms.sources(), filtered.column(), filtered.marked);
+}
+
+void ImportTermbase::finishImport(const QString& failure, qsizetype kept) {
     struct Done {
         bool& running;
         ~Done() {
@@ -165,15 +244,6 @@ void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
             store::releaseTermbaseWriter(kImportWriter);
         }
     } done{m_running};
-    closeProgress();
-
-    QString failure;
-    qsizetype kept = 0;
-    try {
-        if (Status s = completeImport(term_dict, kept); !s) failure = s.errorMessage();
-    } catch (const std::exception& e) {
-        failure = describe(e);
-    }
     if (!failure.isEmpty()) {
         logger().error(QStringLiteral("Unexpected error while saving: ") + failure);
         prompts::critical(workspace.window, QStringLiteral("An error occurred while saving: ") + failure);
@@ -185,25 +255,6 @@ void ImportTermbase::on_import_finished(const lookup::TermMap& term_dict) {
         return;
     }
     prompts::info(workspace.window, QStringLiteral("Termbase successfully imported into databases/tb.db."));
-}
-
-Status ImportTermbase::completeImport(const lookup::TermMap& term_dict, qsizetype& kept) {
-    // The translator may have gone on editing while the file was read.
-    table::commitOpenEditor(workspace.table);
-    // The marks of the earlier import go only now that the new termbase has been read; the term
-    // filter reads the working database, which holds the unmarked text once this returns.
-    if (Status s = clean_source_text(); !s) return s;
-    Result<lookup::TermMap> filtered = filter_terms(term_dict);
-    if (!filtered) return filtered.error();
-    const lookup::TermMap& kept_terms = *filtered;
-    kept = kept_terms.size();
-    logger().info(QStringLiteral("Filtered term dict: ") + kept_terms.describe());
-    if (Status s = save_to_database(kept_terms); !s) return s;
-    load_termbase_data();
-    update_table_terms(kept_terms);
-    if (workspace.operations)
-        if (Status s = workspace.operations->highlight_source_column(kept_terms.sources()); !s) return s;
-    return {};
 }
 
 void ImportTermbase::load_termbase_data() {

@@ -1,8 +1,9 @@
 #pragma once
 // Termbase import: a TBX-Min file is read on a worker thread under the shared progress dialog,
 // which leaves the window usable. Once the reading has succeeded, the earlier term marks are
-// removed from the source column, the pairs whose source term occurs in the source text are kept,
-// stored in the termbase database (replacing the earlier termbase in one transaction), listed on
+// removed from the source column, the pairs whose source term occurs in the source text are kept
+// (on a second worker, over copies of the texts read when the reading ended), stored in the
+// termbase database (replacing the earlier termbase in one transaction), listed on
 // the termbase page, offered by the target column's cell editors and marked in the source column.
 // One import runs at a time.
 
@@ -15,6 +16,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace tess {
 
@@ -36,6 +41,30 @@ Q_SIGNALS:
 
 protected:
     void work() override;
+};
+
+// The term filter and the marks of the source column, worked out on a copy of the texts read on
+// the GUI thread (the table's source text and the grid's source column), away from the GUI thread.
+// Its results are read once it has finished.
+class TermFilterThread : public WorkerThread {
+    Q_OBJECT
+public:
+    TermFilterThread(lookup::TermMap term_dict, QStringList sources, QList<std::optional<QString>> column,
+                     QObject* parent = nullptr);
+
+    lookup::TermMap kept;                   // the pairs whose source term occurs
+    QList<std::optional<QString>> marked;   // the column with the kept terms marked
+    QString failure;                        // empty unless the work failed
+
+    const QList<std::optional<QString>>& column() const { return m_column; }
+
+protected:
+    void work() override;
+
+private:
+    lookup::TermMap m_terms;
+    QStringList m_sources;
+    QList<std::optional<QString>> m_column;
 };
 
 class ImportTermbase : public QObject {
@@ -62,11 +91,19 @@ public:
     lookup::TermPairs& termlist;  // the completion pairs of the latest completed import (the workspace's)
     QPointer<ImportThread> import_thread;
     QPointer<ProgressBarThread> progress_bar_thread;
+    QPointer<TermFilterThread> filter_thread;  // of the latest import, while it runs
 
 private:
     void closeProgress();
-    // Steps after the reading; a failure ends the import and is returned.
-    Status completeImport(const lookup::TermMap& term_dict, qsizetype& kept);
+    // True when a bulk operation of another tool holds the grid: `retry` runs once it has let go.
+    bool waitForBulkOperation(const std::function<void()>& retry);
+    // The steps after the reading up to the filter's start; a failure is returned.
+    Status startFiltering(const lookup::TermMap& term_dict);
+    void on_filter_finished(TermFilterThread* thread);
+    // The steps after the filter; a failure is returned.
+    Status completeImport(TermFilterThread& filtered);
+    // Ends the import with its closing box.
+    void finishImport(const QString& failure, qsizetype kept);
 
     bool m_running = false;
 };

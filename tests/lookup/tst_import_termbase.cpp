@@ -10,6 +10,8 @@
 #include "table/progress_bar_thread.h"
 #include "table/table_mirror.h"
 #include "termbase/termbase.h"
+#include "table/core/table_text.h"
+#include "table/core/term_marking.h"
 
 #include <QDir>
 #include <QTableWidget>
@@ -395,6 +397,68 @@ private Q_SLOTS:
         QCOMPARE(test::mirrorMismatch(w()), QString());
         QCOMPARE(storedTermbase(), (Pairs{{QStringLiteral("database"), QStringLiteral("Datenbank")}}));
         QCOMPARE(messageTexts().last(), kSuccess);
+    }
+
+    // Hundreds of rows and terms full of what trips a word index (case partners beyond ASCII,
+    // tags, marks of an earlier import, characters special in patterns, white space the term's
+    // blank does or does not stand for, terms that are prefixes of others or overlap): the import
+    // keeps, stores and marks exactly what one pattern per term over every row gives.
+    void aHostileTableKeepsAndMarksWhatOnePatternPerTermGives() {
+        const QStringList words{
+            QStringLiteral("data"), QStringLiteral("Data"), QStringLiteral("base"), QStringLiteral("database"), QStringLiteral("dat"),
+            QStringLiteral("\u212Aelvin"), QStringLiteral("kelvin"), QStringLiteral("\u017Fu"), QStringLiteral("SU"),
+            QStringLiteral("stra\u1E9Ee"), QStringLiteral("STRA\u00DFE"), QStringLiteral("\u03C3\u03BF\u03C6\u03AF\u03C2"),
+            QStringLiteral("\u03A3\u039F\u03A6\u038A\u0391"), QStringLiteral("\u0345\u03BF"), QStringLiteral("\u03B9\u03BF"),
+            QStringLiteral("\U00010428x"), QStringLiteral("\U00010400X"), QStringLiteral("Inc."), QStringLiteral("a.b"),
+            QStringLiteral("axb"), QStringLiteral("(x)"), QStringLiteral("c++"), QStringLiteral("<-1->tag<-1->"), QStringLiteral("<-12->"),
+            QStringLiteral("\u02F9old\u02FA"), QStringLiteral("the_x"), QStringLiteral("\u0663\u0664"), QStringLiteral("caf\u00E9"),
+            QStringLiteral("new"), QStringLiteral("york"), QStringLiteral("city"), QStringLiteral("-")};
+        const QStringList gaps{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("\t"), QStringLiteral("\n"),
+                               QStringLiteral("\u00A0"), QStringLiteral("\u2003"), QStringLiteral("\u200B"), QStringLiteral(", "),
+                               QStringLiteral("<-2->")};
+        Rows rows;
+        QStringList texts;
+        for (int i = 0; i < 300; ++i) {
+            QString text;
+            for (int w = 0; w < 2 + i % 7; ++w)
+                text += (w ? gaps[(i * 3 + w * 5) % gaps.size()] : QString()) + words[(i * 7 + w * 11 + i / 31) % words.size()];
+            rows.append({text, QString()});
+            texts.append(table::removeTermMarks(text));
+        }
+        Pairs terms;
+        QSet<QString> seen;
+        for (int i = 0; i < 900; ++i) {
+            QString term = words[(i * 13) % words.size()];
+            for (int w = 1; w < 1 + i % 3; ++w) term += gaps[(i + w) % 3] + words[(i * 5 + w * 17 + i / 29) % words.size()];
+            if (i % 11 == 0) term = term.toUpper();
+            if (i % 17 == 0) term.chop(1);
+            if (term.trimmed() != term || term.isEmpty() || seen.contains(term)) continue;
+            seen.insert(term);
+            terms.append({term, QStringLiteral("T%1").arg(i)});
+        }
+        Pairs kept;
+        for (const auto& pair : terms) {
+            const QRegularExpression pattern = termPattern(pair.first);
+            for (const QString& text : texts)
+                if (containsTerm(pattern, text)) {
+                    kept.append(pair);
+                    break;
+                }
+        }
+        QVERIFY(kept.size() > 20 && kept.size() < terms.size());
+        QStringList keptSources;
+        for (const auto& pair : kept) keptSources << pair.first;
+        QStringList expected;
+        for (const QString& text : texts) expected << highlight_terms(text, keptSources);
+
+        test::seedTable(w(), rows);
+        runImport(writeTermbase(termbaseFile(terms)));
+
+        QCOMPARE(sources(), expected);
+        QCOMPARE(storedTermbase(), kept);
+        QCOMPARE(importer().termlist, kept);
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QCOMPARE(messageTexts(), QStringList{kSuccess});
     }
 
     void aNewEditorCompletesOverTheImportedPairsInTargetCellsOnly() {

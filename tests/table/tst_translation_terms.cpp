@@ -6,6 +6,9 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 #include "table/table_mirror.h"
+#include "table/core/term_marking.h"
+#include "table/grid_edit.h"
+#include "table/source_marks.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -13,6 +16,9 @@
 using namespace tess;
 using test::TextRow;
 using Rows = QList<TextRow>;
+using Column = QList<std::optional<QString>>;
+
+Q_DECLARE_METATYPE(Column)
 
 namespace {
 
@@ -70,6 +76,45 @@ private Q_SLOTS:
         QCOMPARE(w().mirror->core().fullRewrites() - full, 1);
         QCOMPARE(w().translation_table->highlight_terms(QStringLiteral("a Translation"), terms({QStringLiteral("translation")}).sources()),
                  QStringLiteral("a ") + B + QStringLiteral("Translation") + E);
+    }
+
+    // Marks worked out on a copy of the column (as the termbase import does on its worker) reach
+    // the grid as marking the grid itself would give: a cell that changed after the copy was
+    // read is marked from what it holds now.
+    void marksWorkedOutOnACopy_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        const QString db = B + QStringLiteral("database") + E;
+        QTest::newRow("nothing changed")
+            << QString() << QStringList{QStringLiteral("The ") + db + QStringLiteral(" is open."), QStringLiteral("No term."), QStringLiteral("A ") + db};
+        QTest::newRow("a cell edited meanwhile")
+            << QStringLiteral("edit") << QStringList{QStringLiteral("The ") + db + QStringLiteral(" is open."), QStringLiteral("Now a ") + db + QStringLiteral("."), QStringLiteral("A ") + db};
+        QTest::newRow("a row added meanwhile")
+            << QStringLiteral("add") << QStringList{QStringLiteral("The ") + db + QStringLiteral(" is open."), QStringLiteral("No term."), QStringLiteral("A ") + db, QStringLiteral("Added ") + db};
+        QTest::newRow("a row removed meanwhile")
+            << QStringLiteral("remove") << QStringList{QStringLiteral("The ") + db + QStringLiteral(" is open."), QStringLiteral("A ") + db};
+    }
+
+    void marksWorkedOutOnACopy() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        test::seedTable(w(), Rows{{QStringLiteral("The database is open."), QString()}, {QStringLiteral("No term."), QString()},
+                                  {QStringLiteral("A database"), QString()}});
+        const QStringList kept{QStringLiteral("database")};
+        const Column column = table::sourceColumn(w().table);
+        const Column marked = markColumn(kept, column);
+        if (change == u"edit") w().table->item(1, 0)->setText(QStringLiteral("Now a database."));
+        if (change == u"add") {
+            w().table->insertRow(3);
+            w().table->setItem(3, 0, new QTableWidgetItem(QStringLiteral("Added database")));
+        }
+        if (change == u"remove") w().table->removeRow(1);
+
+        QVERIFY(table::applySourceMarks(*w().workspace, kept, column, marked).ok());
+        QStringList sources;
+        for (const TextRow& r : test::gridRows(w())) sources << r.first;
+        QCOMPARE(sources, expected);
+        QCOMPARE(test::mirrorMismatch(w()), QString());
     }
 
     // The caller reports a failed write in its own words: the window shows no box of its own.

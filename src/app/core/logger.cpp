@@ -1,4 +1,5 @@
 #include "app/core/logger.h"
+#include "app/core/log_wanted.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,5 +326,7 @@ void resetLoggingForTests() {
     }
     root.setLevel(LogLevel::Warning);
 }
+
+bool isLogging(const LoggerHandle& handle, LogLevel level) { return handle.isEnabledFor(level) || hasTap(); }
 
 }  // namespace tess

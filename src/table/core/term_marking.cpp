@@ -2,8 +2,10 @@
 
 #include "platform/pytext.h"
 #include "table/core/table_text.h"
+#include "table/core/term_finder.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace tess {
 
@@ -23,6 +25,11 @@ const QRegularExpression& flattenPattern() {
 // Calls piece(view) for every stretch between formatting tags and tag(view) for every tag.
 template <typename Piece, typename Tag>
 void splitAtTags(QStringView text, Piece&& piece, Tag&& tag) {
+    // Most texts hold no tag: spare them the tag pattern.
+    if (!text.contains(u"<-")) {
+        piece(text);
+        return;
+    }
     qsizetype at = 0;
     for (const table::TextSpan& t : table::formattingTags(text)) {
         piece(text.mid(at, t.start - at));
@@ -55,18 +62,48 @@ bool containsTerm(const QRegularExpression& pattern, QStringView text) {
     return found;
 }
 
-TermMarker::TermMarker(const QStringList& terms) {
+TermMarker::TermMarker(const QStringList& terms, const QHash<QString, QRegularExpression>& compiled) {
     QList<std::pair<qsizetype, QString>> ordered;
     for (const QString& t : terms)
         if (!py::isBlank(t)) ordered.append({py::split(t).size(), t});
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [words, term] : ordered) m_patterns.append(termPattern(term));
+    for (const auto& [words, term] : ordered) {
+        m_terms.append(term);
+        const auto it = compiled.constFind(term);
+        m_patterns.append(it != compiled.constEnd() ? *it : termPattern(term));
+    }
 }
 
 QString TermMarker::mark(const QString& text) const {
+    QList<qsizetype> all(m_patterns.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    return markWith(text, all);
+}
+
+QStringList TermMarker::markAll(const QStringList& texts) const {
+    if (m_patterns.isEmpty()) return texts;
+    QList<QList<qsizetype>> used(texts.size());
+    const TermFinder finder(texts);
+    for (qsizetype i = 0; i < m_terms.size(); ++i) {
+        // A term holding a mark may match the marks that earlier terms put in: it is tried everywhere.
+        if (m_terms[i].contains(QChar(table::kTermBegin)) || m_terms[i].contains(QChar(table::kTermEnd))) {
+            for (QList<qsizetype>& u : used) u.append(i);
+            continue;
+        }
+        // A text that may hold the term's words is marked with it: the pattern decides there.
+        for (const qsizetype t : finder.candidates(m_terms[i])) used[t].append(i);
+    }
+    QStringList out;
+    out.reserve(texts.size());
+    for (qsizetype t = 0; t < texts.size(); ++t) out.append(markWith(texts[t], used[t]));
+    return out;
+}
+
+QString TermMarker::markWith(const QString& text, const QList<qsizetype>& used) const {
     if (m_patterns.isEmpty() || text.isEmpty()) return text;
     QString current = text;
-    for (const QRegularExpression& pattern : m_patterns) {
+    for (const qsizetype u : used) {
+        const QRegularExpression& pattern = m_patterns[u];
         QString next;
         next.reserve(current.size() + 8);
         splitAtTags(
@@ -88,6 +125,19 @@ QString TermMarker::mark(const QString& text) const {
         current = next;
     }
     return current.replace(flattenPattern(), QStringLiteral("\u02F9\\1\\2\\3\u02FA"));
+}
+
+QList<std::optional<QString>> markColumn(const QStringList& terms, const QList<std::optional<QString>>& column,
+                                         const QHash<QString, QRegularExpression>& compiled) {
+    QStringList texts;
+    for (const std::optional<QString>& cell : column)
+        if (cell) texts.append(*cell);
+    const QStringList marked = TermMarker(terms, compiled).markAll(texts);
+    QList<std::optional<QString>> out;
+    out.reserve(column.size());
+    qsizetype next = 0;
+    for (const std::optional<QString>& cell : column) out.append(cell ? std::optional(marked[next++]) : std::nullopt);
+    return out;
 }
 
 QString highlight_terms(const QString& text, const QStringList& terms) { return TermMarker(terms).mark(text); }

@@ -7,11 +7,14 @@
 // itself. Terms never match inside a formatting tag "<-N->": the text between tags is searched
 // piece by piece.
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 namespace tess {
 
@@ -27,12 +30,27 @@ bool containsTerm(const QRegularExpression& pattern, QStringView text);
 // Empty or blank terms are ignored.
 class TermMarker {
 public:
-    explicit TermMarker(const QStringList& terms);
+    // `compiled`: patterns already built for some of the terms (termPattern), taken instead of
+    // building them again.
+    explicit TermMarker(const QStringList& terms, const QHash<QString, QRegularExpression>& compiled = {});
     QString mark(const QString& text) const;
+    // mark() of every text, the same texts, found without searching each text for every term:
+    // a term whose pattern matches nowhere in a text cannot match once other terms' marks are
+    // in it (a mark is neither a word character nor white space and lies where the unmarked text
+    // has a word boundary), so each text is marked with the terms found in it alone.
+    QStringList markAll(const QStringList& texts) const;
 
 private:
+    // The steps of mark() with the patterns at `used` (ascending) alone.
+    QString markWith(const QString& text, const QList<qsizetype>& used) const;
+
+    QStringList m_terms;  // in marking order
     QList<QRegularExpression> m_patterns;
 };
+
+// TermMarker(terms).markAll() over a grid column read as texts, nullopt for a cell without an item.
+QList<std::optional<QString>> markColumn(const QStringList& terms, const QList<std::optional<QString>>& column,
+                                         const QHash<QString, QRegularExpression>& compiled = {});
 
 // One text with the terms marked.
 QString highlight_terms(const QString& text, const QStringList& terms);
