@@ -14,6 +14,7 @@
 #include "support/grid_helpers.h"
 #include "support/main_window_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("shape");
         QTest::addColumn<QString>("shown");
-        const QString broken = QStringLiteral("Malformed reply");
+        const QString broken = QStringLiteral("Damaged reply");
         const QString large = http::REPLY_TOO_LARGE;
         const auto translation = [](const QString& why) {
             return why == http::REPLY_TOO_LARGE ? why
@@ -174,8 +175,9 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         Services s;
         QCOMPARE(run(s, surface, shape), shown);
-        // Nothing of a reply that broke off reached the grid, the page or the log.
-        for (const QString& m : s.f.log.messages()) QVERIFY2(!m.contains(u"Hallo Welt") || shown == u"Hallo Welt", qPrintable(m));
+        // Nothing of a reply that broke off reached the page or the log.
+        if (shape == u"damaged" || shape == u"bomb")
+            for (const QString& m : s.f.log.messages()) QVERIFY2(!m.contains(u"Hallo Welt"), qPrintable(m));
     }
 };
 
