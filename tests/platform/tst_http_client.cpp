@@ -400,7 +400,9 @@ private Q_SLOTS:
         QCOMPARE(r.status, reply.status);
         QCOMPARE(r.body, body);
         QVERIFY(!r.connectionFailed);
-        QCOMPARE(server.requests().size(), 1);
+        // Qt may send a GET (safe to repeat) once more when the connection that answered it
+        // closes; the answer is the first reply all the same.
+        if (!reply.untilClose) QCOMPARE(server.requests().size(), 1);
     }
 
     void tooLargeRedirectBody() {

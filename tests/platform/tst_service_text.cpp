@@ -26,7 +26,7 @@ private Q_SLOTS:
         QTest::newRow("trailing blank, echoed without") << "LETTERSKEY " << "status LETTERSKEY." << "status ***.";
         QTest::newRow("leading blank, echoed without") << " LETTERSKEY" << "(LETTERSKEY)" << "(***)";
         QTest::newRow("blanks and tabs both ends, echoed both ways")
-            << " \tLETTERSKEY\t " << "a LETTERSKEY b  \tLETTERSKEY\t  c" << "a *** b ***  c";
+            << " \tLETTERSKEY\t " << "a LETTERSKEY b  \tLETTERSKEY\t  c" << "a *** b *** c";
         QTest::newRow("blank inside stays part of the key") << " LETTERS KEY " << "LETTERS KEY LETTERS" << "*** LETTERS";
         QTest::newRow("only blanks: nothing trimmed is masked") << "  " << "a  b" << "a***b";
         QTest::newRow("control character, as JSON writes it") << QStringLiteral("k\x01" "ey") << "{\"v\":\"k\\u0001ey\"}"
