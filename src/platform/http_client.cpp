@@ -172,6 +172,13 @@ private:
         return false;
     }
 
+    // Whether the body read is the whole body sent: an empty one is, whatever its coding; a
+    // compressed one when it inflated to its end.
+    bool bodyWhole() const {
+        if (m_received == 0) return true;
+        return !m_undecodable && (!m_inflater || m_inflater->state() == Inflater::State::Ended);
+    }
+
     // Replies are children of the exchange, so a blocking call frees them when it returns even
     // on a thread whose event loop never runs deferred deletes. One left behind by a redirect
     // may still be inside its own signal, so it goes later.
@@ -207,7 +214,7 @@ private:
             if (!takeBody()) return;
             // A success that did not arrive whole (Qt reports an error, or the body would not
             // inflate to its end) is no success: the bytes read so far are not the reply.
-            const bool whole = !m_undecodable && (!m_inflater || m_inflater->state() == Inflater::State::Ended);
+            const bool whole = bodyWhole();
             if ((error != QNetworkReply::NoError || !whole) && r.status >= 200 && r.status <= 299) {
                 Response failed;
                 failed.status = r.status;

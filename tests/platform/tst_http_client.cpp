@@ -355,6 +355,8 @@ private Q_SLOTS:
         rawDeflate.body = zlib.mid(2, zlib.size() - 6);
         FakeReply unknownCoding = FakeReply::json(200, json);
         unknownCoding.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
+        FakeReply emptyGzip = FakeReply::json(204, {});
+        emptyGzip.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
         const QString damagedReply = QStringLiteral("Damaged reply");
         for (const bool async : {false, true}) {
             const char* form = async ? "async" : "blocking";
@@ -370,6 +372,7 @@ private Q_SLOTS:
             QTest::addRow("%s: 200, gzip, ended by Connection: close", form) << gzipUntilClose << "" << json << async;
             QTest::addRow("%s: 200, deflate", form) << deflate << "" << json << async;
             QTest::addRow("%s: 200, raw deflate", form) << rawDeflate << "" << json << async;
+            QTest::addRow("%s: 204, gzip declared, no body", form) << emptyGzip << "" << QByteArray() << async;
         }
     }
 
