@@ -74,12 +74,12 @@ void AutoTranslation::auto_translate() {
 }
 
 mt::ServiceResult<bool> AutoTranslation::validate_language_code(const QString& lang_code, const QString& key) {
-    const mt::ServiceConfig config = mt::serviceConfig();
-    const auto refused = mt::unsendableKey(key);
-    const auto reply = refused ? mt::ServiceResult<json::Json>(*refused)
-                              : mt::readJsonReply(http::sendBlocking(mt::languagesRequest(
-                                                      config.baseUrl, key, false, config.requestTimeoutMs)),
-                                                  key);
+    const auto reply = [&]() -> mt::ServiceResult<json::Json> {
+        if (const auto refused = mt::unsendableKey(key)) return *refused;
+        const mt::ServiceConfig config = mt::serviceConfig();
+        const http::Request request = mt::languagesRequest(config.baseUrl, key, false, config.requestTimeoutMs);
+        return mt::readJsonReply(http::sendBlocking(request), key);
+    }();
     if (!reply) {
         const mt::ServiceError& e = reply.error();
         logger().error(QStringLiteral("Error validating language code: ") +
