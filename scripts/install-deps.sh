@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-pdf-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
   qt6-l10n-tools qt6-tools-dev-tools
-  libsqlite3-dev libzip-dev nlohmann-json3-dev libxlsxwriter-dev libmd4c-dev libmd4c-html0-dev libqpdf-dev libpoppler-cpp-dev
+  libsqlite3-dev libzip-dev zlib1g-dev nlohmann-json3-dev libxlsxwriter-dev libmd4c-dev libmd4c-html0-dev libqpdf-dev libpoppler-cpp-dev
   libpango1.0-dev libcairo2-dev
   libbenchmark-dev
   # run

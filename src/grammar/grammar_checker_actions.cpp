@@ -100,8 +100,8 @@ void GrammarChecker::check_internet_connection(std::function<void(bool)> done) {
     request.timeoutMs = netSettings().grammarSiteTimeoutMs;
     http::send(request, this, [this, done = std::move(done)](const http::Response& response) {
         runGuarded([&] {
-            if (response.transportOk() || response.error == http::REPLY_TOO_LARGE) {
-                done(true);  // any status, any size: the site answered
+            if (response.transportOk() || response.status != 0) {
+                done(true);  // any status, any size, any body: the site answered
                 return;
             }
             if (!response.connectionFailed) handle_blocking_issue(response.error);

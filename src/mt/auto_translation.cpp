@@ -74,17 +74,19 @@ void AutoTranslation::auto_translate() {
 }
 
 mt::ServiceResult<bool> AutoTranslation::validate_language_code(const QString& lang_code, const QString& key) {
-    const mt::ServiceConfig config = mt::serviceConfig();
-    const http::Response reply =
-        http::sendBlocking(mt::languagesRequest(config.baseUrl, key, false, config.requestTimeoutMs));
-    const auto json = mt::readJsonReply(reply, key);
-    if (!json) {
-        const mt::ServiceError& e = json.error();
+    const auto reply = [&]() -> mt::ServiceResult<json::Json> {
+        if (const auto refused = mt::unsendableKey(key)) return *refused;
+        const mt::ServiceConfig config = mt::serviceConfig();
+        const http::Request request = mt::languagesRequest(config.baseUrl, key, false, config.requestTimeoutMs);
+        return mt::readJsonReply(http::sendBlocking(request), key);
+    }();
+    if (!reply) {
+        const mt::ServiceError& e = reply.error();
         logger().error(QStringLiteral("Error validating language code: ") +
                        (e.status ? QString::number(e.status) : e.text));
         return e;
     }
-    const auto entries = mt::languagesFromReply(json.value());
+    const auto entries = mt::languagesFromReply(reply.value());
     if (!entries) {
         logger().error(QStringLiteral("Error validating language code: ") + entries.error().text);
         return entries.error();

@@ -41,6 +41,7 @@ void pause(int ms) {
 }  // namespace
 
 mt::ServiceResult<json::Json> AutoTranslation::translate_text(const QString& text) {
+    if (const auto refused = mt::unsendableKey(api_key)) return *refused;
     const mt::ServiceConfig config = mt::serviceConfig();
     const mt::TranslateParams params{text, source_lang.value_or(QString()), target_lang.value_or(QString()), api_key};
     return mt::readJsonReply(http::sendBlocking(mt::translateRequest(config.baseUrl, params, config.requestTimeoutMs)),

@@ -13,8 +13,8 @@ bool check_network_connection(QWidget* window) {
     request.url = config.reachabilityUrl;
     request.timeoutMs = config.reachabilityTimeoutMs;
     const http::Response reply = http::sendBlocking(request);
-    // Only the status counts: a page too large to read has answered all the same.
-    if (!reply.transportOk() && reply.error != http::REPLY_TOO_LARGE) {
+    // Only the status counts: a page too large or too broken to read has answered all the same.
+    if (!reply.transportOk() && reply.status == 0) {
         // The client's short description: it never repeats the address.
         logger().error(QStringLiteral("Network connection error: ") + reply.error);
         prompts::critical(window,

@@ -118,6 +118,11 @@ void NMT::load_settings() {
 void NMT::update_language_selectors() {
     src_language_selector->clear();
     tgt_language_selector->clear();
+    if (const auto refused = mt::unsendableKey(google_api_key)) {
+        logger().error(QStringLiteral("Error: ") + refused->text);
+        fill_language_selectors({});
+        return;
+    }
     const mt::ServiceConfig config = mt::serviceConfig();
     http::send(mt::languagesRequest(config.baseUrl, google_api_key, true, config.requestTimeoutMs), this,
                guard([this, key = google_api_key](const http::Response& reply) {

@@ -11,6 +11,10 @@ NMTThread::NMTThread(const QString& text, const QString& source, const QString& 
 
 mt::ServiceResult<QString> NMTThread::translate_with_google(const QString& text, const QString& src_lang,
                                                             const QString& tgt_lang, const QString& api_key) {
+    if (const auto refused = mt::unsendableKey(api_key)) {
+        logger().error(QStringLiteral("Error during API request: ") + refused->text);
+        return *refused;
+    }
     const mt::ServiceConfig config = mt::serviceConfig();
     const http::Response reply = http::sendBlocking(
         mt::translateRequest(config.baseUrl, {text, src_lang, tgt_lang, api_key}, config.requestTimeoutMs));

@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include "platform/inflater.h"
 #include "platform/json_guard.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
 namespace tess::http {
 
@@ -61,6 +63,7 @@ QString reasonFor(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError: return QStringLiteral("Unsupported address");
     case QNetworkReply::ProtocolFailure: return QStringLiteral("Malformed reply");
+    case QNetworkReply::UnknownContentError: return QStringLiteral("Damaged reply");
     default: return QStringLiteral("Network error");
     }
 }
@@ -114,6 +117,12 @@ private:
         m_url = url;
         QNetworkRequest req(url);
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // Compressed replies are asked for here and inflated by the exchange, which alone can
+        // tell a body that grew too large from a damaged one: Qt reports both alike. Qt inflates
+        // what it asked for itself only; should it ever, its safety check stops a body that
+        // grows far beyond its compressed size at the same bound, not at its default of 10 MiB.
+        req.setRawHeader("Accept-Encoding", "gzip, deflate");
+        req.setDecompressedSafetyCheckThreshold(MAX_REPLY_BYTES);
         for (const auto& [name, value] : m_request.headers) req.setRawHeader(name, value);
         // Without a body no upload device is made: with an empty one Qt never reports the
         // request as sent, and a silent server would pass for an unreachable one. Some servers
@@ -127,18 +136,33 @@ private:
         // on costs no more memory than the limit while it is cut off.
         m_reply->setReadBufferSize(MAX_REPLY_BYTES + 1);
         m_body.clear();
+        m_received = 0;
+        m_inflater.reset();
+        m_encodingKnown = false;
+        m_undecodable = false;
         m_method = method;
         connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_sent = true; });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { takeBody(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
     }
 
-    // Moves what has arrived into m_body, one byte past the limit at most. A body that reaches
-    // that byte ends the exchange as too large: false, and nothing more is read.
+    // Moves what has arrived into m_body, inflated when it came compressed, one byte past the
+    // limit at most; the bytes as they came are bounded alike. A body that reaches that byte ends
+    // the exchange as too large: false, and nothing more is read.
     bool takeBody() {
         if (!m_reply || m_done) return false;
-        m_body += m_reply->read(MAX_REPLY_BYTES + 1 - m_body.size());
-        if (m_body.size() <= MAX_REPLY_BYTES) return true;
+        if (!m_encodingKnown) {
+            m_encodingKnown = true;
+            const QByteArray encoding = m_reply->rawHeader("Content-Encoding");
+            if (Inflater::reads(encoding)) m_inflater = std::make_unique<Inflater>(encoding);
+            m_undecodable = !m_inflater && !encoding.trimmed().isEmpty() &&
+                            encoding.trimmed().compare("identity", Qt::CaseInsensitive) != 0;
+        }
+        const QByteArray piece = m_reply->read(MAX_REPLY_BYTES + 1 - m_received);
+        m_received += piece.size();
+        if (m_inflater) m_inflater->feed(piece, m_body, MAX_REPLY_BYTES + 1);
+        else m_body += piece;
+        if (m_body.size() <= MAX_REPLY_BYTES && m_received <= MAX_REPLY_BYTES) return true;
         // The status line did arrive: a caller that only asks whether the server answers (a
         // reachability probe) may still use it.
         Response tooLarge;
@@ -146,6 +170,13 @@ private:
         tooLarge.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         deliver(tooLarge);
         return false;
+    }
+
+    // Whether the body read is the whole body sent: an empty one is, whatever its coding; a
+    // compressed one when it inflated to its end.
+    bool bodyWhole() const {
+        if (m_received == 0) return true;
+        return !m_undecodable && (!m_inflater || m_inflater->state() == Inflater::State::Ended);
     }
 
     // Replies are children of the exchange, so a blocking call frees them when it returns even
@@ -172,15 +203,27 @@ private:
         QNetworkReply* reply = m_reply;
         if (!reply || m_done) return;
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
         Response r;
-        if (statusAttr.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError &&
-            reply->error() != QNetworkReply::OperationCanceledError) {
+        if (statusAttr.isValid() && error != QNetworkReply::RemoteHostClosedError &&
+            error != QNetworkReply::OperationCanceledError) {
             r.status = statusAttr.toInt();
             r.reasonPhrase = QString::fromLatin1(
                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
             r.headers = reply->rawHeaderPairs();
             if (!takeBody()) return;
-            r.body = m_body;
+            // A success that did not arrive whole (Qt reports an error, or the body would not
+            // inflate to its end) is no success: the bytes read so far are not the reply.
+            const bool whole = bodyWhole();
+            if ((error != QNetworkReply::NoError || !whole) && r.status >= 200 && r.status <= 299) {
+                Response failed;
+                failed.status = r.status;
+                failed.error = reasonFor(error != QNetworkReply::NoError ? error : QNetworkReply::UnknownContentError);
+                deliver(failed);
+                return;
+            }
+            // Other statuses are read as they came; a body that would not inflate is none.
+            if (whole) r.body = m_body;
             if (followRedirect(r)) return;
         } else {
             r.error = reasonFor(reply->error());
@@ -224,7 +267,11 @@ private:
     Finished m_finished;
     QTimer m_deadline;
     QPointer<QNetworkReply> m_reply;
-    QByteArray m_body;  // of the reply in m_reply, as far as it has been read
+    QByteArray m_body;  // of the reply in m_reply, as far as it has been read (and inflated)
+    qint64 m_received = 0;  // of the reply in m_reply: its body's bytes as they came
+    std::unique_ptr<Inflater> m_inflater;  // for a compressed body
+    bool m_encodingKnown = false;
+    bool m_undecodable = false;  // a Content-Encoding that is not read here
     QUrl m_url;
     QByteArray m_method;
     int m_redirects = 0;

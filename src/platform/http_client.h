@@ -12,7 +12,9 @@
 // Both work on worker threads too.
 //
 // Every request ends within its timeoutMs (connecting, sending and reading together), and no reply
-// is read past MAX_REPLY_BYTES: one byte more aborts the request with REPLY_TOO_LARGE. Redirects
+// is read past MAX_REPLY_BYTES: one byte more aborts the request with REPLY_TOO_LARGE. Replies are
+// asked for gzip- or deflate-compressed and inflated here, bounded alike: one that would inflate
+// past the limit is too large, one that does not inflate to its end fails. Redirects
 // are followed only to the same scheme, host and port; a redirect elsewhere comes back as the
 // 3xx reply itself. Keys go in headers or bodies, never in the URL, and no error text carries
 // the URL: Response::error is one of a few short reasons, never QNetworkReply::errorString().
@@ -42,8 +44,10 @@ struct Request {
 };
 
 struct Response {
-    int status = 0;           // HTTP status of the final reply; 0 when none arrived (also
-                              // set with REPLY_TOO_LARGE, the one error after a status line)
+    int status = 0;           // HTTP status of the final reply; 0 when none arrived. Also set
+                              // with the errors that come after a status line: REPLY_TOO_LARGE,
+                              // and a 2xx reply whose transfer failed (a body that would not
+                              // inflate), which is no success
     QString reasonPhrase;     // the status line's text ("Not Found"), as the server sent it
     HeaderList headers;
     QByteArray body;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <string>
 
 namespace tess {
@@ -28,6 +29,16 @@ QString jsonEscaped(const QString& key) {
     return out;
 }
 
+// Only the blanks and tabs a server drops around a header value.
+QString blanksTrimmed(const QString& key) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = key.size();
+    while (begin < end && blank(key[begin])) ++begin;
+    while (end > begin && blank(key[end - 1])) --end;
+    return key.mid(begin, end - begin);
+}
+
 bool isBreak(char32_t c) {
     const auto category = QChar::category(c);
     return QChar::isSpace(c) || category == QChar::Other_Control || category == QChar::Other_Format ||
@@ -37,11 +48,18 @@ bool isBreak(char32_t c) {
 }  // namespace
 
 QString withoutKey(QString text, const QString& key) {
-    if (key.isEmpty()) return text;
-    text.replace(key, QStringLiteral("***"));
-    const QString escaped = jsonEscaped(key);
-    if (escaped != key) text.replace(escaped, QStringLiteral("***"));
+    // The whole key first: once it is masked, its trimmed form cannot leave a blank behind.
+    for (const QString& form : {key, blanksTrimmed(key)}) {
+        if (form.isEmpty()) continue;
+        text.replace(form, QStringLiteral("***"));
+        const QString escaped = jsonEscaped(form);
+        if (escaped != form) text.replace(escaped, QStringLiteral("***"));
+    }
     return text;
+}
+
+bool holdsControlCharacter(const QString& key) {
+    return std::any_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 QString shortServiceText(const QString& text, const QString& key, int maxChars) {

@@ -1,11 +1,14 @@
 // The API keys never reach a message box, the log file, standard output or standard error,
 // whatever the services answer. Every page that sends a key is walked through the main window
 // with logging switched on (it ships off), against loopback fakes that echo the key in every
-// field, header and status line of malformed and well-formed replies of each status.
+// field, header and status line of malformed and well-formed replies of each status. The fakes
+// echo the key as a real service sees it: a server drops the blanks around a header value, so a
+// key saved with blanks before or after it comes back without them.
 
 #include "grammar/grammar_checker.h"
 #include "mainwindow/main_window.h"
 #include "mt/auto_translation.h"
+#include "mt/core/language_codes.h"
 #include "mt/nmt.h"
 #include "platform/net_settings.h"
 #include "settings_page/settings.h"
@@ -14,6 +17,8 @@
 #include "support/main_window_fixture.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -176,12 +181,28 @@ QList<FakeReply> keyCheckReplies(const QByteArray& key) {
     return out << refusals(key) << tooLarge(key);
 }
 
-// The main window with both keys stored, logging on, and every service a loopback fake.
+// The key as a JSON string holds it, quotes included.
+QString jsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The key as the service receives it: without the blanks and tabs around it.
+QString received(const QString& key) {
+    qsizetype begin = 0;
+    qsizetype end = key.size();
+    while (begin < end && (key[begin] == u' ' || key[begin] == u'\t')) ++begin;
+    while (end > begin && (key[end - 1] == u' ' || key[end - 1] == u'\t')) --end;
+    return key.mid(begin, end - begin);
+}
+
+// The main window with both keys stored as typed, logging on, and every service a loopback fake.
 struct Walk {
     explicit Walk(const QString& key)
         : key(key),
-          f(QStringLiteral(R"({"show_license": false, "google_cloud_api_key": "%1", "sapling_api_key": "%1"})")
-                .arg(key)
+          echoed(received(key)),
+          f(QStringLiteral(R"({"show_license": false, "google_cloud_api_key": %1, "sapling_api_key": %1})")
+                .arg(jsonString(key))
                 .toUtf8()) {
         // The page asked for its language list while the window was built, from a closed port.
         QTRY_VERIFY(f.log.contains(LogLevel::Warning, QStringLiteral("Language selectors not updated.")));
@@ -201,7 +222,8 @@ struct Walk {
 
     int boxes() const { return f.prompts.count(FakePrompts::Kind::Message); }
 
-    const QString key;
+    const QString key;     // as stored
+    const QString echoed;  // as the services receive and echo it
     NetSettings saved = netSettings();
     MainWindowFixture f;
     FakeHttpServer grammar;
@@ -211,7 +233,7 @@ struct Walk {
 
 void grammarPage(Walk& w) {
     GrammarChecker* g = w.f->grammar_checker;
-    const QByteArray key = w.key.toUtf8();
+    const QByteArray key = w.echoed.toUtf8();
     const auto settle = [g] { QTRY_VERIFY_WITH_TIMEOUT(!g->requestInFlight(), 8000); };
     g->grammar_checker_text_edit->setPlainText(QStringLiteral("This are a test."));
     g->timer->stop();
@@ -268,7 +290,7 @@ void grammarPage(Walk& w) {
 
 void machineTranslationPage(Walk& w) {
     NMT* page = w.f->nmt_pane;
-    const QByteArray key = w.key.toUtf8();
+    const QByteArray key = w.echoed.toUtf8();
     // The language lists, the last one good so that a translation can be asked for.
     for (const FakeReply& reply : languageListReplies(key) + QList<FakeReply>{echoing(200, key, goodLanguages(key))}) {
         const int answered = w.f.log.messages().filter(QStringLiteral("Language selectors not updated.")).size() +
@@ -287,13 +309,13 @@ void machineTranslationPage(Walk& w) {
         page->translate_button->click();
         QVERIFY(!page->translate_button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(page->translate_button->isEnabled(), 8000);
-        QVERIFY(w.boxes() > before || page->result_text->toPlainText() == w.key);
+        QVERIFY(w.boxes() > before || page->result_text->toPlainText() == w.echoed);
     }
     QVERIFY(w.f.log.contains(LogLevel::Info, QStringLiteral("Translated text: ***")));
 }
 
 void tablePreTranslation(Walk& w) {
-    const QByteArray key = w.key.toUtf8();
+    const QByteArray key = w.echoed.toUtf8();
     seedTable(w.f.window(), QList<TextRow>{{QStringLiteral("Hello"), QString()}});
     w.f->table->horizontalHeaderItem(0)->setText(QStringLiteral("en"));
     w.f->table->horizontalHeaderItem(1)->setText(QStringLiteral("de"));
@@ -316,7 +338,7 @@ void tablePreTranslation(Walk& w) {
 }
 
 void keyVerification(Walk& w) {
-    const QByteArray key = w.key.toUtf8();
+    const QByteArray key = w.echoed.toUtf8();
     Settings* page = w.f->settings;
     QCOMPARE(page->sapling_api_key_input->text(), w.key);
     QCOMPARE(page->google_cloud_api_key_input->text(), w.key);
@@ -339,11 +361,14 @@ private Q_SLOTS:
     void keysStayOutOfBoxesLogsAndStreams_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("page");
-        // A key of letters only passes every filter that lets identifiers through.
-        for (const QString& key : {QStringLiteral("LettersOnlyApiKey"), QStringLiteral("AIzaSy3xK9d1g1ts42Key")})
+        // A key of letters only passes every filter that lets identifiers through. Keys are saved
+        // as typed, blanks included.
+        for (const QString& key : {QStringLiteral("LettersOnlyApiKey"), QStringLiteral("AIzaSy3xK9d1g1ts42Key"),
+                                   QStringLiteral(" LettersOnlyApiKey"), QStringLiteral("LettersOnlyApiKey "),
+                                   QStringLiteral("  LettersOnlyApiKey  ")})
             for (const QString& page : {QStringLiteral("grammar"), QStringLiteral("machine translation"),
                                         QStringLiteral("pre-translation"), QStringLiteral("key checks")})
-                QTest::addRow("%s, %s", qPrintable(page), qPrintable(key)) << key << page;
+                QTest::addRow("%s, '%s'", qPrintable(page), qPrintable(key)) << key << page;
     }
 
     void keysStayOutOfBoxesLogsAndStreams() {
@@ -368,16 +393,61 @@ private Q_SLOTS:
         QVERIFY(logFile.contains(failure));
         QVERIFY(streams.contains(failure));
 
-        const QByteArray secret = key.toUtf8();
+        // The form the services echo is part of the stored one: neither may show.
+        const QString shown = received(key);
+        const QByteArray secret = shown.toUtf8();
         for (const QByteArray& line : logFile.split('\n')) QVERIFY2(!line.contains(secret), line.constData());
         for (const QByteArray& line : streams.split('\n')) QVERIFY2(!line.contains(secret), line.constData());
-        for (const QString& m : w.f.log.messages()) QVERIFY2(!m.contains(key), qPrintable(m));
+        for (const QString& m : w.f.log.messages()) QVERIFY2(!m.contains(shown), qPrintable(m));
         // Replies of up to 1 MiB were read and used: none of them reached a log line whole.
         for (const QString& m : w.f.log.messages()) QVERIFY2(m.size() < 4096, qPrintable(m.left(300)));
         QVERIFY(w.boxes() > 0);
         for (const FakePrompts::Call& call : w.f.prompts.calls)
             for (const QString& text : {call.title, call.text, call.prefill})
-                QVERIFY2(!text.contains(key), qPrintable(text));
+                QVERIFY2(!text.contains(shown), qPrintable(text));
+    }
+
+    void cloudKeysWithControlCharactersAreNeverSent_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("box");
+        for (const QString& key : {QStringLiteral("LettersOnlyApiKey\t"), QStringLiteral("LettersOnly\r\nX-Extra: ApiKey"),
+                                   QStringLiteral("\x7fLettersOnlyApiKey")}) {
+            const QString shown = QString(key).replace(u'\r', u'R').replace(u'\n', u'N').replace(u'\t', u'T');
+            QTest::addRow("machine translation, '%s'", qPrintable(shown))
+                << key << "machine translation"
+                << "An error occurred during translation: The key holds control characters.";
+            QTest::addRow("pre-translation, '%s'", qPrintable(shown))
+                << key << "pre-translation"
+                << "The key holds control characters. Please check the Google Cloud API key in the settings.";
+        }
+    }
+
+    // The cloud key travels in a header, where a control character would end it early.
+    void cloudKeysWithControlCharactersAreNeverSent() {
+        QFETCH(QString, key);
+        QFETCH(QString, page);
+        QFETCH(QString, box);
+        Walk w(key);
+        w.translation.setDefaultReply(echoing(200, w.echoed.toUtf8(), goodLanguages(w.echoed.toUtf8())));
+        if (page == u"machine translation") {
+            NMT* nmt = w.f->nmt_pane;
+            nmt->fill_language_selectors(mt::languageMap({{QStringLiteral("en"), QStringLiteral("English")},
+                                                          {QStringLiteral("de"), QStringLiteral("German")}}));
+            nmt->source_text->setPlainText(QStringLiteral("Hello"));
+            nmt->translate_button->click();
+            QTRY_VERIFY_WITH_TIMEOUT(nmt->translate_button->isEnabled(), 8000);
+            QVERIFY(nmt->result_text->toPlainText().isEmpty());
+        } else {
+            seedTable(w.f.window(), QList<TextRow>{{QStringLiteral("Hello"), QString()}});
+            w.f->table->horizontalHeaderItem(0)->setText(QStringLiteral("en"));
+            w.f->table->horizontalHeaderItem(1)->setText(QStringLiteral("de"));
+            w.f->auto_translate->auto_translate();
+            QVERIFY(!w.f->table->item(0, 1) || w.f->table->item(0, 1)->text().isEmpty());
+        }
+        QVERIFY(w.translation.requests().isEmpty());
+        QCOMPARE(w.f.prompts.lastMessage().text, box);
+        for (const QString& m : w.f.log.messages()) QVERIFY2(!m.contains(w.echoed), qPrintable(m));
     }
 };
 

@@ -4,12 +4,15 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
 using namespace tess;
 using namespace tess::test;
+
+Q_DECLARE_METATYPE(tess::test::FakeReply)
 
 namespace {
 
@@ -317,6 +320,92 @@ private Q_SLOTS:
         const http::Response next = http::sendBlocking({"GET", server.url("/next")});
         QVERIFY2(next.isSuccess(), qPrintable(next.error));
         QCOMPARE(next.body, QByteArray("next"));
+    }
+
+    void compressedAndFramedReplies_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");  // empty: the reply arrives whole
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("async");
+        const QByteArray json = R"({"data":{"translations":[{"translatedText":"Hallo Welt"}]}})";
+        FakeReply damaged = FakeReply::gzipJson(200, json);
+        // The checksum and length at the end: every byte of the text inflates, then it fails.
+        for (qsizetype i = damaged.body.size() - 8; i < damaged.body.size(); ++i) damaged.body[i] = char(~damaged.body[i]);
+        FakeReply cut = FakeReply::gzipJson(200, json);
+        cut.body.chop(12);
+        FakeReply damagedRefusal = damaged;
+        damagedRefusal.status = 400;
+        // 64 MiB of blanks in some 64 KiB.
+        const FakeReply bomb = FakeReply::gzipJson(200, "{\"pad\":\"" + QByteArray(64 << 20, ' ') + "\"}");
+        QByteArray noise(3 << 20, Qt::Uninitialized);
+        QRandomGenerator seeded(7);
+        for (char& c : noise) c = char('a' + seeded.bounded(26));
+        const FakeReply bigAtLowRatio = FakeReply::gzipJson(200, noise);
+        FakeReply chunked = FakeReply::gzipJson(200, json);
+        chunked.chunked = true;
+        FakeReply untilClose = FakeReply::json(200, json);
+        untilClose.untilClose = true;
+        FakeReply gzipUntilClose = FakeReply::gzipJson(200, json);
+        gzipUntilClose.untilClose = true;
+        // "deflate" comes zlib-wrapped as the standard says, or raw as some servers send it.
+        const QByteArray zlib = qCompress(json).mid(4);
+        FakeReply deflate = FakeReply::json(200, zlib);
+        deflate.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+        FakeReply rawDeflate = deflate;
+        rawDeflate.body = zlib.mid(2, zlib.size() - 6);
+        FakeReply unknownCoding = FakeReply::json(200, json);
+        unknownCoding.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
+        FakeReply emptyGzip = FakeReply::json(204, {});
+        emptyGzip.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        const QString damagedReply = QStringLiteral("Damaged reply");
+        for (const bool async : {false, true}) {
+            const char* form = async ? "async" : "blocking";
+            QTest::addRow("%s: 200, gzip damaged near the end", form) << damaged << damagedReply << QByteArray() << async;
+            QTest::addRow("%s: 200, gzip cut short", form) << cut << damagedReply << QByteArray() << async;
+            QTest::addRow("%s: 200, a coding not asked for", form) << unknownCoding << damagedReply << QByteArray() << async;
+            QTest::addRow("%s: 200, gzip bomb", form) << bomb << http::REPLY_TOO_LARGE << QByteArray() << async;
+            QTest::addRow("%s: 200, gzip of 3 MiB", form) << bigAtLowRatio << http::REPLY_TOO_LARGE << QByteArray() << async;
+            // Other statuses keep their handling: an answer, with no body when it would not inflate.
+            QTest::addRow("%s: 400, gzip damaged near the end", form) << damagedRefusal << "" << QByteArray() << async;
+            QTest::addRow("%s: 200, gzip, chunked", form) << chunked << "" << json << async;
+            QTest::addRow("%s: 200, ended by Connection: close", form) << untilClose << "" << json << async;
+            QTest::addRow("%s: 200, gzip, ended by Connection: close", form) << gzipUntilClose << "" << json << async;
+            QTest::addRow("%s: 200, deflate", form) << deflate << "" << json << async;
+            QTest::addRow("%s: 200, raw deflate", form) << rawDeflate << "" << json << async;
+            QTest::addRow("%s: 204, gzip declared, no body", form) << emptyGzip << "" << QByteArray() << async;
+        }
+    }
+
+    // A success that did not arrive whole is no success, and a compressed reply is read no
+    // further than a plain one. Other statuses, and whole replies however framed, are as sent.
+    void compressedAndFramedReplies() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, async);
+        FakeHttpServer server;
+        server.enqueue(reply);
+        const http::Request request{"GET", server.url("/v2?key=SECRET-KEY"), {}, {}, 8000};
+        http::Response r;
+        if (async) {
+            QObject context;
+            bool called = false;
+            http::send(request, &context, [&](const http::Response& got) {
+                r = got;
+                called = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+        } else {
+            r = http::sendBlocking(request);
+        }
+        QCOMPARE(r.error, error);
+        QCOMPARE(r.transportOk(), error.isEmpty());
+        QCOMPARE(r.status, reply.status);
+        QCOMPARE(r.body, body);
+        QVERIFY(!r.connectionFailed);
+        // Qt may send a GET (safe to repeat) once more when the connection that answered it
+        // closes; the answer is the first reply all the same.
+        if (!reply.untilClose) QCOMPARE(server.requests().size(), 1);
     }
 
     void tooLargeRedirectBody() {

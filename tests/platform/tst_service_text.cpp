@@ -21,6 +21,14 @@ private Q_SLOTS:
         QTest::newRow("quote, as JSON writes it") << "k\"ey" << "{\"v\":\"k\\\"ey\"}" << R"({"v":"***"})";
         QTest::newRow("backslash, as JSON writes it") << "k\\ey" << "{\"v\":\"k\\\\ey\"}" << R"({"v":"***"})";
         QTest::newRow("line feed, as JSON writes it") << "k\ney" << "{\"v\":\"k\\ney\"}" << R"({"v":"***"})";
+        // Keys are stored as typed; a server drops the blanks and tabs around a header value and
+        // the service echoes the key it received.
+        QTest::newRow("trailing blank, echoed without") << "LETTERSKEY " << "status LETTERSKEY." << "status ***.";
+        QTest::newRow("leading blank, echoed without") << " LETTERSKEY" << "(LETTERSKEY)" << "(***)";
+        QTest::newRow("blanks and tabs both ends, echoed both ways")
+            << " \tLETTERSKEY\t " << "a LETTERSKEY b  \tLETTERSKEY\t  c" << "a *** b *** c";
+        QTest::newRow("blank inside stays part of the key") << " LETTERS KEY " << "LETTERS KEY LETTERS" << "*** LETTERS";
+        QTest::newRow("only blanks: nothing trimmed is masked") << "  " << "a  b" << "a***b";
         QTest::newRow("control character, as JSON writes it") << QStringLiteral("k\x01" "ey") << "{\"v\":\"k\\u0001ey\"}"
                                                                << R"({"v":"***"})";
     }

@@ -136,8 +136,17 @@ QStringList serviceReasons(const QByteArray& body) {
     return reasons;
 }
 
+std::optional<ServiceError> unsendableKey(const QString& apiKey) {
+    if (!holdsControlCharacter(apiKey)) return std::nullopt;
+    return ServiceError{ServiceError::Kind::KeyRefused, 0, KEY_HOLDS_CONTROL_CHARACTERS + QLatin1Char('.')};
+}
+
 ServiceError replyError(const http::Response& reply, const QString& apiKey) {
     if (reply.error == http::REPLY_TOO_LARGE) return {ServiceError::Kind::Unreadable, 0, http::REPLY_TOO_LARGE};
+    // The service answered, but its reply broke off (a body that would not inflate).
+    if (!reply.transportOk() && reply.status != 0)
+        return {ServiceError::Kind::Unreadable, 0,
+                QStringLiteral("The translation service's reply could not be read: %1.").arg(reply.error)};
     if (!reply.transportOk()) {
         const QString why = reply.error.isEmpty() ? QStringLiteral("no answer") : withoutKey(reply.error, apiKey);
         return {ServiceError::Kind::Transport, 0, QStringLiteral("The translation service could not be reached: %1").arg(why)};

@@ -37,7 +37,8 @@ struct ServiceError {
         Status,      // an answer other than 200
         Quota,       // 403 or 429 whose reason says a limit or quota is used up
         KeyRefused,  // the service refused the key (its reason says so, or 401)
-        Unreadable,  // status 200 but not the JSON the caller reads, or a reply over the size limit
+        Unreadable,  // status 200 but not the JSON the caller reads, a reply over the size limit,
+                     // or one that broke off
     };
     Kind kind = Kind::Transport;
     int status = 0;  // 0 when there was no answer
@@ -68,6 +69,10 @@ struct TranslateParams {
 http::Request translateRequest(const QUrl& base, const TranslateParams& params, int timeoutMs);
 // englishNames adds `target=en`, which asks for display names in English (the page's lists).
 http::Request languagesRequest(const QUrl& base, const QString& apiKey, bool englishNames, int timeoutMs);
+
+// The key travels in a header, where a control character would end the header early: such a key
+// is never sent, and this is the request's failure. None for a key that may go.
+std::optional<ServiceError> unsendableKey(const QString& apiKey);
 
 // The service address joined with a path; a base with a path of its own keeps it.
 QUrl serviceUrl(const QUrl& base, const char* path);

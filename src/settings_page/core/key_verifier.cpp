@@ -167,10 +167,8 @@ KeyCheck KeyVerifier::verifyGoogleCloud(const QString& apiKey) const {
     logger().info(QStringLiteral("Sending request to Google Cloud Translation API: {") + shown.join(QStringLiteral(", ")) +
                   QLatin1Char('}'));
     // A line break in a header would end it and start another: such a key is no key.
-    for (const QChar c : apiKey)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return make(KeyService::Translation, KeyCheck::Outcome::Refused,
-                        QStringLiteral("The key holds control characters"), apiKey);
+    if (holdsControlCharacter(apiKey))
+        return make(KeyService::Translation, KeyCheck::Outcome::Refused, KEY_HOLDS_CONTROL_CHARACTERS, apiKey);
     return judgeGoogleCloud(http::sendBlocking(googleCloudRequest(apiKey)), apiKey);
 }
 

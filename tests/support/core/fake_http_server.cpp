@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -48,11 +49,31 @@ QByteArray replyBytes(const FakeReply& reply) {
     const QByteArray reason = reply.reason.isEmpty() ? reasonPhrase(reply.status) : reply.reason;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason + "\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-    if (reply.close) out += "Connection: close\r\n";
+    if (reply.close || reply.untilClose) out += "Connection: close\r\n";
+    if (reply.untilClose) return out + "\r\n" + reply.body;
     if (!reply.chunked) return out + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
     out += "Transfer-Encoding: chunked\r\n\r\n";
     if (!reply.body.isEmpty()) out += QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
     return reply.unfinished ? out : out + "0\r\n\r\n";
+}
+
+quint32 crc32(const QByteArray& data) {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void appendLittleEndian(QByteArray& out, quint32 value) {
+    for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xFF);
 }
 
 // Parses one request off the front of buffer; false while it is still incomplete.
@@ -84,6 +105,23 @@ FakeReply FakeReply::json(int status, const QByteArray& body) {
     reply.headers = {{"Content-Type", "application/json; charset=UTF-8"}};
     reply.body = body;
     return reply;
+}
+
+FakeReply FakeReply::gzipJson(int status, const QByteArray& body) {
+    FakeReply reply = json(status, gzip(body));
+    reply.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    return reply;
+}
+
+QByteArray gzip(const QByteArray& data) {
+    // qCompress writes a 4-byte length and a zlib stream: a 2-byte header, the deflate data and
+    // a 4-byte checksum. A gzip member wraps the same deflate data differently.
+    const QByteArray zlib = qCompress(data, 9);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += zlib.mid(6, zlib.size() - 10);
+    appendLittleEndian(out, crc32(data));
+    appendLittleEndian(out, quint32(data.size()));
+    return out;
 }
 
 QByteArray RecordedRequest::header(const QByteArray& name) const { return headerValue(headers, name); }
@@ -154,7 +192,7 @@ private:
                 QTimer::singleShot(reply.delayMs, socket, [socket, reply, busy, weak] {
                     socket->write(replyBytes(reply));
                     *busy = false;
-                    if (reply.close) socket->disconnectFromHost();
+                    if (reply.close || reply.untilClose) socket->disconnectFromHost();
                     else if (auto p = weak.lock()) (*p)();
                 });
             }

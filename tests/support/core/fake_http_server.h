@@ -30,9 +30,15 @@ struct FakeReply {
     QByteArray reason;       // the status line's reason phrase; empty: the usual one for the status
     bool chunked = false;    // no Content-Length: the body goes as one chunk and the closing one
     bool unfinished = false; // chunked, and the closing chunk never comes: the body never ends
+    bool untilClose = false; // neither length nor chunks: the body ends as the connection closes
 
     static FakeReply json(int status, const QByteArray& body);
+    // json with the body gzip-compressed and declared so (Content-Encoding: gzip).
+    static FakeReply gzipJson(int status, const QByteArray& body);
 };
+
+// data as one gzip member (RFC 1952), as a server compresses a reply.
+QByteArray gzip(const QByteArray& data);
 
 struct RecordedRequest {
     QByteArray method;
