@@ -60,6 +60,12 @@ QString strip(QStringView s) {
     return i >= j ? QString() : s.mid(i, j - i).toString();
 }
 
+QStringView stripView(QStringView s) {
+    const qsizetype i = firstNonSpace(s);
+    const qsizetype j = endNonSpace(s);
+    return i >= j ? QStringView() : s.mid(i, j - i);
+}
+
 QString lstrip(QStringView s) { return s.mid(firstNonSpace(s)).toString(); }
 
 QString rstrip(QStringView s) { return s.left(endNonSpace(s)).toString(); }

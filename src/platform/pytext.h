@@ -23,6 +23,7 @@ bool isCased(char32_t c);
 qsizetype length(QStringView s);  // number of code points
 
 QString strip(QStringView s);   // str.strip()
+QStringView stripView(QStringView s);  // str.strip(), as a view into s
 QString lstrip(QStringView s);  // str.lstrip()
 QString rstrip(QStringView s);  // str.rstrip()
 bool isBlank(QStringView s);    // not s.strip()

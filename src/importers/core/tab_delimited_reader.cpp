@@ -8,25 +8,27 @@ namespace tess::importers {
 
 namespace {
 
-// The two fields a line gives, each trimmed; further fields are never built, so a line of
-// millions of tabs costs no more than a short one.
+// The two fields a line gives. The whole line is trimmed first and then split, so tabs at its ends
+// go with the blanks and the fields keep the blanks next to their tabs. Further fields are never
+// built, so a line of millions of tabs costs no more than a short one.
 struct FirstFields {
     QString first;
     QString second;
     bool hasSecond = false;
 };
 
-FirstFields firstFieldsOf(QStringView line) {
+FirstFields firstFieldsOf(QStringView rawLine) {
+    const QStringView line = py::stripView(rawLine);
     FirstFields fields;
     const qsizetype tab = line.indexOf(u'\t');
     if (tab < 0) {
-        fields.first = py::strip(line);
+        fields.first = line.toString();
         return fields;
     }
-    fields.first = py::strip(line.left(tab));
+    fields.first = line.left(tab).toString();
     const QStringView rest = line.mid(tab + 1);
     const qsizetype nextTab = rest.indexOf(u'\t');
-    fields.second = py::strip(nextTab < 0 ? rest : rest.left(nextTab));
+    fields.second = (nextTab < 0 ? rest : rest.left(nextTab)).toString();
     fields.hasSecond = true;
     return fields;
 }

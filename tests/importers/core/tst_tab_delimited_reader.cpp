@@ -31,7 +31,8 @@ private Q_SLOTS:
                                                            << QStringList{"en", "Hello"} << QStringList{"de", "Hallo"} << "Source"
                                                            << "Target";
         QTest::newRow("header with empty second field") << QByteArray("en\t\tde\n") << true << none << none << "en" << "";
-        QTest::newRow("header fields trimmed one by one") << QByteArray(" en \t de \n") << true << none << none << "en" << "de";
+        QTest::newRow("header: the line trimmed, each code kept") << QByteArray(" en \t de \n") << true << none << none << "en "
+                                                                 << " de";
         QTest::newRow("header keeps case") << QByteArray("EN-gb\tDe\n") << true << none << none << "EN-gb" << "De";
         QTest::newRow("byte order mark not in the code") << QByteArray("\xef\xbb\xbf" "en\tde\nA\tB") << true << QStringList{"A"}
                                                          << QStringList{"B"} << "en" << "de";
@@ -42,12 +43,13 @@ private Q_SLOTS:
         QTest::newRow("no tab") << QByteArray("just text") << false << QStringList{"just text"} << QStringList{""} << "Source"
                                 << "Target";
         QTest::newRow("ends in a tab") << QByteArray("a\t") << false << QStringList{"a"} << QStringList{""} << "Source" << "Target";
-        QTest::newRow("begins with a tab: empty source kept") << QByteArray("\tTarget only") << false << QStringList{""}
-                                                              << QStringList{"Target only"} << "Source" << "Target";
-        QTest::newRow("blank before the source, tab first") << QByteArray("\t a\tb") << false << QStringList{""}
-                                                           << QStringList{"a"} << "Source" << "Target";
+        QTest::newRow("begins with a tab: the tab trimmed away") << QByteArray("\tTarget only") << false
+                                                                << QStringList{"Target only"} << QStringList{""} << "Source"
+                                                                << "Target";
+        QTest::newRow("blank before the source, tab first") << QByteArray("\t a\tb") << false << QStringList{"a"}
+                                                           << QStringList{"b"} << "Source" << "Target";
         QTest::newRow("many fields, only two taken") << QByteArray("a \t b\t") + QByteArray(100000, '\t') + "c\nd" << false
-                                                     << QStringList{"a", "d"} << QStringList{"b", ""} << "Source" << "Target";
+                                                     << QStringList{"a ", "d"} << QStringList{" b", ""} << "Source" << "Target";
         QTest::newRow("empty middle field") << QByteArray("a\t\tc") << false << QStringList{"a"} << QStringList{""} << "Source"
                                             << "Target";
         QTest::newRow("empty and blank lines") << QByteArray("\n   \n") << false << QStringList{"", ""} << QStringList{"", ""}
@@ -56,8 +58,9 @@ private Q_SLOTS:
                                                << "Source" << "Target";
         QTest::newRow("CR alone ends lines") << QByteArray("a\tb\rc\td\r\ne\tf") << false << QStringList{"a", "c", "e"}
                                              << QStringList{"b", "d", "f"} << "Source" << "Target";
-        QTest::newRow("fields trimmed, inner blanks kept") << QByteArray("  a  b \t\xc2\xa0 c d \xc2\xa0") << false
-                                                           << QStringList{"a  b"} << QStringList{"c d"} << "Source" << "Target";
+        QTest::newRow("line trimmed, blanks next to the tab kept") << QByteArray("  a  b \t\xc2\xa0 c d \xc2\xa0") << false
+                                                                   << QStringList{"a  b "} << QStringList{"\u00a0 c d"} << "Source"
+                                                                   << "Target";
         QTest::newRow("zero-width space is no white space") << QByteArray("\xe2\x80\x8b" "a\tb") << false
                                                             << QStringList{QStringLiteral("\u200ba")} << QStringList{"b"} << "Source"
                                                             << "Target";
