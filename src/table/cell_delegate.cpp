@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "table/auto_completer.h"
 #include "table/cell_text_layout.h"
+#include "table/core/cell_display.h"
 #include "table/fuzzy_completer.h"
 #include "app/workspace.h"
 #include "table/highlighter.h"
@@ -140,7 +141,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->fillRect(adjusted, fill);
 
     QTextDocument doc;
-    prepareDocument(doc, index.data(Qt::DisplayRole).toString(), true);
+    prepareDocument(doc, table::cellShownText(index.data(Qt::DisplayRole).toString()), true);
     doc.setTextWidth(adjusted.width() - 2 * kPadding);
     Highlighter colours(&doc, theme());
     colours.rehighlight();
@@ -153,7 +154,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QString text = index.data(Qt::DisplayRole).toString();
+    // Measured as painted: a long text only up to its mark.
+    const QString text = table::cellShownText(index.data(Qt::DisplayRole).toString());
     const int width = qMax(-1, option.rect.width() - 2 * kPadding - 2 * kMargin);  // -1: no wrapping
     if (m_sizes.size() > kMaxRemembered) m_sizes.clear();
     Layout& known = m_sizes[text];
