@@ -28,6 +28,8 @@
 #include "platform/net_settings.h"
 #include "support/core/fake_http_server.h"
 #include "table/auto_completer.h"
+#include "table/cell_delegate.h"
+#include "table/cell_text_layout.h"
 #include "table/row_header.h"
 
 #include <QApplication>
@@ -36,6 +38,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -228,8 +234,7 @@ struct Bench {
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
         watch.start();
-        window->table->setCurrentCell(0, 1);
-        window->table->editItem(window->table->item(0, 1));
+        window->table->setCurrentCell(0, 1);  // the grid edits the cell it moves to
         watch.settle(1000);
         watch.print("cell editor opened on a 1 MiB cell");
         auto* edit = qobject_cast<AutoCompleter*>(QApplication::focusWidget());
@@ -262,6 +267,43 @@ void timeBox(const char* name, QTextOption::WrapMode mode, qsizetype size) {
     std::fflush(stdout);
 }
 
+// One cell document of `size` characters of "x" laid out by the cell layout: how long a first
+// layout, a new width, a paint of the top and one inserted character take.
+void cellLayout(qsizetype size) {
+    QTextDocument doc;
+    CellTextLayout* layout = CellTextLayout::install(&doc);
+    doc.setDefaultFont(CellDelegate::cellFont());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(wrap);
+    QElapsedTimer clock;
+    const auto step = [&](const char* what) {
+        std::printf("cell layout, %lld characters of x: %-22s %8lld ms\n", (long long)size, what, (long long)clock.restart());
+        std::fflush(stdout);
+    };
+    clock.start();
+    doc.setPlainText(QString(size, u'x'));
+    doc.setTextWidth(400);
+    (void)layout->documentSize();
+    step("laid out");
+    doc.setTextWidth(420);
+    (void)layout->documentSize();
+    step("laid out at a new width");
+    QImage image(420, 300, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, 420, 300);
+        layout->draw(&painter, context);
+    }
+    step("top painted");
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("a"));
+    (void)layout->documentSize();
+    step("one character added");
+}
+
 void boxes() {
     for (qsizetype size : {65536, 131072, 262144}) {
         timeBox<QTextEdit>("QTextEdit", QTextOption::WrapAtWordBoundaryOrAnywhere, size);
@@ -282,6 +324,10 @@ int main(int argc, char** argv) {
     const qsizetype mib = argc > 2 ? std::atoi(argv[2]) : mode == "words" ? 32 : 8;
     if (mode == "boxes") {
         boxes();
+        return 0;
+    }
+    if (mode == "layout") {
+        cellLayout(argc > 2 ? std::atoi(argv[2]) : 1024 * 1024);
         return 0;
     }
     Bench b;

@@ -88,6 +88,9 @@ void CellDelegate::followTheme(AutoCompleter* editor) const {
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* editor = new AutoCompleter(parent);
     editor->setStyleSheet(isLight() ? light_editor_stylesheet : dark_editor_stylesheet);
+    // The style sheet's font is taken now, while the editor is empty, rather than when it shows:
+    // a long cell text is then laid out once less.
+    editor->ensurePolished();
     // The completer and its popup belong to the editor and end with it.
     editor->setCompleter(new FuzzyCompleter(terms, editor));
     highlighter = new Highlighter(editor->document(), theme());

@@ -80,6 +80,8 @@ void CellTextLayout::layOut() {
 
 qreal CellTextLayout::layOutBlock(const QTextBlock& block, qreal top, qreal lineWidth) {
     QTextLayout* layout = block.layout();
+    // The glyphs stay for the cursor and the paint; without them Qt shapes the block anew each time.
+    layout->setCacheEnabled(true);
     const QString text = block.text();
     QTextOption option = document()->defaultTextOption();
     // Qt breaks a long word at word boundaries in time that grows with the square of its length;
