@@ -337,6 +337,7 @@ int main(int argc, char** argv) {
     else if (mode == "pretranslation") b.pretranslation();
     else if (mode == "editor") b.editor();
     else std::printf("unknown case %s\n", mode.constData());
+    std::fflush(stdout);
     // The window's own end of a run would delete the working database and end the process.
     std::_Exit(0);
 }
