@@ -9,7 +9,9 @@
 namespace tess::table {
 
 // The most characters (code points) a cell shows; a longer text shows these and the mark.
-inline constexpr qsizetype kCellShownCharacters = 1000;
+// Far beyond an ordinary paragraph (some 800 words), so a translator reads every real segment
+// whole in the grid.
+inline constexpr qsizetype kCellShownCharacters = 5000;
 inline constexpr char16_t kCellCutMark = u'\u2026';  // …
 
 // `text` itself when it has at most kCellShownCharacters characters, else its first
