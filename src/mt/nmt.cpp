@@ -9,6 +9,7 @@
 #include "mt/core/service_config.h"
 #include "mt/core/text_limit.h"
 #include "mt/nmt_thread.h"
+#include "platform/text_runs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -225,6 +226,10 @@ void NMT::update_status_label() {
 
 void NMT::on_translation_done(const QString& result) {
     translate_button->setEnabled(true);
+    // A reply with a long stretch without a break opportunity would take Qt minutes to wrap at
+    // word boundaries: such a reply wraps anywhere, and the box keeps its whole text.
+    result_text->setWordWrapMode(text::hasLongUnbreakableRun(result) ? QTextOption::WrapAnywhere
+                                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
     result_text->setPlainText(result);
     translation_timer->stop();
     const double seconds = start_time ? double(start_time->msecsTo(QDateTime::currentDateTime())) / 1000 : 0.0;

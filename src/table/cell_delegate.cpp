@@ -4,6 +4,7 @@
 #include "table/auto_completer.h"
 #include "table/cell_text_layout.h"
 #include "table/copy_source_to_target.h"
+#include "table/core/cell_display.h"
 #include "table/fuzzy_completer.h"
 #include "app/workspace.h"
 #include "table/highlighter.h"
@@ -89,6 +90,9 @@ void CellDelegate::followTheme(AutoCompleter* editor) const {
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* editor = new AutoCompleter(parent);
     editor->setStyleSheet(isLight() ? light_editor_stylesheet : dark_editor_stylesheet);
+    // The style sheet's font is taken now, while the editor is empty, rather than when it shows:
+    // a long cell text is then laid out once less.
+    editor->ensurePolished();
     // The completer and its popup belong to the editor and end with it.
     editor->setCompleter(new FuzzyCompleter(terms, editor));
     highlighter = new Highlighter(editor->document(), theme());
@@ -142,7 +146,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->fillRect(adjusted, fill);
 
     QTextDocument doc;
-    prepareDocument(doc, index.data(Qt::DisplayRole).toString(), true);
+    prepareDocument(doc, table::cellShownText(index.data(Qt::DisplayRole).toString()), true);
     doc.setTextWidth(adjusted.width() - 2 * kPadding);
     Highlighter colours(&doc, theme());
     colours.rehighlight();
@@ -155,7 +159,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QString text = index.data(Qt::DisplayRole).toString();
+    // Measured as painted: a long text only up to its mark.
+    const QString text = table::cellShownText(index.data(Qt::DisplayRole).toString());
     const int width = qMax(-1, option.rect.width() - 2 * kPadding - 2 * kMargin);  // -1: no wrapping
     if (m_sizes.size() > kMaxRemembered) m_sizes.clear();
     Layout& known = m_sizes[text];

@@ -1,7 +1,8 @@
 #pragma once
 // The delegate of the grid's two text columns: it opens the cell editor (with term completion and
 // tag and term colouring), writes the edited text back, paints each cell as a word-wrapped text
-// document in the theme's colours and tells the grid how high each row must be.
+// document in the theme's colours and tells the grid how high each row must be. A long text is
+// painted and measured up to a mark (table::cellShownText); the editor gets it whole.
 
 #include "table/core/completion.h"
 #include "table/similarity_bar.h"

@@ -1,5 +1,6 @@
 #include "table/cell_text_layout.h"
 
+#include "platform/text_runs.h"
 #include "table/core/table_text.h"
 
 #include <QMetaMethod>
@@ -79,8 +80,15 @@ void CellTextLayout::layOut() {
 
 qreal CellTextLayout::layOutBlock(const QTextBlock& block, qreal top, qreal lineWidth) {
     QTextLayout* layout = block.layout();
-    layout->setTextOption(document()->defaultTextOption());
+    // The glyphs stay for the cursor and the paint; without them Qt shapes the block anew each time.
+    layout->setCacheEnabled(true);
     const QString text = block.text();
+    QTextOption option = document()->defaultTextOption();
+    // Qt breaks a long word at word boundaries in time that grows with the square of its length;
+    // a line breaks inside such a word under either mode, so the word is broken anywhere at once.
+    if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere && text::hasLongUnbreakableRun(text))
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    layout->setTextOption(option);
     // Tag offsets are offsets into the block's text; text being composed shifts them.
     const QList<table::TextSpan> tags =
         layout->preeditAreaText().isEmpty() ? table::formattingTags(text) : QList<table::TextSpan>{};

@@ -209,6 +209,43 @@ private Q_SLOTS:
         }
     }
 
+    // A reply that runs long without a break opportunity shows in the shown page, and Select All,
+    // Copy and the export read it whole.
+    void longReplyKeptWhole_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("1,000,000 letters without a break") << QByteArray(1000000, 'x');
+        QTest::newRow("digits behind a sentence") << QByteArray("Das ist gut. ") + QByteArray(999000, '7');
+        QTest::newRow("sentences, then a run") << QByteArray("Ein Satz. ").repeated(50000) + QByteArray(450000, 'y');
+    }
+
+    void longReplyKeptWhole() {
+        QFETCH(QByteArray, reply);
+        Page p;
+        QVERIFY(p.listAnswered());
+        p.page->resize(800, 600);
+        p.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+        p.nmt->tgt_language_selector->setCurrentIndex(1);
+        p.net.service.enqueue(FakeReply::json(200, test::translated(reply)));
+        p.nmt->source_text->setPlainText(QStringLiteral("long"));
+        p.nmt->translate_button->click();
+        QVERIFY(QTest::qWaitFor([&] { return p.nmt->translate_button->isEnabled(); }, 5000));
+        QCoreApplication::processEvents();
+        const QString whole = QString::fromLatin1(reply);
+        QCOMPARE(p.nmt->result_text->toPlainText(), whole);
+
+        QApplication::clipboard()->clear();
+        p.f->prompts.answerMenu(QStringLiteral("Select All"));
+        emit p.nmt->result_text->customContextMenuRequested(QPoint(5, 5));
+        p.f->prompts.answerMenu(QStringLiteral("Copy"));
+        emit p.nmt->result_text->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(QApplication::clipboard()->text(), whole);
+
+        p.f->prompts.answerSaveFile(p.f->workdir.filePath(QStringLiteral("long.txt")));
+        p.nmt->export_button->click();
+        QCOMPARE(p.f->workdir.readFile(QStringLiteral("long.txt")), reply);
+    }
+
     void statusLineCountsTicks() {
         Page p;
         QVERIFY(p.listAnswered());

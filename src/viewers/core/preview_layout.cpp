@@ -1,6 +1,7 @@
 #include "viewers/core/preview_layout.h"
 
 #include "app/core/guard.h"
+#include "platform/text_runs.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -233,6 +234,10 @@ PreviewLayout::Laid PreviewLayout::layOut(const QTextBlock& block) const {
     const Qt::Alignment alignment = format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : option.alignment();
     option.setAlignment(visualAlignment(direction, alignment));
     if (m_setting.pageWidth < 0 || format.nonBreakableLines()) option.setWrapMode(QTextOption::ManualWrap);
+    // Qt breaks a long word at word boundaries in time that grows with the square of its length;
+    // such a word breaks inside anyway, so its paragraph is broken anywhere at once.
+    if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere && text::hasLongUnbreakableRun(block.text()))
+        option.setWrapMode(QTextOption::WrapAnywhere);
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
     Laid laid;

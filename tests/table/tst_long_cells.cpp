@@ -1,0 +1,218 @@
+// Very long segments in the translation grid, walked as the translator meets them: a document of
+// one long line opened, the cell editor opened on it, the line pasted into the target and
+// committed, then search, replace, export and statistics. The grid shows such a cell only up to a
+// mark; everything the translator reads or writes through the program keeps the whole text.
+#include "export/export.h"
+#include "importers/open_source_file.h"
+#include "mainwindow/main_window.h"
+#include "stats/stats.h"
+#include "stats/stats_page.h"
+#include "support/grid_helpers.h"
+#include "support/main_window_fixture.h"
+#include "table/auto_completer.h"
+#include "table/cell_delegate.h"
+#include "table/core/cell_display.h"
+#include "table/row_header.h"
+#include "table/search_dialog.h"
+#include "table/translation_table.h"
+
+#include <QChart>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace tess;
+using test::TextRow;
+using Handler = std::function<int(QDialog&)>;
+
+namespace {
+
+const QString kEmoji = QStringLiteral("\U0001F600");
+constexpr int kMiB = 1024 * 1024;
+
+QString words(qsizetype size) {
+    static const QStringList pool{"the ", "quick ", "brown ", "fox ", "jumps ", "over ", "lazy ", "dogs "};
+    QString out;
+    out.reserve(size + 8);
+    for (int i = 0; out.size() < size; i = (i + 3) % pool.size()) out += pool[i];
+    out.truncate(size);
+    return out;
+}
+
+Handler fill(const QStringList& texts) {
+    return [texts](QDialog& d) {
+        const auto edits = d.findChildren<QLineEdit*>();
+        for (int i = 0; i < texts.size() && i < edits.size(); ++i) edits[i]->setText(texts[i]);
+        return int(QDialog::Accepted);
+    };
+}
+
+Handler click(const QString& text) {
+    return [text](QDialog& d) {
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == text) {
+                b->click();
+                return d.result();
+            }
+        return int(QDialog::Rejected);
+    };
+}
+
+Handler exportTxt() {
+    return [](QDialog& dialog) {
+        auto* d = qobject_cast<ExportDialog*>(&dialog);
+        if (!d) return int(QDialog::Rejected);
+        d->target_radio->click();
+        d->target_combo->setCurrentIndex(d->target_combo->findText(QStringLiteral("TXT")));
+        d->ok_button->click();
+        return d->result();
+    };
+}
+
+QString chartLabel(QChart* chart, const QString& prefix) {
+    if (chart->series().size() != 1) return QString();
+    if (auto* series = qobject_cast<QPieSeries*>(chart->series().first()))
+        for (QPieSlice* s : series->slices())
+            if (s->label().startsWith(prefix)) return s->label();
+    return QString();
+}
+
+// What the delegate paints for a cell of `text` in a cell of `size`.
+QImage painted(QAbstractItemDelegate* delegate, const QModelIndex& index, const QSize& size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), size);
+    QPainter p(&img);
+    delegate->paint(&p, option, index);
+    return img;
+}
+
+}  // namespace
+
+class TestLongCells : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::MainWindowFixture> f;
+    MainWindow& w() { return f->window(); }
+    QTableWidget* grid() { return w().table; }
+
+    AutoCompleter* openEditor(int row, int column) {
+        w().activateWindow();  // the progress dialog had the focus
+        if (!QTest::qWaitForWindowActive(&w())) return nullptr;
+        grid()->setCurrentCell(row, column);
+        grid()->edit(grid()->model()->index(row, column));  // a cell without an item too
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<AutoCompleter*>(QApplication::focusWidget());
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+
+    void openDocument(const QString& line) {
+        f->workdir.writeFile(QStringLiteral("long.txt"), line.toUtf8() + '\n');
+        f->prompts.answerMessage(QMessageBox::Yes);  // clear the table
+        f->prompts.answerOpenFile(f->workdir.filePath(QStringLiteral("long.txt")));
+        f->prompts.answerMessage(QMessageBox::Yes);  // replace the codes
+        f->prompts.answerText(QStringLiteral("en"));
+        f->prompts.answerText(QStringLiteral("de"));
+        f->prompts.answerExec([](QDialog& d) { return d.exec(); });
+        w().open_source_file->open_source_file();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        f = std::make_unique<test::MainWindowFixture>();
+        w().resize(1080, 680);
+        w().show();
+        w().show_translation_page();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+    }
+    void cleanupTestCase() { f.reset(); }
+    void init() { test::seedTable(w(), QList<TextRow>{{QStringLiteral("old"), QStringLiteral("alt")}}); }
+
+    void longSegmentsAreShownCutAndKeptWhole_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("1 MiB without a break") << QString(kMiB, u'x') + QStringLiteral("tail");
+        QTest::newRow("1 MiB of words") << words(kMiB) + QStringLiteral(" tail");
+        QTest::newRow("a pair where the cut falls")
+            << QString(table::kCellShownCharacters - 1, u'x') + kEmoji + QString(kMiB, u'y') + QStringLiteral("tail");
+    }
+
+    void longSegmentsAreShownCutAndKeptWhole() {
+        QFETCH(QString, line);
+        openDocument(line);
+        QCOMPARE(test::storedRows(), (QList<TextRow>{{line, QString()}}));
+        auto* rows = qobject_cast<RowHeader*>(grid()->verticalHeader());
+        QVERIFY(rows);
+        rows->measureAll();
+        QCoreApplication::processEvents();
+
+        // The cell is measured and painted as its start and the mark, never a broken pair.
+        const QString shown = table::cellShownText(line);
+        QVERIFY(shown.size() < 2 * table::kCellShownCharacters);
+        QVERIFY(shown.endsWith(QChar(table::kCellCutMark)));
+        QVERIFY(line.startsWith(shown.chopped(1)));
+        QVERIFY(!shown.at(shown.size() - 2).isHighSurrogate());
+        QTableWidget same(1, 1);
+        same.setItem(0, 0, new QTableWidgetItem(shown));
+        QAbstractItemDelegate* cells = grid()->itemDelegateForColumn(0);
+        const QSize size(grid()->columnWidth(0), grid()->rowHeight(0));
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), size);
+        QCOMPARE(cells->sizeHint(option, grid()->model()->index(0, 0)), cells->sizeHint(option, same.model()->index(0, 0)));
+        QCOMPARE(painted(cells, grid()->model()->index(0, 0), size), painted(cells, same.model()->index(0, 0), size));
+
+        // The editor holds the whole text; a paste of the whole line into the target is kept whole.
+        AutoCompleter* editor = openEditor(0, 0);
+        QVERIFY(editor);
+        QCOMPARE(editor->cellText(), line);
+        QCOMPARE(editor->toPlainText(), line);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::clipboard()->setText(line);
+        editor = openEditor(0, 1);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_A, Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        const QString target = line + u'a';
+        QCOMPARE(grid()->item(0, 1)->text(), target);
+        QCOMPARE(test::storedRows(), (QList<TextRow>{{line, target}}));
+
+        // Search finds, and replace reaches, what lies beyond the cut.
+        int hits = -1;
+        f->prompts.answerExec(fill({QStringLiteral("taila")}));
+        f->prompts.answerExec(click(QStringLiteral("Both")));
+        f->prompts.answerExec([&](QDialog& d) {
+            hits = int(static_cast<SearchDialog&>(d).matched_items().size());
+            d.close();
+            return d.result();
+        });
+        w().translation_table->search_text();
+        QCOMPARE(hits, 1);
+        f->prompts.answerExec(fill({QStringLiteral("taila"), QStringLiteral("Ende")}));
+        f->prompts.answerExec(click(QStringLiteral("Target")));
+        w().translation_table->replace_text();
+        const QString replaced = line.chopped(4) + QStringLiteral("Ende");
+        QCOMPARE(test::storedRows(), (QList<TextRow>{{line, replaced}}));
+
+        // The export and the statistics read the whole text.
+        f->prompts.answerExec(exportTxt());
+        f->prompts.answerSaveFile(QStringLiteral("long-export.txt"));
+        w().export_->save_as();
+        QCOMPARE(QString::fromUtf8(f->workdir.readFile(QStringLiteral("long-export.txt"))).trimmed(), replaced);
+        w().stats_page->stats->update_stats();
+        QCOMPARE(chartLabel(w().stats_page->target_chart, QStringLiteral("Characters")),
+                 QStringLiteral("Characters (%1)").arg(replaced.toUcs4().size()));
+    }
+};
+
+QTEST_MAIN(TestLongCells)
+#include "tst_long_cells.moc"
