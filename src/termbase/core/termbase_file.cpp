@@ -8,7 +8,6 @@
 #include "termbase/core/termbase_scan.h"
 
 #include <QHash>
-#include <QSet>
 #include <optional>
 
 namespace tess::termbase {
@@ -16,28 +15,59 @@ namespace tess::termbase {
 namespace {
 
 using LangSec = ScannedLangSec;
-using Entry = ScannedEntry;
+using Entry = std::span<const ScannedLangSec>;
 
-bool hasText(const Entry& entry) {
+bool hasText(Entry entry) {
     for (const LangSec& sec : entry)
-        for (const QString& term : sec.terms)
-            if (!term.isEmpty()) return true;
+        if (sec.textTerms > 0) return true;
     return false;
 }
 
+// The columns' codes as indexes in the scan's codes (-1: no langSec of an entry carries it).
+struct Columns {
+    int source = -1;
+    int target = -1;
+};
+
 // The pair of an entry by the two codes: a later matching langSec replaces an earlier one.
-std::optional<exporter::TbxEntry> pairOf(const Entry& entry, const QString& sourceCode, const QString& targetCode) {
+std::optional<exporter::TbxEntry> pairOf(Entry entry, Columns columns) {
     QString source, target;
     for (const LangSec& sec : entry) {
-        if (sec.terms.isEmpty() || !sec.lang) continue;
-        if (*sec.lang == sourceCode) source = sec.terms.first();
-        else if (*sec.lang == targetCode) target = sec.terms.first();
+        if (sec.terms == 0 || sec.code < 0) continue;
+        if (sec.code == columns.source) source = sec.firstTerm;
+        else if (sec.code == columns.target) target = sec.firstTerm;
     }
     if (source.isEmpty() || target.isEmpty()) return std::nullopt;
     return exporter::TbxEntry{0, source, target};
 }
 
-LeftOut countLeftOut(const TermbaseScan& scan, const OpenedTermbase& out) {
+// Rows by distinct source text (exact match), each at its first place with its last target.
+class SourceMerge {
+public:
+    explicit SourceMerge(qsizetype expected) {
+        m_rows.reserve(expected);
+        m_index.reserve(expected);
+    }
+
+    void add(const QString& source, const QString& target) {
+        const auto it = m_index.constFind(source);
+        if (it != m_index.constEnd()) {
+            m_rows[*it].second = target;
+            return;
+        }
+        m_index.insert(source, m_rows.size());
+        m_rows.append({source, target});
+    }
+
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    TermRows take() { return std::move(m_rows); }
+
+private:
+    TermRows m_rows;
+    QHash<QString, qsizetype> m_index;
+};
+
+LeftOut countLeftOut(const TermbaseScan& scan, const OpenedTermbase& out, Columns columns) {
     LeftOut left;
     left.details = scan.details;
     left.header = scan.header;
@@ -45,17 +75,16 @@ LeftOut countLeftOut(const TermbaseScan& scan, const OpenedTermbase& out) {
     left.conceptIds = scan.conceptIds;
     left.fileDetails = scan.fileDetails;
     int entriesWithText = 0, terms = 0;
-    QSet<QString> seen;
-    for (const Entry& entry : scan.entries) {
+    QList<bool> seen(scan.codes.size(), false);
+    for (qsizetype i = 0; i < scan.entryCount(); ++i) {
+        const Entry entry = scan.entry(i);
         if (hasText(entry)) ++entriesWithText;
         for (const LangSec& sec : entry) {
-            bool secHasText = false;
-            for (const QString& term : sec.terms)
-                if (!term.isEmpty()) ++terms, secHasText = true;
-            if (!secHasText || !sec.lang || *sec.lang == out.sourceCode || *sec.lang == out.targetCode) continue;
-            if (!seen.contains(*sec.lang)) {
-                seen.insert(*sec.lang);
-                left.languages.append(*sec.lang);
+            terms += sec.textTerms;
+            if (sec.textTerms == 0 || sec.code < 0 || sec.code == columns.source || sec.code == columns.target) continue;
+            if (!seen[sec.code]) {
+                seen[sec.code] = true;
+                left.languages.append(scan.codes[sec.code]);
             }
         }
     }
@@ -100,20 +129,22 @@ Result<OpenedTermbase> parseTermbase(const QByteArray& document) {
     const bool twoCodes = scan.firstCodes.size() >= 2;
     out.sourceCode = twoCodes ? scan.firstCodes[0].value_or(QStringLiteral("Source")) : QStringLiteral("Source");
     out.targetCode = twoCodes ? scan.firstCodes[1].value_or(QStringLiteral("Target")) : QStringLiteral("Target");
-    QList<exporter::TbxEntry> pairs;
-    pairs.reserve(scan.entries.size());
+    const Columns columns{int(scan.codes.indexOf(out.sourceCode)), int(scan.codes.indexOf(out.targetCode))};
+    // Merged as they come: a list of every pair first would double what a large file costs.
+    SourceMerge rows(scan.entryCount());
     bool anyTerm = false, anyText = false;
-    for (const Entry& entry : scan.entries) {
-        for (const LangSec& sec : entry) anyTerm = anyTerm || !sec.terms.isEmpty();
+    for (qsizetype i = 0; i < scan.entryCount(); ++i) {
+        const Entry entry = scan.entry(i);
+        for (const LangSec& sec : entry) anyTerm = anyTerm || sec.terms > 0;
         anyText = anyText || hasText(entry);
-        if (auto pair = pairOf(entry, out.sourceCode, out.targetCode)) pairs.append(*pair);
+        if (const auto pair = pairOf(entry, columns)) rows.add(pair->source, pair->target);
     }
     // A file whose every term is empty is an empty termbase, such as "New" writes.
-    if (pairs.isEmpty() && (anyText || !anyTerm)) return makeError(kNoTermsText);
+    if (rows.isEmpty() && (anyText || !anyTerm)) return makeError(kNoTermsText);
     // Codes equal but for case would name both columns alike and save a file that cannot open.
     if (Status codes = checkCodesDiffer(out.sourceCode, out.targetCode); !codes) return codes.error();
-    out.terms = mergeBySource(pairs);
-    out.leftOut = countLeftOut(scan, out);
+    out.terms = rows.take();
+    out.leftOut = countLeftOut(scan, out, columns);
     return out;
 }
 
@@ -133,20 +164,9 @@ Result<QByteArray> termbaseBytes(const QString& sourceLabel, const QString& targ
 }
 
 TermRows mergeBySource(const QList<exporter::TbxEntry>& entries) {
-    TermRows out;
-    out.reserve(entries.size());
-    QHash<QString, qsizetype> index;
-    index.reserve(entries.size());
-    for (const exporter::TbxEntry& e : entries) {
-        const auto it = index.constFind(e.source);
-        if (it != index.constEnd()) {
-            out[*it].second = e.target;
-            continue;
-        }
-        index.insert(e.source, out.size());
-        out.append({e.source, e.target});
-    }
-    return out;
+    SourceMerge rows(entries.size());
+    for (const exporter::TbxEntry& e : entries) rows.add(e.source, e.target);
+    return rows.take();
 }
 
 }  // namespace tess::termbase

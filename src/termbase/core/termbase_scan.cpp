@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace tess::termbase {
 
@@ -82,6 +83,8 @@ struct HeaderElement {
 
 class Scanner {
 public:
+    // The bytes go to the parser whole, as the exchange readers give them: fed through a device it
+    // would place a wrongly encoded byte elsewhere in its description.
     explicit Scanner(const QByteArray& bytes) : m_reader(bytes) { importers::configureXmlReader(m_reader); }
 
     Status run() {
@@ -122,12 +125,20 @@ private:
     }
 
     void characters() {
-        if (m_inTerm) m_text += m_reader.text();
+        if (m_inTerm) addTermText(m_reader.text());
         if (!m_header.isEmpty()) {
             if (!m_header.last().path.isEmpty()) m_header.last().text += m_reader.text();
         } else if (!m_inTerm && !isLayout(m_reader.text())) {
             m_textPending = true;  // one run of text, however the parser splits it
         }
+    }
+
+    void addTermText(QStringView text) {
+        m_termHasText = m_termHasText || !text.isEmpty();
+        if (!m_keepTermText) return;
+        // Most terms are one run of text: a string of its exact size, not one grown for more.
+        if (m_text.isNull()) m_text = text.toString();
+        else m_text += text;
     }
 
     void flushText() {
@@ -195,16 +206,15 @@ private:
         if (m_reader.namespaceUri() != TBX_NAMESPACE) return Role::Other;
         const QStringView name = m_reader.name();
         if (name == u"langSec") {
-            const std::optional<QString> lang =
-                importers::attributeValue(m_reader.attributes(), importers::kXmlNamespace, u"lang");
-            if (out.firstCodes.size() < 2) out.firstCodes.append(lang);
+            const std::optional<QStringView> lang = langOfStart();
+            if (out.firstCodes.size() < 2) out.firstCodes.append(lang ? std::optional(lang->toString()) : std::nullopt);
             if (!m_inEntry || m_inLangSec) return Role::Other;
-            out.entries.last().append(ScannedLangSec{lang, {}});
+            out.langSecs.append(ScannedLangSec{{}, lang ? codeIndex(*lang) : -1, 0, 0});
             m_inLangSec = true;
             return Role::LangSec;
         }
         if (name == u"conceptEntry" && !m_inEntry) {
-            out.entries.append(ScannedEntry{});
+            out.entryStarts.append(out.langSecs.size());
             m_inEntry = true;
             const std::optional<QString> id = importers::attributeValue(m_reader.attributes(), {}, u"id");
             if (id && !isWrittenId(*id)) ++out.conceptIds;
@@ -214,12 +224,50 @@ private:
             if (name == u"termSec" && m_inLangSec) return Role::TermSec;
             if (name == u"term" && parentRole() == Role::TermSec) {
                 m_inTerm = true;
+                m_termHasText = false;
+                m_keepTermText = out.langSecs.last().terms == 0;  // only the first term gives a row
                 m_text.clear();
                 return Role::Term;
             }
             return Role::Other;
         }
         return roleOutsideEntries(name);
+    }
+
+    // The code of the langSec just started, valid until the next token.
+    std::optional<QStringView> langOfStart() const {
+        const QXmlStreamAttributes all = m_reader.attributes();  // const: iterating must not detach the reader's own
+        for (const QXmlStreamAttribute& a : all)
+            if (a.namespaceUri() == importers::kXmlNamespace && a.name() == u"lang") return a.value();
+        return std::nullopt;
+    }
+
+    // Files repeat a few codes in every entry: the first ones met are looked for in turn, any
+    // others by hashing.
+    int codeIndex(QStringView code) {
+        const qsizetype few = std::min(out.codes.size(), kFewCodes);
+        for (qsizetype i = 0; i < few; ++i)
+            if (out.codes[i] == code) return int(i);
+        if (out.codes.size() <= kFewCodes) return addCode(code.toString());
+        const QString key = code.toString();
+        const auto it = m_moreCodes.constFind(key);
+        return it != m_moreCodes.constEnd() ? *it : addCode(key);
+    }
+
+    int addCode(const QString& code) {
+        const int index = int(out.codes.size());
+        out.codes.append(code);
+        if (index >= kFewCodes) m_moreCodes.insert(code, index);
+        return index;
+    }
+
+    void endTerm() {
+        ScannedLangSec& sec = out.langSecs.last();
+        if (sec.terms == 0) sec.firstTerm = m_text;
+        ++sec.terms;
+        if (m_termHasText) ++sec.textTerms;
+        m_inTerm = false;
+        m_keepTermText = false;
     }
 
     Role roleOutsideEntries(QStringView name) {
@@ -264,8 +312,7 @@ private:
         const Frame frame = m_frames.takeLast();
         switch (frame.role) {
         case Role::Term:
-            out.entries.last().last().terms.append(m_text);
-            m_inTerm = false;
+            endTerm();
             break;
         case Role::LangSec: m_inLangSec = false; break;
         case Role::Entry: m_inEntry = false; break;
@@ -279,11 +326,15 @@ private:
         }
     }
 
+    static constexpr qsizetype kFewCodes = 16;
+
     QXmlStreamReader m_reader;
     QList<Frame> m_frames;  // one per open element
     bool m_inEntry = false;
     bool m_inLangSec = false;
     bool m_inTerm = false;
+    bool m_termHasText = false;   // the open term holds some text
+    bool m_keepTermText = false;  // the open term is its langSec's first: its text is kept
     bool m_inBack = false;
     bool m_headerSeen = false;
     bool m_textSeen = false;
@@ -291,7 +342,8 @@ private:
     bool m_textPending = false;  // a run of text that is not only layout, not yet counted
     int m_recordDepth = 0;
     int m_recordSection = -1;  // index in m_frames of the open section of records
-    QString m_text;
+    QString m_text;          // the text of the open term, when kept
+    QHash<QString, int> m_moreCodes;  // the index in out.codes of each code after the first kFewCodes
     QList<HeaderElement> m_header;  // the open elements of a tbxHeader, outermost first
     QSet<QString> m_headerPaths;    // the writer's places that the file's header has filled
 };

@@ -40,6 +40,30 @@ QByteArray ownFileEdited(const QByteArrayList& edits) {
     return bytes;
 }
 
+// n entries whose source terms carry multi-byte characters and a synonym each, so that texts and
+// characters straddle the blocks the parser reads; the pairs they give go to terms.
+QByteArray manyEntries(int n, Pairs* terms) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray source = "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 " + QByteArray::number(i);
+        const QByteArray target = "summer " + QByteArray::number(i);
+        out += "<conceptEntry id=\"T" + QByteArray::number(i + 1) + "\"><langSec xml:lang=\"en\"><termSec><term>" + source +
+               "</term></termSec><termSec><term>synonym</term></termSec><termSec><term/></termSec></langSec>" +
+               sec("fr", target) + "</conceptEntry>";
+        terms->append({QString::fromUtf8(source), QString::fromUtf8(target)});
+    }
+    return out;
+}
+
+// The parser's own description of what is wrong with a whole document.
+QString parserError(const QByteArray& document) {
+    QXmlStreamReader reader(document);
+    reader.setNamespaceProcessing(true);
+    while (!reader.atEnd()) reader.readNext();
+    if (!reader.hasError()) qFatal("the document is well formed");
+    return QStringLiteral("%1 (line %2, column %3)").arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber());
+}
+
 }  // namespace
 
 class TestTermbaseFile : public QObject {
@@ -426,6 +450,48 @@ private Q_SLOTS:
         QCOMPARE(opened->terms.size(), 4);
         QCOMPARE(termbase::leftOutText(opened->leftOut), QString());
         QVERIFY(!opened->leftOut.any());
+    }
+
+    // Files far larger than one block of reading: texts, characters and errors anywhere in them
+    // read as in a small one.
+    void largeFiles_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("error");  // empty: opens
+        QTest::addColumn<Pairs>("terms");
+        QTest::addColumn<int>("otherTerms");
+        Pairs terms;
+        const QByteArray many = doc(manyEntries(3000, &terms));
+        QTest::newRow("multi-byte texts, synonyms") << many << QString() << terms << 3000;
+        QByteArray latin1 = many;
+        latin1.replace("encoding='UTF-8'", "encoding='ISO-8859-1'").replace("</body>", "<conceptEntry>" + sec("en", "caf\xE9") + sec("fr", "x") + "</conceptEntry></body>");
+        Pairs latin1Terms;
+        for (const auto& [source, target] : terms)  // the same bytes read as Latin-1
+            latin1Terms.append({QString::fromLatin1(source.toUtf8()), target});
+        latin1Terms.append({QString::fromUtf8("caf\xC3\xA9"), QStringLiteral("x")});
+        QTest::newRow("declared Latin-1") << latin1 << QString() << latin1Terms << 3000;
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        const QByteArray wide = utf16(QString::fromUtf8(many).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16")));
+        QTest::newRow("UTF-16 with a byte-order mark") << wide << QString() << terms << 3000;
+        const QByteArray truncated = many.left(many.size() - 100);
+        QTest::newRow("truncated") << truncated << parserError(truncated) << Pairs{} << 0;
+        QByteArray illFormed = many;
+        illFormed.insert(illFormed.size() / 2, "<");
+        QTest::newRow("ill-formed in the middle") << illFormed << parserError(illFormed) << Pairs{} << 0;
+        QByteArray badByte = many;
+        badByte.replace("summer 1500<", "summer \xFF" "1500<");
+        QTest::newRow("byte that is not UTF-8") << badByte << parserError(badByte) << Pairs{} << 0;
+    }
+
+    void largeFiles() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, error);
+        QFETCH(Pairs, terms);
+        QFETCH(int, otherTerms);
+        const auto opened = parseTermbase(document);
+        QCOMPARE(opened.errorMessage(), error);
+        if (!opened) return;
+        QCOMPARE(opened->terms, terms);
+        QCOMPARE(opened->leftOut, (LeftOut{0, otherTerms, {}, 0, false, 0, 0}));
     }
 
     void leftOutText_data() {
