@@ -39,8 +39,8 @@ qsizetype DisplayBlocks::wholePosition(qsizetype at) const {
     return std::clamp<qsizetype>(at - low, 0, display.size() - cuts.size());
 }
 
-DisplayBlocks displayBlocks(const QString& whole, qsizetype limit) {
-    DisplayBlocks blocks;
+QList<qsizetype> displayCuts(QStringView whole, qsizetype limit) {
+    QList<qsizetype> cuts;
     limit = std::max<qsizetype>(limit, 2);
     qsizetype start = 0;  // where the present stretch began
     for (qsizetype at = 0; at < whole.size(); ++at) {
@@ -48,10 +48,16 @@ DisplayBlocks displayBlocks(const QString& whole, qsizetype limit) {
             start = at + 1;
         } else if (at - start >= limit) {
             start = cutAfter(whole, start, limit);
-            blocks.cuts.append(start);
+            cuts.append(start);
             at = start - 1;
         }
     }
+    return cuts;
+}
+
+DisplayBlocks displayBlocks(const QString& whole, qsizetype limit) {
+    DisplayBlocks blocks;
+    blocks.cuts = displayCuts(whole, limit);
     if (blocks.cuts.isEmpty()) {
         blocks.display = whole;
         return blocks;

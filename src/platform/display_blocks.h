@@ -29,9 +29,12 @@ struct DisplayBlocks {
 // Whether a text box's document turns `c` into a paragraph break.
 bool isParagraphBreak(QChar c);
 
-// `whole` cut wherever a paragraph runs longer than `limit` units: after the last blank in the
-// second half of the stretch, else at the limit, never inside a surrogate pair. A text without
-// such a paragraph comes back as it is, without cuts.
+// Where `whole` is cut: wherever a paragraph runs longer than `limit` units, after the last blank
+// in the second half of the stretch, else at the limit, never inside a surrogate pair. Ascending
+// positions in `whole`, none at its ends.
+QList<qsizetype> displayCuts(QStringView whole, qsizetype limit = kDisplayBlockLength);
+
+// `whole` cut at its display cuts. A text without a long paragraph comes back as it is.
 DisplayBlocks displayBlocks(const QString& whole, qsizetype limit = kDisplayBlockLength);
 
 }  // namespace tess::text
