@@ -25,6 +25,7 @@
 #include "mainwindow/main_window.h"
 #include "mt/auto_translation.h"
 #include "mt/nmt.h"
+#include "mt/whole_text_box.h"
 #include "platform/net_settings.h"
 #include "support/core/fake_http_server.h"
 #include "table/auto_completer.h"
@@ -210,7 +211,7 @@ struct Bench {
         while (!page->translate_button->isEnabled()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         watch.settle(2000);
         watch.print("1,000,000-character reply on the translation page");
-        std::printf("result box holds %lld characters\n", (long long)page->result_text->toPlainText().size());
+        std::printf("result box holds %lld characters\n", (long long)page->result_text->wholeText().size());
     }
 
     void pretranslation() {

@@ -9,7 +9,7 @@
 #include "mt/core/service_config.h"
 #include "mt/core/text_limit.h"
 #include "mt/nmt_thread.h"
-#include "platform/text_runs.h"
+#include "mt/whole_text_box.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,11 +47,9 @@ void NMT::waitForWorker() {
     worker->wait();
 }
 
-QTextEdit* NMT::makeBox() {
-    auto* box = new QTextEdit;
+void NMT::styleBox(QTextEdit* box) {
     box->setStyleSheet(kBoxStyle);
     box->setContextMenuPolicy(Qt::CustomContextMenu);
-    return box;
 }
 
 void NMT::setupUI() {
@@ -63,7 +61,8 @@ void NMT::setupUI() {
     nmt_label->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; }"));
     nmt_label->setContentsMargins(0, 0, 0, 6);
 
-    source_text = makeBox();
+    source_text = new QTextEdit;
+    styleBox(source_text);
     source_text->setPlaceholderText(QStringLiteral("Enter the source text here..."));
     source_text->setAcceptRichText(false);
     connect(source_text, &QTextEdit::textChanged, this, guard([this] { limit_text_length(); }));
@@ -85,7 +84,10 @@ void NMT::setupUI() {
     translate_button->setStatusTip(QStringLiteral("Translate"));
     connect(translate_button, &QPushButton::clicked, this, guard([this] { translate_text(); }));
 
-    result_text = makeBox();
+    // A reply can hold a paragraph of a megabyte: the box shows it in short blocks, lazily, and
+    // keeps the whole reply for Copy, drag and the export.
+    result_text = new WholeTextBox;
+    styleBox(result_text);
     result_text->setPlaceholderText(
         QStringLiteral("Translation appears here... Export below or right-click to select all and copy."));
     result_text->setReadOnly(true);
@@ -226,11 +228,7 @@ void NMT::update_status_label() {
 
 void NMT::on_translation_done(const QString& result) {
     translate_button->setEnabled(true);
-    // A reply with a long stretch without a break opportunity would take Qt minutes to wrap at
-    // word boundaries: such a reply wraps anywhere, and the box keeps its whole text.
-    result_text->setWordWrapMode(text::hasLongUnbreakableRun(result) ? QTextOption::WrapAnywhere
-                                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    result_text->setPlainText(result);
+    result_text->setWholeText(result);
     translation_timer->stop();
     const double seconds = start_time ? double(start_time->msecsTo(QDateTime::currentDateTime())) / 1000 : 0.0;
     status_label->setText(QStringLiteral("Translation completed in %1 seconds.").arg(seconds, 0, 'f', 2));

@@ -4,6 +4,7 @@
 // that counts the seconds, pop-up menus on both boxes and an export of the result as a text file.
 
 #include "mt/core/language_codes.h"
+#include "mt/whole_text_box.h"
 #include "platform/http_client.h"
 
 #include <QDateTime>
@@ -68,12 +69,12 @@ public:
     QComboBox* src_language_selector = nullptr;
     QComboBox* tgt_language_selector = nullptr;
     QPushButton* translate_button = nullptr;
-    QTextEdit* result_text = nullptr;
+    WholeTextBox* result_text = nullptr;
     QPushButton* export_button = nullptr;
     QLabel* status_label = nullptr;
 
 private:
-    QTextEdit* makeBox();
+    void styleBox(QTextEdit* box);
 };
 
 }  // namespace tess

@@ -2,6 +2,7 @@
 
 #include "app/prompts.h"
 #include "mt/nmt.h"
+#include "mt/whole_text_box.h"
 #include "platform/atomic_file.h"
 
 #include <QMenu>
@@ -52,7 +53,7 @@ void NMT::showResultContextMenu(const QPoint& pos) {
 }
 
 void NMT::export_translation() {
-    const QString text = result_text->toPlainText();
+    const QString text = result_text->wholeText();
     if (text.isEmpty()) {
         prompts::warning(this, QStringLiteral("There is no translation to export."));
         return;

@@ -4,7 +4,18 @@
 #include "app/core/guard.h"
 #include "app/core/logger.h"
 
+#include <QFileInfo>
+
 namespace tess {
+
+namespace {
+
+// What the database's files hold, its write-ahead log included: about the text a count reads.
+qint64 storedBytes(const QString& path) {
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
+}  // namespace
 
 // Lives on the engine's thread with a reading connection and a counter of its own.
 class FiguresWorker : public QObject {
@@ -53,7 +64,7 @@ void StatsEngine::refresh() {
     if (m_figures && m_countedVersion == *version) return;
     auto size = m_reader.sizeHint();
     if (!size) return report(size.error());
-    if (*size > m_inlineRowLimit) return countOnWorker(*version);
+    if (*size > m_inlineRowLimit || storedBytes(m_path) > m_inlineByteLimit) return countOnWorker(*version);
     auto figures = m_reader.count(m_inlineCounter);
     if (!figures) return report(figures.error());
     publish(*version, *figures);

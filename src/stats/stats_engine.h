@@ -38,6 +38,9 @@ public:
     bool isCounting() const { return m_counting; }
     // Tables up to this many rows are counted at once on the caller's thread.
     void setInlineRowLimit(qint64 rows) { m_inlineRowLimit = rows; }
+    // ... and when the database's files hold at most this many bytes: a few rows of megabytes
+    // would hold the window for as long as their count takes.
+    void setInlineByteLimit(qint64 bytes) { m_inlineByteLimit = bytes; }
 
 Q_SIGNALS:
     void figuresChanged();
@@ -61,6 +64,7 @@ private:
     std::optional<QString> m_loggedError;
     quint64 m_generation = 0;
     qint64 m_inlineRowLimit = 500;
+    qint64 m_inlineByteLimit = 1024 * 1024;
     bool m_counting = false;
     bool m_again = false;
     bool m_stopped = false;

@@ -5,6 +5,7 @@
 #include "app/workspace.h"
 #include "viewers/core/preview_document.h"
 #include "viewers/core/preview_layout.h"
+#include "viewers/preview_text_box.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -67,7 +68,7 @@ void PreviewPane::setupUI() {
     preview_label->setContentsMargins(0, 0, 0, 6);
     preview_label->setStyleSheet(QStringLiteral("QLabel { color: #8BE9FD; }"));
 
-    preview_text = new QTextEdit;
+    preview_text = new PreviewTextBox;
     preview_text->setStyleSheet(QStringLiteral(
         "QTextEdit {\n    font-size: 16px;\n    font-family: \"Segoe UI\";\n    border-width: 1px;\n"
         "    border-style: solid;\n    border-color: #454853;\n    border-radius: 5px;\n    padding: 5px;\n}"));

@@ -2,15 +2,19 @@
 #include "mt/mt_test_net.h"
 #include "mt/nmt.h"
 #include "mt/nmt_thread.h"
+#include "mt/whole_text_box.h"
 #include "support/main_window_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -232,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return p.nmt->translate_button->isEnabled(); }, 5000));
         QCoreApplication::processEvents();
         const QString whole = QString::fromLatin1(reply);
-        QCOMPARE(p.nmt->result_text->toPlainText(), whole);
+        QCOMPARE(p.nmt->result_text->wholeText(), whole);
 
         QApplication::clipboard()->clear();
         p.f->prompts.answerMenu(QStringLiteral("Select All"));
@@ -244,6 +248,80 @@ private Q_SLOTS:
         p.f->prompts.answerSaveFile(p.f->workdir.filePath(QStringLiteral("long.txt")));
         p.nmt->export_button->click();
         QCOMPARE(p.f->workdir.readFile(QStringLiteral("long.txt")), reply);
+    }
+
+    // A long reply is shown in short blocks; what the user copies or saves is the reply itself.
+    // `from`/`to` are places in the box (-1: Select All); `first`/`count` the part of the reply
+    // they cover.
+    void longReplySelectionCopiesReply_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QString digits;
+        for (int i = 0; i < 5000; ++i) digits += QChar(u'0' + i % 10);
+        QString pairs = QString(2047, u'a');
+        for (int i = 0; i < 1500; ++i) pairs += QStringLiteral("\U0001F600");
+        const QString lines = QStringLiteral("line one\n\tline two\n") + digits + QStringLiteral("\nend\u00a0.");
+        QString words;
+        for (int i = 0; i < 1000; ++i) words += QStringLiteral("wort%1 ").arg(i % 10);
+        QTest::newRow("part across an added break") << digits << 2000 << 2100 << 2000 << 99;
+        QTest::newRow("from an added break to its right") << digits << 2048 << 2049 << 2048 << 0;
+        QTest::newRow("Select All") << digits << -1 << -1 << 0 << 5000;
+        QTest::newRow("surrogate pair at a cut") << pairs << 2040 << 2060 << 2040 << 19;
+        QTest::newRow("real line breaks, Select All") << lines << -1 << -1 << 0 << int(lines.size());
+        QTest::newRow("real and added breaks") << lines << 5 << 2100 << 5 << 2094;
+        QTest::newRow("words cut at a blank") << words << 2000 << 2100 << 2000 << 99;
+    }
+
+    void longReplySelectionCopiesReply() {
+        QFETCH(QString, reply);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        Page p;
+        QVERIFY(p.listAnswered());
+        p.page->resize(800, 600);
+        p.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+        p.nmt->tgt_language_selector->setCurrentIndex(1);
+        const QByteArray quoted = QJsonDocument(QJsonArray{reply}).toJson(QJsonDocument::Compact);
+        p.net.service.enqueue(FakeReply::json(200, test::translated(quoted.mid(2, quoted.lastIndexOf('"') - 2))));
+        p.nmt->source_text->setPlainText(QStringLiteral("long"));
+        p.nmt->translate_button->click();
+        QVERIFY(QTest::qWaitFor([&] { return p.nmt->translate_button->isEnabled(); }, 5000));
+        WholeTextBox* box = p.nmt->result_text;
+        QCOMPARE(box->wholeText(), reply);
+        // No shown block is long, and none ends inside a surrogate pair.
+        for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
+            QVERIFY2(b.length() <= 2050, qPrintable(QString::number(b.length())));
+            QVERIFY(!b.text().endsWith(QChar(0xD83D)));
+        }
+
+        QApplication::clipboard()->clear();
+        if (from < 0) {
+            p.f->prompts.answerMenu(QStringLiteral("Select All"));
+            emit box->customContextMenuRequested(QPoint(5, 5));
+        } else {
+            QTextCursor cursor(box->document());
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            box->setTextCursor(cursor);
+        }
+        const QString part = reply.mid(first, count);
+        QCOMPARE(box->selectedWholeText(), part);
+        p.f->prompts.answerMenu(QStringLiteral("Copy"));
+        emit box->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(QApplication::clipboard()->text(), part);
+        QApplication::clipboard()->clear();
+        QTest::keySequence(box, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), part);
+
+        p.f->prompts.answerSaveFile(p.f->workdir.filePath(QStringLiteral("reply.txt")));
+        p.nmt->export_button->click();
+        QCOMPARE(p.f->workdir.readFile(QStringLiteral("reply.txt")), reply.toUtf8());
     }
 
     void statusLineCountsTicks() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+#include <limits>
 
 using namespace tess;
 
@@ -75,6 +76,37 @@ private Q_SLOTS:
         QTRY_COMPARE(changed.count(), 2);
         QCOMPARE(engine.figures()->rows, 1000);
         engine.stop();
+    }
+
+    // A few rows of megabytes are counted on the worker too, to the same figures as at once.
+    void longRowsAreCountedOnTheWorker_data() {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("a short row, at once") << 100 << false;
+        QTest::newRow("a row of two megabytes, on the worker") << 2 * 1024 * 1024 << true;
+    }
+
+    void longRowsAreCountedOnTheWorker() {
+        QFETCH(int, characters);
+        QFETCH(bool, onWorker);
+        test::TempWorkdir dir;
+        sql::Connection writer = makeTable(3);
+        QVERIFY(writer.execute(QStringLiteral("UPDATE data SET target = ? WHERE rowid = 2"),
+                               {QString(characters / 2, u'x') + u' ' + QString(characters / 2, u'\u00e9')}));
+        StatsEngine engine(WORKING_DB);
+        QSignalSpy changed(&engine, &StatsEngine::figuresChanged);
+        engine.refresh();
+        QCOMPARE(engine.isCounting(), onWorker);
+        QTRY_COMPARE(changed.count(), 1);
+        StatsEngine atOnce(WORKING_DB);
+        atOnce.setInlineByteLimit(std::numeric_limits<qint64>::max());
+        atOnce.refresh();
+        QVERIFY(!atOnce.isCounting());
+        QVERIFY(atOnce.figures());
+        QVERIFY(*engine.figures() == *atOnce.figures());
+        QCOMPARE(engine.figures()->target.characters, characters / 2 * 2 + 1 + 10);  // and "Zeile" twice
+        engine.stop();
+        atOnce.stop();
     }
 
     void readingNeverCreatesTheDatabase() {

@@ -208,9 +208,11 @@ private Q_SLOTS:
         f->prompts.answerSaveFile(QStringLiteral("long-export.txt"));
         w().export_->save_as();
         QCOMPARE(QString::fromUtf8(f->workdir.readFile(QStringLiteral("long-export.txt"))).trimmed(), replaced);
+        // A table of megabytes is counted on the statistics thread: its figures come through the
+        // event loop.
         w().stats_page->stats->update_stats();
-        QCOMPARE(chartLabel(w().stats_page->target_chart, QStringLiteral("Characters")),
-                 QStringLiteral("Characters (%1)").arg(replaced.toUcs4().size()));
+        QTRY_COMPARE(chartLabel(w().stats_page->target_chart, QStringLiteral("Characters")),
+                     QStringLiteral("Characters (%1)").arg(replaced.toUcs4().size()));
     }
 };
 

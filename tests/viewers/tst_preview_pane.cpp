@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -581,6 +582,67 @@ private Q_SLOTS:
         QCOMPARE(copied.at(0), copied.at(1));
         QVERIFY(copied.at(0).contains(width > 0 ? QStringLiteral("\t") : QStringLiteral("Edited row, longer than before")));
         QCOMPARE(box->grab().toImage(), twin->grab().toImage());
+    }
+
+    // A row of a megabyte would be laid out whole on every layout: the preview shows a long row
+    // as short paragraphs, with its formats, and a copy gives the row's text without the added
+    // breaks. `rendered` is the row as the preview draws it (see renderRichText), `copied` what
+    // Select All and Copy give.
+    void showsALongRowInShortParagraphs_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("rendered");
+        QTest::addColumn<QString>("copied");
+        QString digits;
+        for (int i = 0; i < 5000; ++i) digits += QChar(u'0' + i % 10);
+        QString pairs = QString(2047, u'a');
+        for (int i = 0; i < 1500; ++i) pairs += QStringLiteral("\U0001F600");
+        QString words;
+        for (int i = 0; i < 1000; ++i) words += QStringLiteral("wort%1 ").arg(i % 10);
+        QTest::newRow("digits") << digits << digits << digits;
+        QTest::newRow("a tagged span across the cuts")
+            << QStringLiteral("a <-1->") + digits + QStringLiteral("<-1-> end")
+            << QStringLiteral("a *") + digits + QStringLiteral("* end") << QStringLiteral("a ") + digits + QStringLiteral(" end");
+        QTest::newRow("surrogate pair at a cut") << pairs << pairs << pairs;
+        QTest::newRow("a line feed, then a long line")
+            << QStringLiteral("short\n") + digits << QStringLiteral("short\n") + digits << QStringLiteral("short\n") + digits;
+        QTest::newRow("words") << words << words << words;
+    }
+
+    void showsALongRowInShortParagraphs() {
+        QFETCH(QString, row);
+        QFETCH(QString, rendered);
+        QFETCH(QString, copied);
+        MainWindowFixture f;
+        MainWindow& w = f.window();
+        holdTimers(w);
+        PreviewPane& pane = *w.preview_pane;
+        w.workspace->styles.insert(1, rPr(QStringLiteral("<w:b/>")));
+        seedTable(w, QList<TextRow>{{QStringLiteral("s"), row}});
+        w.show();
+        w.preview_page_action->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(refresh(pane));
+        QVERIFY(laidOut(pane));
+
+        for (QTextBlock block = pane.preview_text->document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.length() <= 2050, qPrintable(QString::number(block.length())));
+            QVERIFY(!block.text().endsWith(QChar(0xD83D)));
+        }
+        // The preview as drawn, each added break taken out again.
+        std::unique_ptr<QTextDocument> joined(pane.preview_text->document()->clone());
+        for (QTextBlock block = joined->lastBlock(); block.isValid(); block = block.previous()) {
+            if (!block.blockFormat().boolProperty(viewers::kContinuationProperty)) continue;
+            QTextCursor added(joined.get());
+            added.setPosition(block.position() - 1);
+            added.deleteChar();
+        }
+        const QString drawn = renderRichText(*joined);
+        QCOMPARE(drawn, rendered + u'\n');
+
+        QGuiApplication::clipboard()->clear();
+        pane.preview_text->selectAll();
+        pane.preview_text->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied + u'\n');
     }
 
     // A large column is rewritten a slice at a time from a snapshot: edits made meanwhile reach

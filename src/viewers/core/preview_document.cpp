@@ -1,5 +1,6 @@
 #include "viewers/core/preview_document.h"
 
+#include "platform/display_blocks.h"
 #include "table/core/table_text.h"
 #include "viewers/core/run_format.h"
 
@@ -13,6 +14,12 @@
 #include <utility>
 
 namespace tess::viewers {
+
+QTextBlockFormat continuationFormat() {
+    QTextBlockFormat format;
+    format.setProperty(kContinuationProperty, true);
+    return format;
+}
 
 namespace {
 
@@ -217,10 +224,27 @@ qsizetype PreviewUpdater::writeRows(QTextCursor& cursor, qsizetype count) {
     return count;
 }
 
+// A paragraph of a megabyte would be laid out (and shaped) whole on every layout: a long one is
+// shown as several, each continuation marked so that a copy can leave the added breaks out.
 void PreviewUpdater::addRow(QTextCursor& cursor, const std::optional<QString>& text) {
     if (text) {
-        for (const PreviewFragment& fragment : previewFragments(*text))
-            cursor.insertText(fragment.text, formatOf(fragment));
+        const QList<PreviewFragment> fragments = previewFragments(*text);
+        QString shown;
+        for (const PreviewFragment& fragment : fragments) shown += fragment.text;
+        const QList<qsizetype> cuts = text::displayCuts(shown);
+        auto cut = cuts.cbegin();
+        qsizetype at = 0;  // where the fragment starts in `shown`
+        for (const PreviewFragment& fragment : fragments) {
+            const QTextCharFormat format = formatOf(fragment);
+            qsizetype from = 0;
+            for (; cut != cuts.cend() && *cut < at + fragment.text.size(); ++cut) {
+                cursor.insertText(fragment.text.mid(from, *cut - at - from), format);
+                cursor.insertBlock(continuationFormat(), QTextCharFormat());
+                from = *cut - at;
+            }
+            cursor.insertText(fragment.text.mid(from), format);
+            at += fragment.text.size();
+        }
     }
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
 }

@@ -111,6 +111,11 @@ private:
     QHash<int, QTextCharFormat> m_formats;  // per style number, read once an update
 };
 
+// Set on a paragraph that continues the one before it: the preview added the break between them
+// to keep paragraphs short, the row's text has none there.
+inline constexpr int kContinuationProperty = QTextFormat::UserProperty + 1;
+QTextBlockFormat continuationFormat();
+
 // Writes the whole preview of `snapshot` into `document` at once.
 void buildPreview(QTextDocument* document, PreviewSnapshot snapshot);
 
