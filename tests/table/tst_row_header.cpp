@@ -77,7 +77,9 @@ struct Followers {
     }
     // Row heights once the idle measuring has caught up.
     QList<int> ownSizes() {
-        if (!QTest::qWaitFor([this] { return header->rowsWaiting() == 0; }, 10000)) return {};
+        // Only a bound for a header that never settles: 20,000 rows measured in the background
+        // take far longer than 10 s under the sanitizers' full stack unwinding.
+        if (!QTest::qWaitFor([this] { return header->rowsWaiting() == 0; }, 180000)) return {};
         QList<int> out;
         for (int r = 0; r < own.rowCount(); ++r) out << own.verticalHeader()->sectionSize(r);
         return out;
