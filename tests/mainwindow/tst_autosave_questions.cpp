@@ -97,10 +97,12 @@ private Q_SLOTS:
         QElapsedTimer boxOpen;  // the box on screen, since it came up
         QElapsedTimer lastAnswer;
         QPointer<QMessageBox> current;
+        QPointer<QMessageBox> answered;  // may stay the active modal widget for a tick after the click
         QTimer driver;
         driver.setInterval(50);
         connect(&driver, &QTimer::timeout, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box == answered) return;
             if (!box) {
                 if (pending.isEmpty() && lastAnswer.isValid() && lastAnswer.elapsed() >= kAfterMs)
                     QCoreApplication::exit(0);
@@ -119,12 +121,14 @@ private Q_SLOTS:
                 // A box the road should not show (recorded in `seen`): the walk ends here.
                 pending.clear();
                 lastAnswer.start();
+                answered = box;
                 box->reject();
                 return;
             }
             if (boxOpen.elapsed() < kThinkMs && title != QLatin1String("Info")) return;
             pending.removeFirst();
             lastAnswer.start();
+            answered = box;
             box->button(buttonNamed(answer.section(u'=', 1)))->click();
         });
         QTimer deadline;  // a road that never ends must not hang the suite
