@@ -75,6 +75,11 @@ private Q_SLOTS:
 
         MainWindowFixture f;
         MainWindow& w = f.window();
+        // Shown first: on a slow run (the sanitizers) showing takes longer than an autosave
+        // interval, and a tick between the edit and the road would store the edit before any
+        // question is asked.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString folder = makeFilledProject(kProject, {QStringLiteral("one"), QStringLiteral("two")});
         w.pm->load_projects();
         QPushButton* load = rowButton(w.pm, kProject, QStringLiteral("Load"));
@@ -88,8 +93,6 @@ private Q_SLOTS:
         edited[1].second = QStringLiteral("edited");
         w.table->item(1, 1)->setText(QStringLiteral("edited"));  // not stored before the next tick
         if (road == QLatin1String("restart")) w.settings->sapling_api_key_input->setText(QStringLiteral("NEW-KEY"));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         QStringList seen;    // box titles, in order
         QStringList faults;  // what was stored while a box was open
@@ -151,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(loopResult, 0);
         QStringList titles;
         for (const QString& answer : answers) titles << answer.section(u'=', 0, 0);
-        QCOMPARE(seen, titles);
+        QVERIFY2(seen == titles, qPrintable(QStringLiteral("boxes seen: ") + seen.join(QStringLiteral(" | "))));
         faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         QCOMPARE(storedProjectRows(folder), editStored ? edited : stored);
