@@ -14,10 +14,10 @@
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
 #include "projects/project_management.h"
+#include "program_files.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -54,17 +54,9 @@ void watchFirstFrame() {
 }
 Q_COREAPP_STARTUP_FUNCTION(watchFirstFrame)
 
-// What the program reads from its working directory besides the files it makes itself.
+// The program's own files, and settings that keep the licence window away.
 void installProgramFiles(const QString& to) {
-    const QDir source(QStringLiteral(TESS_SOURCE_DIR));
-    QDirIterator docs(source.filePath(QStringLiteral("docs")), QDir::Files, QDirIterator::Subdirectories);
-    QStringList files = {source.filePath(QStringLiteral("assets/icons/logo.ico"))};
-    while (docs.hasNext()) files << docs.next();
-    for (const QString& file : files) {
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
+    bench::installProgramFiles(to);
     QDir(to).mkpath(QStringLiteral("settings"));
     QDir(to).mkpath(QStringLiteral("databases"));
     QFile settings(QDir(to).filePath(QStringLiteral("settings/settings.json")));

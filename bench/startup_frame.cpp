@@ -6,10 +6,10 @@
 //   build/bench/bench_startup_frame [runs]      (default 9; QT_QPA_PLATFORM=offscreen or a display)
 
 #include "app/startup.h"
+#include "program_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
@@ -47,18 +47,6 @@ void watchFirstFrame() {
 }
 Q_COREAPP_STARTUP_FUNCTION(watchFirstFrame)
 
-// What the program reads from its working directory besides the files it makes itself.
-void installProgramFiles(const QString& to) {
-    const QDir source(QStringLiteral(TESS_SOURCE_DIR));
-    QDirIterator docs(source.filePath(QStringLiteral("docs")), QDir::Files, QDirIterator::Subdirectories);
-    QStringList files = {source.filePath(QStringLiteral("assets/icons/logo.ico"))};
-    while (docs.hasNext()) files << docs.next();
-    for (const QString& file : files) {
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -78,7 +66,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir dir;
         QProcess child;
-        installProgramFiles(dir.path());
+        tess::bench::installProgramFiles(dir.path());
         child.setWorkingDirectory(dir.path());
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
