@@ -12,6 +12,8 @@ class QMenu;
 
 namespace tess {
 
+class CellTextLayout;
+
 class AutoCompleter : public QTextEdit {
     Q_OBJECT
 public:
@@ -41,9 +43,17 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString rawText() const;
+    void followLength(qsizetype characters);
+
+    CellTextLayout* m_layout;
+    bool m_long = false;
+    bool m_loading = false;  // the length followed is that of the text being loaded
 
     QPointer<FuzzyCompleter> m_completer;
     QMetaObject::Connection m_activated;
