@@ -50,8 +50,10 @@ bool CellTextLayout::isLong(const QTextDocument* doc) { return doc->characterCou
 
 CellTextLayout::Settings CellTextLayout::currentSettings() const {
     const QTextDocument* doc = document();
-    return {doc->pageSize().width(), doc->documentMargin(), doc->defaultFont(), doc->defaultTextOption().wrapMode(),
-            doc->revision(), doc->characterCount()};
+    const QTextOption option = doc->defaultTextOption();
+    return {doc->pageSize().width(), doc->documentMargin(), doc->defaultFont(), option.wrapMode(), option.alignment(),
+            option.flags(), option.tabStopDistance(), option.textDirection(), doc->useDesignMetrics(), doc->revision(),
+            doc->characterCount()};
 }
 
 CellTextLayout* CellTextLayout::install(QTextDocument* doc) {

@@ -51,6 +51,11 @@ private:
         qreal margin = 0;
         QFont font;
         QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+        Qt::Alignment alignment;
+        QTextOption::Flags flags;
+        qreal tabStop = 0;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        bool designMetrics = false;
         int revision = -1;
         int characters = -1;
         bool operator==(const Settings&) const = default;
