@@ -68,7 +68,7 @@ public:
     // character stands for bytes that were not UTF-8, and no target was changed on the way), so
     // that writing the items back would store the same texts.
     bool asStored() const { return m_asStored; }
-    bool metNull() const { return m_metNull; }
+    bool metNull() const { return m_metNull; }  // a NULL was read: the grid has an empty text there
     // Puts the items of row i into cells (row, 0) and (row, 1); the grid owns them from then on.
     void place(QTableWidget* table, int i, int row);
 
