@@ -16,6 +16,7 @@
 #include "table/highlighter.h"
 #include "table/row_header.h"
 #include "table/search_dialog.h"
+#include "table/table_mirror.h"
 #include "table/translation_table.h"
 
 #include <QChart>
@@ -159,8 +160,11 @@ private Q_SLOTS:
 
     void longSegmentsAreShownCutAndKeptWhole() {
         QFETCH(QString, line);
+        const int rewrites = w().mirror->core().fullRewrites();
         openDocument(line);
         QCOMPARE(test::storedRows(), (QList<TextRow>{{line, QString()}}));
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QCOMPARE(w().mirror->core().fullRewrites(), rewrites);  // the line just read is not written back
         auto* rows = qobject_cast<RowHeader*>(grid()->verticalHeader());
         QVERIFY(rows);
         rows->measureAll();
