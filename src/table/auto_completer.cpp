@@ -176,20 +176,17 @@ void AutoCompleter::hideEvent(QHideEvent* event) {
 void AutoCompleter::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
     // The editor hands its font to the document anew; a long text keeps its way of laying out.
-    if (event->type() == QEvent::FontChange) {
-        m_long = !m_long;
-        followLength(document()->characterCount());
-    }
+    if (event->type() == QEvent::FontChange) followLength(document()->characterCount(), true);
 }
 
 // A long text is laid out whole on every change; two things keep that to one layout in time:
 // its scroll bar is always there (appearing after the first layout, it would narrow the text and
 // lay it out again), and its glyphs are placed without text shaping, which takes more than half
 // of the layout of a megabyte. Scripts that need shaping are shaped still; Latin text loses only
-// ligatures, in a text far too long for the grid to show whole.
-void AutoCompleter::followLength(qsizetype characters) {
+// cosmetic features (ligatures, kerning), in a text far too long for the grid to show whole.
+void AutoCompleter::followLength(qsizetype characters, bool again) {
     const bool isLong = characters > CellTextLayout::kLongDocument;
-    if (isLong == m_long) return;
+    if (isLong == m_long && !again) return;
     m_long = isLong;
     setVerticalScrollBarPolicy(isLong ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     QFont font = document()->defaultFont();

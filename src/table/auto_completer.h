@@ -49,7 +49,9 @@ protected:
 
 private:
     QString rawText() const;
-    void followLength(qsizetype characters);
+    // Takes the ways of a long text or of an ordinary one as `characters` says, when it crosses
+    // the line (`again`: also when it does not).
+    void followLength(qsizetype characters, bool again = false);
 
     CellTextLayout* m_layout;
     bool m_long = false;
