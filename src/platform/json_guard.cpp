@@ -329,23 +329,19 @@ Status checkLimits(QByteArrayView bytes, const Limits& limits) {
         return tooLarge(limits);
     std::vector<Frame> stack;
     stack.reserve(std::size_t(limits.maxDepth) + 1);
-    bool inString = false;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     for (; p < end; ++p) {
-        const char c = *p;
-        if (inString) {
-            if (c == '\\') ++p;  // the escaped character cannot end the string
-            else if (c == '"') inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"': inString = true; break;
+        switch (*p) {
+        case '"':
+            p = closingQuote(p + 1, end);  // stepped over whole, escaped quotes too
+            if (p == end) return {};
+            break;
         case '{':
         case '[':
             if (int(stack.size()) >= limits.maxDepth)
                 return makeError(QStringLiteral("The JSON text is nested deeper than %1 levels.").arg(limits.maxDepth), BEYOND_LIMITS);
-            stack.push_back(Frame{c == '{', 0});
+            stack.push_back(Frame{*p == '{', 0});
             break;
         case '}':
         case ']':
