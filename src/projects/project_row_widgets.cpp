@@ -54,9 +54,11 @@ bool ElidedLabel::isLong() const { return text().size() > kLongUnits; }
 
 bool ElidedLabel::widerThan(int width) const {
     const QString whole = text();
-    if (!m_measuredValid || !m_measuredText.isSharedWith(whole)) {
+    // A style sheet sends style and font changes as the label is made, polished and placed, most
+    // of them leaving its font as it was: only a new text or font makes the figures stale.
+    if (!m_measuredText.isSharedWith(whole) || m_measuredFont != font()) {
         m_measuredText = whole;
-        m_measuredValid = true;
+        m_measuredFont = font();
         m_measuredUnits = 0;
         m_measuredWidth = 0;
         m_headHeight = -1;
@@ -121,7 +123,6 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
 // sheet gives the label after it was made.
 bool ElidedLabel::event(QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FontChange || type == QEvent::StyleChange) m_measuredValid = false;
     const bool handled = QLabel::event(event);
     if (type == QEvent::Resize || type == QEvent::ContentsRectChange || type == QEvent::FontChange) updateToolTip();
     return handled;
