@@ -156,6 +156,18 @@ const unsigned char* unescape(const unsigned char* p, const unsigned char* end, 
     return p + 12;
 }
 
+// Whether all eight bytes of the word are printable ASCII or DEL, none a backslash: bytes the
+// lexer takes as they are. (A word holds a byte below n when (w - n per byte) & ~w & 0x80 per byte.)
+bool plainWord(const unsigned char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const std::uint64_t unslashed = w ^ (kOnes * '\\');
+    const std::uint64_t control = (w - kOnes * 0x20) & ~w;
+    const std::uint64_t backslash = (unslashed - kOnes) & ~unslashed;
+    return ((control | w | backslash) & kHighs) == 0;
+}
+
 // The value of the string whose text (between the quotes) is [begin, end), as the lexer makes it;
 // false when the lexer would refuse the text.
 bool decodeString(const char* begin, const char* end, std::string& out) {
@@ -164,6 +176,7 @@ bool decodeString(const char* begin, const char* end, std::string& out) {
     out.reserve(std::size_t(last - p));
     while (p < last) {
         const unsigned char* run = p;
+        while (last - p >= 8 && plainWord(p)) p += 8;
         while (p < last && *p >= 0x20 && *p < 0x80 && *p != '\\') ++p;  // no quote: `end` is the first
         out.append(reinterpret_cast<const char*>(run), std::size_t(p - run));
         if (p == last) break;
