@@ -18,14 +18,20 @@ constexpr int kButtonsPerLine = 3;
 
 // Texts up to this many UTF-16 units are measured and laid out whole, as any label does.
 constexpr qsizetype kLongUnits = 4096;
-// A long text is measured in pieces of this many units; it asks for kWidest pixels, more than any
+// A long text is measured in pieces: the first of kFirstPieceUnits, each further one as long as
+// all before it, up to kPieceUnits; a label far narrower than the text shapes little more than it
+// shows. Its height is that of its first kPieceUnits. It asks for kWidest pixels, more than any
 // row of the list is wide.
+constexpr qsizetype kFirstPieceUnits = 64;
 constexpr qsizetype kPieceUnits = 1024;
 constexpr int kWidest = 1 << 15;
 
-// Where the piece that starts at `at` ends: kPieceUnits on, never inside a surrogate pair.
-qsizetype pieceEnd(const QString& text, qsizetype at) {
-    qsizetype end = qMin(at + kPieceUnits, text.size());
+// How long the piece that starts at `at` is.
+qsizetype pieceUnitsAt(qsizetype at) { return qBound(kFirstPieceUnits, at, kPieceUnits); }
+
+// Where the piece that starts at `at` ends: `units` on, never inside a surrogate pair.
+qsizetype pieceEnd(const QString& text, qsizetype at, qsizetype units) {
+    qsizetype end = qMin(at + units, text.size());
     if (end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate()) --end;
     return end;
 }
@@ -69,7 +75,7 @@ bool ElidedLabel::widerThan(int width) const {
         m_measuredUnits = whole.size();
     }
     while (m_measuredWidth <= width && m_measuredUnits < whole.size()) {
-        const qsizetype end = pieceEnd(whole, m_measuredUnits);
+        const qsizetype end = pieceEnd(whole, m_measuredUnits, pieceUnitsAt(m_measuredUnits));
         m_measuredWidth += metrics.horizontalAdvance(whole.mid(m_measuredUnits, end - m_measuredUnits));
         m_measuredUnits = end;
     }
@@ -79,7 +85,9 @@ bool ElidedLabel::widerThan(int width) const {
 QString ElidedLabel::headWiderThan(int width) const {
     if (!isLong()) return text();
     widerThan(width);
-    return m_measuredText.left(m_measuredUnits);
+    // One piece more than the measures needed: shaped whole, the head may come out a little
+    // narrower than its pieces summed, and must still be cut.
+    return m_measuredText.left(pieceEnd(m_measuredText, m_measuredUnits, pieceUnitsAt(m_measuredUnits)));
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -89,7 +97,7 @@ QSize ElidedLabel::sizeHint() const {
         const QString& whole = m_measuredText;
         m_headHeight = fontMetrics()
                            .boundingRect(QRect(0, 0, kWidest, kWidest), Qt::AlignLeft | Qt::AlignTop,
-                                         whole.left(pieceEnd(whole, 0)))
+                                         whole.left(pieceEnd(whole, 0, kPieceUnits)))
                            .height();
     }
     const QMargins m = contentsMargins();
