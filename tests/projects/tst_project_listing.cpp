@@ -100,6 +100,42 @@ private Q_SLOTS:
         QCOMPARE(pm().get_project_info_by_id(client), std::optional<QString>(directory));
     }
 
+    // A label gets its font from the row's style sheet after it was made, and again whenever the
+    // style changes: whether it is cut, its tool tip and its height follow the font it has now.
+    void labelFollowsItsFont_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cutWhenSmall");
+        QTest::addColumn<QString>("tipText");  // the tool tip's first line while the text is cut
+        // Made at run time, as the listing makes its texts: a literal's text is never taken for
+        // the one measured before.
+        const QString name = QString::fromUtf8("Mueller Translations");
+        QTest::newRow("a name that fits only when small") << name << false << name;
+        QTest::newRow("a long value") << QString(5000, u'w') << true << QString(1000, u'w') + u'\u2026';
+    }
+    void labelFollowsItsFont() {
+        QFETCH(QString, text);
+        QFETCH(bool, cutWhenSmall);
+        QFETCH(QString, tipText);
+        const QString folder = QStringLiteral("/store/Project");
+        ElidedLabel label(text, folder);
+        label.setFixedWidth(200);
+        QFont small = label.font(), large = label.font();
+        small.setPixelSize(8);
+        large.setPixelSize(40);
+        for (const QFont& font : {small, large, small}) {
+            label.setFont(font);
+            const bool cut = font == large || cutWhenSmall;
+            QCOMPARE(label.isElided(), cut);
+            QCOMPARE(label.toolTip(), cut ? tipText + u'\n' + folder : folder);
+            QVERIFY(!label.grab().isNull());
+        }
+        label.setFont(small);
+        const int smallHeight = label.sizeHint().height();
+        label.setFont(large);
+        QVERIFY2(label.sizeHint().height() > smallHeight, qPrintable(QString::number(smallHeight)));
+        QCOMPARE(label.text(), text);
+    }
+
     // A save killed part-way left a hot journal: the list and Load roll it back and see the rows
     // of the last save, not 0 % and "attempt to write a readonly database".
     void interruptedSaveIsRecoveredByListAndLoad() {
