@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -194,9 +195,15 @@ bool decodeString(const char* begin, const char* end, std::string& out) {
 }
 
 // The quote that ends the string whose text starts at `begin`; `end` when none does. A quote is
-// escaped when an odd run of backslashes comes before it.
+// escaped when an odd run of backslashes comes before it. Most strings are short: a plain loop
+// finds their end before a call of memchr would pay for itself.
 const char* closingQuote(const char* begin, const char* end) {
-    for (const char* q = begin; (q = static_cast<const char*>(std::memchr(q, '"', std::size_t(end - q)))); ++q) {
+    const char* p = begin;
+    for (const char* const stop = begin + std::min<std::ptrdiff_t>(end - begin, 32); p < stop;) {
+        if (*p == '"') return p;
+        p += *p == '\\' ? 2 : 1;  // the escaped byte cannot end the string
+    }
+    for (const char* q = p; q < end && (q = static_cast<const char*>(std::memchr(q, '"', std::size_t(end - q)))); ++q) {
         const char* run = q;
         while (run > begin && run[-1] == '\\') --run;
         if ((q - run) % 2 == 0) return q;
@@ -204,27 +211,72 @@ const char* closingQuote(const char* begin, const char* end) {
     return end;
 }
 
-LiftedStrings liftLongStrings(QByteArrayView bytes) {
+// A string's text, between its quotes, and which string of the text it is (counted from 0, keys
+// too): the order nlohmann's parser hands the strings on in.
+struct StringSpan {
+    const char* begin;
+    const char* end;
+    std::size_t ordinal;
+};
+
+// Decodes the given strings (the long ones) and cuts out of the text those the lexer would take.
+LiftedStrings liftStrings(QByteArrayView bytes, const std::vector<StringSpan>& spans) {
     LiftedStrings out;
-    const char* const end = bytes.data() + bytes.size();
     const char* copied = bytes.data();  // what comes before is in out.text
-    std::size_t ordinal = 0;
-    for (const char* p = bytes.data(); p < end; ++ordinal) {
-        const char* open = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
-        if (!open) break;
-        const char* close = closingQuote(open + 1, end);
-        if (close == end) break;
+    for (const StringSpan& span : spans) {
         std::string value;
-        if (close - open - 1 >= kLiftedBytes && decodeString(open + 1, close, value)) {
-            out.text.append(copied, open + 1 - copied);
-            copied = close;
-            out.ordinals.push_back(ordinal);
-            out.values.push_back(std::move(value));
-        }
-        p = close + 1;
+        if (!decodeString(span.begin, span.end, value)) continue;
+        out.text.append(copied, span.begin - copied);
+        copied = span.end;
+        out.ordinals.push_back(span.ordinal);
+        out.values.push_back(std::move(value));
     }
-    if (!out.ordinals.empty()) out.text.append(copied, end - copied);
+    if (!out.ordinals.empty()) out.text.append(copied, bytes.data() + bytes.size() - copied);
     return out;
+}
+
+Error tooLarge(const Limits& limits) {
+    return makeError(QStringLiteral("The JSON text is larger than %1 bytes.").arg(limits.maxBytes), BEYOND_LIMITS);
+}
+
+// checkLimits; on the way, the strings of at least kLiftedBytes go to `longStrings` when given.
+Status scanLimits(QByteArrayView bytes, const Limits& limits, std::vector<StringSpan>* longStrings) {
+    if (bytes.size() > limits.maxBytes)
+        return tooLarge(limits);
+    std::vector<Frame> stack;
+    stack.reserve(std::size_t(limits.maxDepth) + 1);
+    std::size_t strings = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    for (; p < end; ++p) {
+        switch (*p) {
+        case '"': {
+            const char* close = closingQuote(p + 1, end);  // stepped over whole, escaped quotes too
+            if (close == end) return {};
+            if (longStrings && close - p - 1 >= kLiftedBytes) longStrings->push_back({p + 1, close, strings});
+            ++strings;
+            p = close;
+            break;
+        }
+        case '{':
+        case '[':
+            if (int(stack.size()) >= limits.maxDepth)
+                return makeError(QStringLiteral("The JSON text is nested deeper than %1 levels.").arg(limits.maxDepth), BEYOND_LIMITS);
+            stack.push_back(Frame{*p == '{', 0});
+            break;
+        case '}':
+        case ']':
+            if (!stack.empty()) stack.pop_back();
+            break;
+        case ':':
+            // Exactly one colon at an object's own level per member.
+            if (!stack.empty() && stack.back().object && ++stack.back().members > limits.maxMembers)
+                return makeError(QStringLiteral("A JSON object holds more than %1 members.").arg(limits.maxMembers), BEYOND_LIMITS);
+            break;
+        default: break;
+        }
+    }
+    return {};
 }
 
 // Builds the value exactly as nlohmann's own parser does (a repeated key keeps its first place and
@@ -331,53 +383,18 @@ private:
     Json* m_element = nullptr;
 };
 
-Error tooLarge(const Limits& limits) {
-    return makeError(QStringLiteral("The JSON text is larger than %1 bytes.").arg(limits.maxBytes), BEYOND_LIMITS);
-}
-
 }  // namespace
 
-Status checkLimits(QByteArrayView bytes, const Limits& limits) {
-    if (bytes.size() > limits.maxBytes)
-        return tooLarge(limits);
-    std::vector<Frame> stack;
-    stack.reserve(std::size_t(limits.maxDepth) + 1);
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    for (; p < end; ++p) {
-        switch (*p) {
-        case '"':
-            p = closingQuote(p + 1, end);  // stepped over whole, escaped quotes too
-            if (p == end) return {};
-            break;
-        case '{':
-        case '[':
-            if (int(stack.size()) >= limits.maxDepth)
-                return makeError(QStringLiteral("The JSON text is nested deeper than %1 levels.").arg(limits.maxDepth), BEYOND_LIMITS);
-            stack.push_back(Frame{*p == '{', 0});
-            break;
-        case '}':
-        case ']':
-            if (!stack.empty()) stack.pop_back();
-            break;
-        case ':':
-            // Exactly one colon at an object's own level per member.
-            if (!stack.empty() && stack.back().object && ++stack.back().members > limits.maxMembers)
-                return makeError(QStringLiteral("A JSON object holds more than %1 members.").arg(limits.maxMembers), BEYOND_LIMITS);
-            break;
-        default: break;
-        }
-    }
-    return {};
-}
+Status checkLimits(QByteArrayView bytes, const Limits& limits) { return scanLimits(bytes, limits, nullptr); }
 
 Result<Json> parseGuarded(QByteArrayView bytes, const Limits& limits) {
-    if (Status within = checkLimits(bytes, limits); !within) return within.error();
+    std::vector<StringSpan> longStrings;
+    if (Status within = scanLimits(bytes, limits, &longStrings); !within) return within.error();
     // nlohmann takes a NUL byte for the end of the text and would hand back what came before it.
     // JSON has no place for one outside a string, and inside a string it must be escaped.
     if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
         return makeError(QStringLiteral("The text is not valid JSON: it holds a NUL byte."));
-    LiftedStrings lifted = liftLongStrings(bytes);
+    LiftedStrings lifted = liftStrings(bytes, longStrings);
     const QByteArrayView text = lifted.ordinals.empty() ? bytes : QByteArrayView(lifted.text);
     Json parsed;
     TreeBuilder builder(parsed, lifted);

@@ -98,6 +98,14 @@ private Q_SLOTS:
         // Were the escaped backslash taken to escape the quote, the string would run on and hide the depth.
         QTest::newRow("escaped backslash ends before the quote")
             << QByteArray("{\"a\":\"\\\\\",\"b\":" + nested(64) + "}") << "deeper";
+        // Past the first bytes of a string its end is searched for a quote at a time: the run of
+        // backslashes before a quote decides, however long.
+        QTest::newRow("long string of escaped quotes hides brackets")
+            << QByteArray("[\"" + QByteArray("\\\"").repeated(3000) + nested(65) + "\"]") << QString();
+        QTest::newRow("long even run of backslashes ends the string")
+            << QByteArray("[\"" + QByteArray(4000, '\\') + "\"," + nested(64) + "]") << "deeper";
+        QTest::newRow("long odd run of backslashes escapes the quote")
+            << QByteArray("[\"" + QByteArray(4001, '\\') + "\"," + nested(64) + "\"]") << QString();
     }
     void limits() {
         QFETCH(QByteArray, text);
