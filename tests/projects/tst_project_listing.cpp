@@ -100,40 +100,41 @@ private Q_SLOTS:
         QCOMPARE(pm().get_project_info_by_id(client), std::optional<QString>(directory));
     }
 
-    // A label gets its font from the row's style sheet after it was made, and again whenever the
-    // style changes: whether it is cut, its tool tip and its height follow the font it has now.
+    // A row's label gets its font from its style sheet after it was made, and again whenever the
+    // sheet changes: whether it is cut, its tool tip and its height follow the font it has now.
     void labelFollowsItsFont_data() {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("client");
         QTest::addColumn<bool>("cutWhenSmall");
         QTest::addColumn<QString>("tipText");  // the tool tip's first line while the text is cut
-        // Made at run time, as the listing makes its texts: a literal's text is never taken for
-        // the one measured before.
-        const QString name = QString::fromUtf8("Mueller Translations");
-        QTest::newRow("a name that fits only when small") << name << false << name;
+        QTest::newRow("a name that fits only when small") << QStringLiteral("Mueller Translations") << false
+                                                          << QStringLiteral("Mueller Translations");
         QTest::newRow("a long value") << QString(5000, u'w') << true << QString(1000, u'w') + u'\u2026';
     }
     void labelFollowsItsFont() {
-        QFETCH(QString, text);
+        QFETCH(QString, client);
         QFETCH(bool, cutWhenSmall);
         QFETCH(QString, tipText);
-        const QString folder = QStringLiteral("/store/Project");
-        ElidedLabel label(text, folder);
-        label.setFixedWidth(200);
-        QFont small = label.font(), large = label.font();
-        small.setPixelSize(8);
-        large.setPixelSize(40);
-        for (const QFont& font : {small, large, small}) {
-            label.setFont(font);
-            const bool cut = font == large || cutWhenSmall;
-            QCOMPARE(label.isElided(), cut);
-            QCOMPARE(label.toolTip(), cut ? tipText + u'\n' + folder : folder);
-            QVERIFY(!label.grab().isNull());
+        const QString folder = QFileInfo(test::makeFilledProject(QStringLiteral("Styled"), {"s"})).absoluteFilePath();
+        f->workdir.writeFile("user_projects/Styled/settings.json",
+                             "{\"Project Name\": \"Styled\", \"Client Name\": \"" + client.toUtf8() +
+                                 "\", \"Date\": \"2025-05-31\", \"Deadline\": \"2025-06-30\"}");
+        pm().load_projects();
+        auto* label = qobject_cast<ElidedLabel*>(pm().project_grid_layout->itemAtPosition(0, 2)->widget());
+        QVERIFY(label);
+        label->setFixedWidth(200);
+        const QString small = QStringLiteral("QLabel { font: 8px; }"), large = QStringLiteral("QLabel { font: 40px; }");
+        QMap<QString, int> heights;
+        for (const QString& sheet : {small, large, small}) {
+            label->setStyleSheet(sheet);
+            label->ensurePolished();
+            const bool cut = sheet == large || cutWhenSmall;
+            QCOMPARE(label->isElided(), cut);
+            QCOMPARE(label->toolTip(), cut ? tipText + u'\n' + folder : folder);
+            QVERIFY(!label->grab().isNull());
+            heights[sheet] = label->sizeHint().height();
         }
-        label.setFont(small);
-        const int smallHeight = label.sizeHint().height();
-        label.setFont(large);
-        QVERIFY2(label.sizeHint().height() > smallHeight, qPrintable(QString::number(smallHeight)));
-        QCOMPARE(label.text(), text);
+        QVERIFY2(heights[large] > heights[small], qPrintable(QString::number(heights[small])));
+        QCOMPARE(label->text(), client);
     }
 
     // A save killed part-way left a hot journal: the list and Load roll it back and see the rows
