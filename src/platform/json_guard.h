@@ -33,7 +33,9 @@ Status checkLimits(QByteArrayView bytes, const Limits& limits = {});
 
 // checkLimits, then nlohmann's parser; an error for text beyond the limits or not valid JSON,
 // which includes any NUL byte (nlohmann would stop there and return what came before). A repeated
-// key keeps its first place and takes the last value, as with nlohmann's own parse.
+// key keeps its first place and takes the last value, as with nlohmann's own parse. Long strings
+// (a megabyte-long value) are decoded by the lexer's rules outside it, which takes them a byte at
+// a time: the value and the errors are nlohmann's.
 Result<Json> parseGuarded(QByteArrayView bytes, const Limits& limits = {});
 
 // Reads a file through parseGuarded. A file larger than the size limit is refused before it is

@@ -16,8 +16,25 @@ qsizetype longestUnbreakableRun(QStringView text) {
     return qMax(longest, text.size() - last);
 }
 
+namespace {
+
+bool isAsciiLetterOrDigit(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+// ASCII letters and digits never break from one another in Unicode line breaking, so a longer run
+// of them answers at once, without analysing the whole text (a megabyte each time it is laid out).
+bool hasLongLetterRun(QStringView text, qsizetype limit) {
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = isAsciiLetterOrDigit(c.unicode()) ? run + 1 : 0;
+        if (run > limit) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool hasLongUnbreakableRun(QStringView text, qsizetype limit) {
-    return text.size() > limit && longestUnbreakableRun(text) > limit;
+    return text.size() > limit && (hasLongLetterRun(text, limit) || longestUnbreakableRun(text) > limit);
 }
 
 }  // namespace tess::text

@@ -115,12 +115,14 @@ void ProjectManagement::load_projects() {
     const QString store = projects::storeFolder();
     if (!QFileInfo(store).isDir()) return;
     // The old rows go at once: a list rebuilt every few seconds must not pile up widgets.
-    // deleteLater: the clicked button that led here may be among them.
+    // deleteLater: the clicked button that led here may be among them. A label is never what was
+    // clicked, and may hold a value of a megabyte: it goes now, and the new rows reuse its memory.
     while (project_grid_layout->count() > 0) {
         QLayoutItem* item = project_grid_layout->takeAt(project_grid_layout->count() - 1);
         if (QWidget* w = item->widget()) {
             w->hide();
-            w->deleteLater();
+            if (qobject_cast<ElidedLabel*>(w)) delete w;
+            else w->deleteLater();
         }
         delete item;
     }

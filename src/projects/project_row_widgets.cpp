@@ -18,14 +18,20 @@ constexpr int kButtonsPerLine = 3;
 
 // Texts up to this many UTF-16 units are measured and laid out whole, as any label does.
 constexpr qsizetype kLongUnits = 4096;
-// A long text is measured in pieces of this many units; it asks for kWidest pixels, more than any
+// A long text is measured in pieces: the first of kFirstPieceUnits, each further one as long as
+// all before it, up to kPieceUnits; a label far narrower than the text shapes little more than it
+// shows. Its height is that of its first kPieceUnits. It asks for kWidest pixels, more than any
 // row of the list is wide.
+constexpr qsizetype kFirstPieceUnits = 64;
 constexpr qsizetype kPieceUnits = 1024;
 constexpr int kWidest = 1 << 15;
 
-// Where the piece that starts at `at` ends: kPieceUnits on, never inside a surrogate pair.
-qsizetype pieceEnd(const QString& text, qsizetype at) {
-    qsizetype end = qMin(at + kPieceUnits, text.size());
+// How long the piece that starts at `at` is.
+qsizetype pieceUnitsAt(qsizetype at) { return qBound(kFirstPieceUnits, at, kPieceUnits); }
+
+// Where the piece that starts at `at` ends: `units` on, never inside a surrogate pair.
+qsizetype pieceEnd(const QString& text, qsizetype at, qsizetype units) {
+    qsizetype end = qMin(at + units, text.size());
     if (end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate()) --end;
     return end;
 }
@@ -54,9 +60,11 @@ bool ElidedLabel::isLong() const { return text().size() > kLongUnits; }
 
 bool ElidedLabel::widerThan(int width) const {
     const QString whole = text();
-    if (!m_measuredValid || !m_measuredText.isSharedWith(whole)) {
+    // A style sheet sends style and font changes as the label is made, polished and placed, most
+    // of them leaving its font as it was: only a new text or font makes the figures stale.
+    if (!m_measuredText.isSharedWith(whole) || m_measuredFont != font()) {
         m_measuredText = whole;
-        m_measuredValid = true;
+        m_measuredFont = font();
         m_measuredUnits = 0;
         m_measuredWidth = 0;
         m_headHeight = -1;
@@ -67,7 +75,7 @@ bool ElidedLabel::widerThan(int width) const {
         m_measuredUnits = whole.size();
     }
     while (m_measuredWidth <= width && m_measuredUnits < whole.size()) {
-        const qsizetype end = pieceEnd(whole, m_measuredUnits);
+        const qsizetype end = pieceEnd(whole, m_measuredUnits, pieceUnitsAt(m_measuredUnits));
         m_measuredWidth += metrics.horizontalAdvance(whole.mid(m_measuredUnits, end - m_measuredUnits));
         m_measuredUnits = end;
     }
@@ -77,7 +85,9 @@ bool ElidedLabel::widerThan(int width) const {
 QString ElidedLabel::headWiderThan(int width) const {
     if (!isLong()) return text();
     widerThan(width);
-    return m_measuredText.left(m_measuredUnits);
+    // One piece more than the measures needed: shaped whole, the head may come out a little
+    // narrower than its pieces summed, and must still be cut.
+    return m_measuredText.left(pieceEnd(m_measuredText, m_measuredUnits, pieceUnitsAt(m_measuredUnits)));
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -87,7 +97,7 @@ QSize ElidedLabel::sizeHint() const {
         const QString& whole = m_measuredText;
         m_headHeight = fontMetrics()
                            .boundingRect(QRect(0, 0, kWidest, kWidest), Qt::AlignLeft | Qt::AlignTop,
-                                         whole.left(pieceEnd(whole, 0)))
+                                         whole.left(pieceEnd(whole, 0, kPieceUnits)))
                            .height();
     }
     const QMargins m = contentsMargins();
@@ -121,7 +131,6 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
 // sheet gives the label after it was made.
 bool ElidedLabel::event(QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FontChange || type == QEvent::StyleChange) m_measuredValid = false;
     const bool handled = QLabel::event(event);
     if (type == QEvent::Resize || type == QEvent::ContentsRectChange || type == QEvent::FontChange) updateToolTip();
     return handled;

@@ -45,8 +45,8 @@ private:
     void updateToolTip();
 
     QString m_detail;
-    mutable QString m_measuredText;  // the text the figures below belong to (shared with text())
-    mutable bool m_measuredValid = false;
+    mutable QString m_measuredText;  // the text and font the figures below belong to (shared with text())
+    mutable QFont m_measuredFont;
     mutable qsizetype m_measuredUnits = 0;  // how much of it was measured
     mutable int m_measuredWidth = 0;        // and how wide that is
     mutable int m_headHeight = -1;          // a long text: the height of its first piece's lines

@@ -3,11 +3,13 @@
 #include "app/core/guard.h"
 #include "app/prompts.h"
 #include "table/cell_text_layout.h"
+#include "table/highlighter.h"
 #include "platform/pytext.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -52,9 +54,12 @@ const QString kMenuSheet = QStringLiteral(
 
 }  // namespace
 
-AutoCompleter::AutoCompleter(QWidget* parent) : QTextEdit(parent) {
+AutoCompleter::AutoCompleter(QWidget* parent) : QTextEdit(parent), m_layout(CellTextLayout::install(document())) {
     // Wrapped as the painted cell is, formatting tags kept whole.
-    CellTextLayout::install(document());
+    m_layout->setShown(false);
+    connect(document(), &QTextDocument::contentsChanged, this, guard([this] {
+                if (!m_loading) followLength(document()->characterCount());
+            }));
     // A word longer than the line breaks anywhere instead of running out of the cell.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Pasted text arrives as plain text: the cell stores characters, not formatting.
@@ -157,11 +162,50 @@ void AutoCompleter::showContextMenu(const QPoint& pos) {
     menu->deleteLater();
 }
 
+void AutoCompleter::showEvent(QShowEvent* event) {
+    // Shown, the editor has its width: a long text is laid out now, at that width only.
+    m_layout->setShown(true);
+    QTextEdit::showEvent(event);
+}
+
+void AutoCompleter::hideEvent(QHideEvent* event) {
+    QTextEdit::hideEvent(event);
+    m_layout->setShown(false);
+}
+
+void AutoCompleter::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    // The editor hands its font to the document anew; a long text keeps its way of laying out.
+    if (event->type() == QEvent::FontChange) followLength(document()->characterCount(), true);
+}
+
+// A long text is laid out whole on every change; two things keep that to one layout in time:
+// its scroll bar is always there (appearing after the first layout, it would narrow the text and
+// lay it out again), and its glyphs are placed without text shaping, which takes more than half
+// of the layout of a megabyte. Scripts that need shaping are shaped still; Latin text loses only
+// cosmetic features (ligatures, kerning), in a text far too long for the grid to show whole.
+void AutoCompleter::followLength(qsizetype characters, bool again) {
+    const bool isLong = characters > CellTextLayout::kLongDocument;
+    if (isLong == m_long && !again) return;
+    m_long = isLong;
+    setVerticalScrollBarPolicy(isLong ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    QFont font = document()->defaultFont();
+    const int others = font.styleStrategy() & ~QFont::PreferNoShaping;
+    font.setStyleStrategy(QFont::StyleStrategy(isLong ? others | QFont::PreferNoShaping : others));
+    document()->setDefaultFont(font);
+    if (auto* colours = document()->findChild<Highlighter*>(QString(), Qt::FindDirectChildrenOnly))
+        colours->colourDirectly(isLong);
+}
+
 QString AutoCompleter::rawText() const { return document()->toRawText(); }
 
 void AutoCompleter::setCellText(const QString& text) {
     m_original = text;
-    setPlainText(text);
+    {
+        const QScopedValueRollback loading(m_loading, true);
+        followLength(text.size() + 1);  // before the text arrives, so that it is laid out once
+        setPlainText(text);
+    }
     m_loaded = rawText();
 }
 

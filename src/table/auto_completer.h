@@ -12,6 +12,8 @@ class QMenu;
 
 namespace tess {
 
+class CellTextLayout;
+
 class AutoCompleter : public QTextEdit {
     Q_OBJECT
 public:
@@ -41,9 +43,19 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString rawText() const;
+    // Takes the ways of a long text or of an ordinary one as `characters` says, when it crosses
+    // the line (`again`: also when it does not).
+    void followLength(qsizetype characters, bool again = false);
+
+    CellTextLayout* m_layout;
+    bool m_long = false;
+    bool m_loading = false;  // the length followed is that of the text being loaded
 
     QPointer<FuzzyCompleter> m_completer;
     QMetaObject::Connection m_activated;

@@ -1,5 +1,6 @@
 #include "table/cell_text_layout.h"
 
+#include "app/core/guard.h"
 #include "platform/text_runs.h"
 #include "table/core/table_text.h"
 
@@ -40,7 +41,20 @@ void endLineAt(QTextLayout& layout, QTextLine& line, qsizetype end, const QStrin
 
 }  // namespace
 
-CellTextLayout::CellTextLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc) {}
+CellTextLayout::CellTextLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc) {
+    // Text and format changes come through here; settings changes (width, font) do not.
+    connect(doc, &QTextDocument::contentsChange, this, [this] { m_textChanged = true; });
+}
+
+bool CellTextLayout::isLong(const QTextDocument* doc) { return doc->characterCount() > kLongDocument; }
+
+CellTextLayout::Settings CellTextLayout::currentSettings() const {
+    const QTextDocument* doc = document();
+    const QTextOption option = doc->defaultTextOption();
+    return {doc->pageSize().width(), doc->documentMargin(), doc->defaultFont(), option.wrapMode(), option.alignment(),
+            option.flags(), option.tabStopDistance(), option.textDirection(), doc->useDesignMetrics(), doc->revision(),
+            doc->characterCount()};
+}
 
 CellTextLayout* CellTextLayout::install(QTextDocument* doc) {
     auto* layout = new CellTextLayout(doc);
@@ -48,24 +62,66 @@ CellTextLayout* CellTextLayout::install(QTextDocument* doc) {
     return layout;
 }
 
-void CellTextLayout::documentChanged(int, int, int) {
+void CellTextLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    // A document re-applies its width, font or text option as a change of everything; an editor
+    // sets its width again on every resize, unchanged. Nothing to lay out again then.
+    const bool settingsOnly = from == 0 && charsRemoved == 0 && charsAdded == document()->characterCount();
+    if (settingsOnly && !m_dirty && !m_textChanged && currentSettings() == m_laidOutWith) return;
     m_dirty = true;
     // An editor follows the size (scroll bars); a document that is only painted lays out lazily.
     static const QMetaMethod sizeSignal = QMetaMethod::fromSignal(&QAbstractTextDocumentLayout::documentSizeChanged);
-    if (isSignalConnected(sizeSignal)) ensureLaidOut();
-    if (m_size != m_reportedSize && !m_dirty) {
-        m_reportedSize = m_size;
-        Q_EMIT documentSizeChanged(m_size);
+    if (isSignalConnected(sizeSignal)) {
+        if (isLong(document())) {
+            // The changed blocks' old lines would still answer the cursor, and the cursor would
+            // have the whole text analysed once for them and once more for the new lines.
+            const QTextBlock last = document()->findBlock(from + charsAdded);
+            for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
+                if (b.layout()) b.layout()->clearLayout();
+                if (b == last) break;
+            }
+            layOutLater();
+        } else {
+            ensureLaidOut();
+            reportSize();
+        }
     }
     Q_EMIT update();
 }
 
+void CellTextLayout::layOutLater() {
+    if (m_layoutPending) return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this, guard([this] {
+            m_layoutPending = false;
+            ensureLaidOut();
+            reportSize();
+        }),
+        Qt::QueuedConnection);
+}
+
+void CellTextLayout::reportSize() {
+    if (m_dirty || m_size == m_reportedSize) return;
+    m_reportedSize = m_size;
+    Q_EMIT documentSizeChanged(m_size);
+}
+
+void CellTextLayout::setShown(bool shown) {
+    m_hidden = !shown;
+    if (shown && m_dirty && isLong(document())) layOutLater();
+}
+
+bool CellTextLayout::layoutWaits() const { return m_hidden && isLong(document()); }
+
 void CellTextLayout::ensureLaidOut() const {
-    if (m_dirty) const_cast<CellTextLayout*>(this)->layOut();
+    if (m_dirty && !layoutWaits()) const_cast<CellTextLayout*>(this)->layOut();
 }
 
 void CellTextLayout::layOut() {
     m_dirty = false;
+    m_textChanged = false;
+    m_laidOutWith = currentSettings();
+    if (isLong(document())) ++m_longLayoutsDone;
     const QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     const qreal pageWidth = doc->pageSize().width();
@@ -112,7 +168,9 @@ qreal CellTextLayout::layOutBlock(const QTextBlock& block, qreal top, qreal line
 }
 
 QSizeF CellTextLayout::documentSize() const {
-    ensureLaidOut();
+    // Asked while a late layout is pending (an editor re-reading its size as it resizes), the
+    // size last reported stands; the layout reports the new one.
+    if (!m_layoutPending) ensureLaidOut();
     return m_size;
 }
 

@@ -74,6 +74,12 @@ Status StoredSegments::read(sql::Connection& conn, qint64* counted, const std::f
                             const std::function<void()>& beforeChunk) {
     qDeleteAll(m_items);
     m_items.clear();
+    m_asStored = !target;
+    m_metNull = false;
+    const auto note = [this](const QString* text) {
+        if (!text) m_metNull = true;
+        else if (m_asStored && text->contains(QChar::ReplacementCharacter)) m_asStored = false;
+    };
     // Chunks read inside one transaction see one state of the table, as one query did.
     const auto readAll = [&]() -> Status {
         auto count = store::rowCount(conn);
@@ -83,6 +89,8 @@ Status StoredSegments::read(sql::Connection& conn, qint64* counted, const std::f
         return store::readRowsInChunks(
             conn, 4096,
             [&](const QString* s, const QString* t) {
+                note(s);
+                note(t);
                 m_items.push_back(new SegmentItem(s ? *s : QString()));
                 const QString stored = t ? *t : QString();
                 m_items.push_back(new SegmentItem(target ? target(stored) : stored));
@@ -91,7 +99,7 @@ Status StoredSegments::read(sql::Connection& conn, qint64* counted, const std::f
                 if (beforeChunk) beforeChunk();
                 return true;
             },
-            Error{});
+            Error{}, &m_asStored);
     };
     const Status s = conn.inTransaction() ? readAll() : sql::inTransaction(conn, readAll);
     if (!s) {

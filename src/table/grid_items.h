@@ -64,11 +64,18 @@ public:
                 const std::function<QString(const QString&)>& target = nullptr,
                 const std::function<void()>& beforeChunk = nullptr);
     int rows() const { return int(m_items.size() / 2); }
+    // Whether every value read was a text or NULL, each text exactly as stored (no replacement
+    // character stands for bytes that were not UTF-8, and no target was changed on the way), so
+    // that writing the items back would store the same texts.
+    bool asStored() const { return m_asStored; }
+    bool metNull() const { return m_metNull; }  // a NULL was read: the grid has an empty text there
     // Puts the items of row i into cells (row, 0) and (row, 1); the grid owns them from then on.
     void place(QTableWidget* table, int i, int row);
 
 private:
     std::vector<QTableWidgetItem*> m_items;  // source, target, row by row
+    bool m_asStored = true;
+    bool m_metNull = false;
 };
 
 }  // namespace tess

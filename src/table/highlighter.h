@@ -23,12 +23,24 @@ public:
     // Colours the document for another theme: an editor left open across a theme switch.
     void setTheme(const QString& theme);
 
+    // With `direct`, the highlighter leaves QSyntaxHighlighter's own pass and colours each
+    // changed block itself, with the same colours. That pass keeps a format per character of a
+    // changed block, on every change: for a megabyte, 16 MB and some 50 ms per key typed. The
+    // cell editor asks for it while its text is long. document() is null meanwhile.
+    void colourDirectly(bool direct);
+
     QString theme;
     QTextCharFormat tag_format;          // #00947B
     QTextCharFormat highlighter_format;  // termColour(theme)
 
 protected:
     void highlightBlock(const QString& text) override;
+
+private:
+    void colourBlocks(int from, int charsAdded);
+
+    QTextDocument* m_document = nullptr;  // while coloured directly
+    QMetaObject::Connection m_changes;
 };
 
 }  // namespace tess

@@ -98,6 +98,9 @@ void TranslationTable::load_table(const QString& source_lang, const QString& tar
     logger().info(QStringLiteral("Number of rows in the table before loading: ") + QString::number(table->rowCount()));
     // Every row is read before the first item is placed: a failed read leaves the grid as it was.
     // What the read throws (memory running out) reaches the caller with the grid as it was too.
+    // What the store is before the read, for the mirror to tell whether it still holds the grid.
+    const std::optional<table::GridMirror::Snapshot> before =
+        workspace.mirror ? std::optional(workspace.mirror->core().snapshot()) : std::nullopt;
     StoredSegments rows;
     qint64 count = 0;
     if (Status read = rows.read(workspace.conn, &count, nullptr, during_rebuild); !read) {
@@ -108,7 +111,8 @@ void TranslationTable::load_table(const QString& source_lang, const QString& tar
     logger().info(QStringLiteral("Number of rows in the database before loading: ") + QString::number(count));
     const int n = rows.rows();
     {
-        // The grid is written to the store once, when the rebuild is complete.
+        // The grid is written to the store once, when the rebuild is complete, and not at all
+        // when the store already holds it: a long text read is not written straight back.
         auto pause = pauseMirror(workspace.mirror);
         table->setRowCount(n);
         table->setColumnCount(3);
@@ -118,6 +122,7 @@ void TranslationTable::load_table(const QString& source_lang, const QString& tar
             rows.place(table, i, i);
             SimilarityBar::resetInRow(table, i);
         }
+        if (before && rows.asStored()) (void)workspace.mirror->core().adopt(*before, rows.metNull());
     }
     rowsFollowContents(table);
     QHeaderView* horizontal = table->horizontalHeader();

@@ -98,6 +98,14 @@ private Q_SLOTS:
         // Were the escaped backslash taken to escape the quote, the string would run on and hide the depth.
         QTest::newRow("escaped backslash ends before the quote")
             << QByteArray("{\"a\":\"\\\\\",\"b\":" + nested(64) + "}") << "deeper";
+        // Past the first bytes of a string its end is searched for a quote at a time: the run of
+        // backslashes before a quote decides, however long.
+        QTest::newRow("long string of escaped quotes hides brackets")
+            << QByteArray("[\"" + QByteArray("\\\"").repeated(3000) + nested(65) + "\"]") << QString();
+        QTest::newRow("long even run of backslashes ends the string")
+            << QByteArray("[\"" + QByteArray(4000, '\\') + "\"," + nested(64) + "]") << "deeper";
+        QTest::newRow("long odd run of backslashes escapes the quote")
+            << QByteArray("[\"" + QByteArray(4001, '\\') + "\"," + nested(64) + "\"]") << QString();
     }
     void limits() {
         QFETCH(QByteArray, text);
@@ -194,6 +202,15 @@ private Q_SLOTS:
             << objectWithMembers(30, "\"k1\":2,\"k29\":{\"k1\":[0]},\"k1\":true");
         QTest::newRow("array of small objects") << QByteArray("[{\"a\":1},{\"a\":2,\"b\":[]},{},[],\"s\",0.5,-0,1e300]");
         QTest::newRow("scalar") << QByteArray("123");
+        // Strings long enough that the guard decodes them itself instead of nlohmann's lexer; the
+        // mutations land mostly inside them (escapes, quotes, UTF-8 lead bytes cut or added).
+        const QByteArray plain(300, 'c');
+        const QByteArray mixed =
+            QByteArray("M\\u00fcller \\ud83d\\ude00 \\\\ \\\\\\\" \\/ \\b\\f\\n\\r\\t \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 ").repeated(12);
+        QTest::newRow("long values and a long key")
+            << QByteArray("{\"Project Name\": \"" + plain + "\", \"" + mixed + "\": [\"" + mixed + "\", 1], \"Date\": \"" + plain + "\"}");
+        QTest::newRow("long string ending in escapes") << QByteArray("[\"" + plain + "\\\\\", \"" + plain + "\\\"\"]");
+        QTest::newRow("long repeated key") << QByteArray("{\"" + plain + "\":1,\"b\":2,\"" + plain + "\":3}");
     }
     void mutatedTextsAsNlohmannParses() {
         QFETCH(QByteArray, seed);
@@ -214,6 +231,49 @@ private Q_SLOTS:
             ++accepted;
         }
         QVERIFY2(accepted > rounds / 20, qPrintable(QString::number(accepted)));
+    }
+
+    // A fragment inside a string long enough for the guard to decode it itself: accepted and
+    // refused, and decoded, as nlohmann's lexer does it, in a value and in a key.
+    void longStringsAsNlohmannParses_data() {
+        QTest::addColumn<QByteArray>("fragment");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << QByteArray("abc") << true;
+        QTest::newRow("every short escape") << QByteArray("\\\"\\\\\\/\\b\\f\\n\\r\\t") << true;
+        QTest::newRow("escapes upper and lower case") << QByteArray("\\u00FC\\u00fc\\u20aC\\u0000\\u007f") << true;
+        QTest::newRow("surrogate pair") << QByteArray("\\ud83d\\ude00\\uDBFF\\uDFFF") << true;
+        QTest::newRow("high surrogate alone") << QByteArray("\\ud83d x") << false;
+        QTest::newRow("high surrogate, then a non-surrogate") << QByteArray("\\ud83d\\u0041") << false;
+        QTest::newRow("low surrogate alone") << QByteArray("\\ude00") << false;
+        QTest::newRow("three hex digits") << QByteArray("\\u00f x") << false;
+        QTest::newRow("unknown escape") << QByteArray("\\x41") << false;
+        QTest::newRow("escaped apostrophe") << QByteArray("\\'") << false;
+        QTest::newRow("raw tab") << QByteArray("a\tb") << false;
+        QTest::newRow("raw DEL") << QByteArray("a\x7f" "b") << true;
+        QTest::newRow("UTF-8 up to four bytes") << QByteArray("\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf") << true;
+        QTest::newRow("overlong two bytes") << QByteArray("\xc1\xbf") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x9f\xbf") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xf0\x8f\xbf\xbf") << false;
+        QTest::newRow("surrogate in UTF-8") << QByteArray("\xed\xa0\x80") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("lone continuation byte") << QByteArray("\x80") << false;
+        QTest::newRow("cut sequence") << QByteArray("\xe2\x82") << false;
+        QTest::newRow("byte 0xFF") << QByteArray("\xff") << false;
+        QTest::newRow("backslash run before the end") << QByteArray("\\\\\\\\") << true;
+    }
+    void longStringsAsNlohmannParses() {
+        QFETCH(QByteArray, fragment);
+        QFETCH(bool, valid);
+        const QByteArray pad(300, 'c');
+        const QByteArray value = "\"" + pad + fragment + pad + "\"";
+        for (const QByteArray& text : {QByteArray("{\"a\":" + value + ",\"b\":[" + value + "]}"),
+                                       QByteArray("{" + value + ":1,\"x\":2," + value + ":3}"), value}) {
+            const auto parsed = json::parseGuarded(text);
+            const std::string expected = reference(text);
+            QCOMPARE(!expected.empty(), valid);
+            QCOMPARE(parsed.ok(), valid);
+            if (valid) QVERIFY(parsed->dump() == expected);
+        }
     }
 
     // A refusal names its cause; the text itself may hold a key or other private data.

@@ -100,6 +100,43 @@ private Q_SLOTS:
         QCOMPARE(pm().get_project_info_by_id(client), std::optional<QString>(directory));
     }
 
+    // A row's label gets its font from its style sheet after it was made, and again whenever the
+    // sheet changes: whether it is cut, its tool tip and its height follow the font it has now.
+    void labelFollowsItsFont_data() {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("cutWhenSmall");
+        QTest::addColumn<QString>("tipText");  // the tool tip's first line while the text is cut
+        QTest::newRow("a name that fits only when small") << QStringLiteral("Mueller Translations") << false
+                                                          << QStringLiteral("Mueller Translations");
+        QTest::newRow("a long value") << QString(5000, u'w') << true << QString(1000, u'w') + u'\u2026';
+    }
+    void labelFollowsItsFont() {
+        QFETCH(QString, client);
+        QFETCH(bool, cutWhenSmall);
+        QFETCH(QString, tipText);
+        const QString folder = QFileInfo(test::makeFilledProject(QStringLiteral("Styled"), {"s"})).absoluteFilePath();
+        f->workdir.writeFile("user_projects/Styled/settings.json",
+                             "{\"Project Name\": \"Styled\", \"Client Name\": \"" + client.toUtf8() +
+                                 "\", \"Date\": \"2025-05-31\", \"Deadline\": \"2025-06-30\"}");
+        pm().load_projects();
+        auto* label = qobject_cast<ElidedLabel*>(pm().project_grid_layout->itemAtPosition(0, 2)->widget());
+        QVERIFY(label);
+        label->setFixedWidth(200);
+        const QString small = QStringLiteral("QLabel { font: 8px; }"), large = QStringLiteral("QLabel { font: 40px; }");
+        QMap<QString, int> heights;
+        for (const QString& sheet : {small, large, small}) {
+            label->setStyleSheet(sheet);
+            label->ensurePolished();
+            const bool cut = sheet == large || cutWhenSmall;
+            QCOMPARE(label->isElided(), cut);
+            QCOMPARE(label->toolTip(), cut ? tipText + u'\n' + folder : folder);
+            QVERIFY(!label->grab().isNull());
+            heights[sheet] = label->sizeHint().height();
+        }
+        QVERIFY2(heights[large] > heights[small], qPrintable(QString::number(heights[small])));
+        QCOMPARE(label->text(), client);
+    }
+
     // A save killed part-way left a hot journal: the list and Load roll it back and see the rows
     // of the last save, not 0 % and "attempt to write a readonly database".
     void interruptedSaveIsRecoveredByListAndLoad() {

@@ -30,23 +30,34 @@ const QColor kTag(QStringLiteral("#00947B"));
 const QColor kTerm(QStringLiteral("#FFD700"));
 const QColor kLightTerm(QStringLiteral("#8A6D00"));
 
-// The foreground the highlighter gives each character of a one-block text (invalid: none).
-QList<QColor> colours(const QString& text) {
-    QTextDocument doc;
-    doc.setPlainText(text);
-    Highlighter h(&doc, QStringLiteral("dark"));
-    h.rehighlight();
-    QList<QColor> out(text.size());
-    for (const QTextLayout::FormatRange& r : doc.firstBlock().layout()->formats())
-        for (int i = r.start; i < r.start + r.length && i < out.size(); ++i) out[i] = r.format.foreground().color();
+// The foreground the highlighter gives each character of a document's text (invalid: none), line
+// feeds included (never coloured).
+QList<QColor> colours(const QTextDocument& doc) {
+    QList<QColor> out(doc.characterCount() - 1);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            for (int i = r.start; i < r.start + r.length && b.position() + i < out.size(); ++i)
+                out[b.position() + i] = r.format.foreground().color();
     return out;
 }
 
 // Characters coloured as tag (T), term (M) or left alone (.).
-QString colourMap(const QString& text) {
+QString colourMap(const QTextDocument& doc) {
     QString map;
-    for (const QColor& c : colours(text)) map += !c.isValid() ? u'.' : c == kTag ? u'T' : c == kTerm ? u'M' : u'?';
+    for (const QColor& c : colours(doc))
+        map += !c.isValid() ? u'.' : c == kTag ? u'T' : c == kTerm ? u'M' : c == kLightTerm ? u'L' : u'?';
     return map;
+}
+
+// The colours of `text`, by the highlighter's own pass or (`direct`) as the editor of a long
+// text has them.
+QString colourMap(const QString& text, bool direct = false) {
+    QTextDocument doc;
+    doc.setPlainText(text);
+    Highlighter h(&doc, QStringLiteral("dark"));
+    h.rehighlight();
+    h.colourDirectly(direct);
+    return colourMap(doc);
 }
 
 bool near(QRgb a, const QColor& b, int tolerance = 12) {
@@ -223,6 +234,36 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, map);
         QCOMPARE(colourMap(text), map);
+        QCOMPARE(colourMap(text, true), map);
+        // Line by line: a term never runs across a line break.
+        const QString lines = text + u'\n' + text + u'\n' + B + u'\n' + E + text;
+        QCOMPARE(colourMap(lines, true), colourMap(lines));
+        QCOMPARE(colourMap(lines, true), map + u'.' + map + QStringLiteral("....") + map);
+    }
+
+    // Coloured directly, the colours follow edits and theme switches, and the highlighter's own
+    // pass takes over again as it was.
+    void directColoursFollowTheText() {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("<-1->a\nb"));
+        Highlighter h(&doc, QStringLiteral("dark"));
+        h.colourDirectly(true);
+        QCOMPARE(h.document(), nullptr);
+        QCOMPARE(colourMap(doc), QStringLiteral("TTTTT..."));
+        QTextCursor cursor(&doc);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(B + QStringLiteral("t") + E);
+        cursor.setPosition(1);
+        cursor.insertText(QStringLiteral("x"));  // the tag is a tag no more
+        QCOMPARE(colourMap(doc), QStringLiteral(".........MMM"));
+        h.setTheme(QStringLiteral("light"));
+        QCOMPARE(colourMap(doc), QStringLiteral(".........LLL"));
+        h.colourDirectly(false);
+        QCOMPARE(h.document(), &doc);
+        QTRY_COMPARE(colourMap(doc), QStringLiteral(".........LLL"));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\n<-2->"));
+        QTRY_COMPARE(colourMap(doc), QStringLiteral(".........LLL.TTTTT"));
     }
 
     // Marked terms stay readable on the grid of each theme; the dark theme keeps its yellow.
@@ -284,6 +325,61 @@ private Q_SLOTS:
         QCOMPARE(formats[0].start, 0);
         QCOMPARE(formats[0].length, 7);
         QCOMPARE(formats[0].format.foreground().color(), term);
+    }
+
+    // A cell document re-applies its width, font or text option as a change of everything; only a
+    // real change lays a long text out again, and the size it reports is that of a fresh layout.
+    void longDocumentsAreLaidOutAgainOnlyWhenSomethingChanged_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("laidOutAgain");
+        QTest::newRow("the same width") << "same width" << false;
+        QTest::newRow("the same font") << "same font" << false;
+        QTest::newRow("a new width") << "new width" << true;
+        QTest::newRow("a new font") << "new font" << true;
+        QTest::newRow("a new wrap mode") << "new wrap" << true;
+        QTest::newRow("a new margin") << "new margin" << true;
+        QTest::newRow("all the text replaced by as much") << "new text" << true;
+        QTest::newRow("a new format") << "format" << true;
+    }
+
+    void longDocumentsAreLaidOutAgainOnlyWhenSomethingChanged() {
+        QFETCH(QString, step);
+        QFETCH(bool, laidOutAgain);
+        const QString text = (QStringLiteral("word ").repeated(2000) + u'\n').repeated(11);
+        QTextDocument doc;
+        CellTextLayout* layout = CellTextLayout::install(&doc);
+        doc.setPlainText(text);
+        QVERIFY(CellTextLayout::isLong(&doc));
+        doc.setDefaultFont(CellDelegate::cellFont());
+        doc.setTextWidth(300);
+        (void)layout->documentSize();
+        QCOMPARE(layout->longLayoutsDone(), 1);
+        QTextOption option = doc.defaultTextOption();
+        if (step == u"same width") doc.setTextWidth(300);
+        if (step == u"same font") doc.setDefaultFont(CellDelegate::cellFont());
+        if (step == u"new width") doc.setTextWidth(200);
+        if (step == u"new font") doc.setDefaultFont(QFont(QStringLiteral("Segoe UI"), 20));
+        if (step == u"new wrap") option.setWrapMode(QTextOption::WrapAnywhere), doc.setDefaultTextOption(option);
+        if (step == u"new margin") doc.setDocumentMargin(30);
+        if (step == u"new text") doc.setPlainText(QString(text).replace(u'w', u'W'));
+        if (step == u"format") {
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            QTextCursor all(&doc);
+            all.select(QTextCursor::Document);
+            all.mergeCharFormat(bold);
+        }
+        const QSizeF size = layout->documentSize();
+        QCOMPARE(layout->longLayoutsDone(), laidOutAgain ? 2 : 1);
+        QTextDocument fresh;
+        CellTextLayout* freshLayout = CellTextLayout::install(&fresh);
+        fresh.setDefaultFont(doc.defaultFont());
+        fresh.setDefaultTextOption(doc.defaultTextOption());
+        fresh.setDocumentMargin(doc.documentMargin());
+        fresh.setPlainText(doc.toPlainText());
+        if (step == u"format") QTextCursor(&fresh).mergeCharFormat(QTextCursor(&doc).charFormat());
+        fresh.setTextWidth(doc.textWidth());
+        QCOMPARE(size, freshLayout->documentSize());
     }
 
     void highlighterColoursEachLineOnItsOwn() {

@@ -11,9 +11,12 @@
 #include "support/main_window_fixture.h"
 #include "table/auto_completer.h"
 #include "table/cell_delegate.h"
+#include "table/cell_text_layout.h"
 #include "table/core/cell_display.h"
+#include "table/highlighter.h"
 #include "table/row_header.h"
 #include "table/search_dialog.h"
+#include "table/table_mirror.h"
 #include "table/translation_table.h"
 
 #include <QChart>
@@ -26,7 +29,10 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace tess;
@@ -105,7 +111,14 @@ class TestLongCells : public QObject {
     MainWindow& w() { return f->window(); }
     QTableWidget* grid() { return w().table; }
 
+    // The editor of a cell, opened anew: one left open is closed first.
     AutoCompleter* openEditor(int row, int column) {
+        if (auto* open = qobject_cast<AutoCompleter*>(QApplication::focusWidget())) {
+            QPointer<AutoCompleter> closing(open);
+            QTest::keyClick(open, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (closing) return nullptr;
+        }
         w().activateWindow();  // the progress dialog had the focus
         if (!QTest::qWaitForWindowActive(&w())) return nullptr;
         grid()->setCurrentCell(row, column);
@@ -147,8 +160,11 @@ private Q_SLOTS:
 
     void longSegmentsAreShownCutAndKeptWhole() {
         QFETCH(QString, line);
+        const int rewrites = w().mirror->core().fullRewrites();
         openDocument(line);
         QCOMPARE(test::storedRows(), (QList<TextRow>{{line, QString()}}));
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QCOMPARE(w().mirror->core().fullRewrites(), rewrites);  // the line just read is not written back
         auto* rows = qobject_cast<RowHeader*>(grid()->verticalHeader());
         QVERIFY(rows);
         rows->measureAll();
@@ -213,6 +229,69 @@ private Q_SLOTS:
         w().stats_page->stats->update_stats();
         QTRY_COMPARE(chartLabel(w().stats_page->target_chart, QStringLiteral("Characters")),
                      QStringLiteral("Characters (%1)").arg(replaced.toUcs4().size()));
+    }
+
+    // A long text in the cell editor is laid out whole on every step, and once per step only: not
+    // again at widths the editor passes through while it opens, nor once more for the cursor.
+    void editorLaysALongTextOutOncePerStep_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1 MiB without a break") << QString(kMiB, u'x');
+        QTest::newRow("words") << words(CellTextLayout::kLongDocument + 1000);
+        QTest::newRow("tags and terms") << QStringLiteral("<1-> \u02F9Begriff\u02FA <-1> ").repeated(8000);
+        QTest::newRow("several lines") << (words(40000) + u'\n').repeated(4);
+    }
+
+    void editorLaysALongTextOutOncePerStep() {
+        QFETCH(QString, text);
+        test::seedTable(w(), QList<TextRow>{{QStringLiteral("source"), text}});
+        AutoCompleter* editor = openEditor(0, 1);
+        QVERIFY(editor);
+        auto* layout = qobject_cast<CellTextLayout*>(editor->document()->documentLayout());
+        QVERIFY(layout);
+        QTest::qWait(50);
+        QCOMPARE(layout->longLayoutsDone(), 1);
+        QCOMPARE(editor->toPlainText(), text);
+        QVERIFY(editor->verticalScrollBar()->isVisible());
+        QCOMPARE(editor->verticalScrollBar()->maximum(),
+                 qRound(editor->document()->size().height()) - editor->viewport()->height());
+
+        // To the end, and one character typed there: the cursor stays in sight and the text whole.
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_A);
+        QTest::qWait(50);
+        QCOMPARE(layout->longLayoutsDone(), 2);
+        QCOMPARE(editor->textCursor().position(), text.size() + 1);
+        QVERIFY(editor->viewport()->rect().intersects(editor->cursorRect()));
+        // Home goes to the start of the last line as laid out, not to the start of its paragraph.
+        const QTextBlock last = editor->document()->lastBlock();
+        const QTextLine lastLine = last.layout()->lineAt(last.layout()->lineCount() - 1);
+        QVERIFY(last.layout()->lineCount() > 1 || last.length() < 1000);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(editor->textCursor().position(), last.position() + lastLine.textStart());
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(test::storedRows(), (QList<TextRow>{{QStringLiteral("source"), text + u'a'}}));
+    }
+
+    // The editor of a long text goes back to the ordinary way once the text is short again.
+    void editorOfATextMadeShortIsOrdinaryAgain() {
+        test::seedTable(w(), QList<TextRow>{{QStringLiteral("source"), QString(CellTextLayout::kLongDocument + 10, u'x')}});
+        AutoCompleter* editor = openEditor(0, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(editor->document()->defaultFont().styleStrategy() & QFont::PreferNoShaping);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QStringLiteral("\u02F9kurz\u02FA"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QVERIFY(!(editor->document()->defaultFont().styleStrategy() & QFont::PreferNoShaping));
+        auto* colours = editor->document()->findChild<Highlighter*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(colours);
+        QCOMPARE(colours->document(), editor->document());
+        QTRY_VERIFY(!editor->document()->firstBlock().layout()->formats().isEmpty());
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(test::storedRows(), (QList<TextRow>{{QStringLiteral("source"), QStringLiteral("\u02F9kurz\u02FA")}}));
     }
 };
 

@@ -204,6 +204,7 @@ private Q_SLOTS:
         Rows rows;
         for (int i = 0; i < 300; ++i) rows.append({QStringLiteral("s%1").arg(i), QStringLiteral("t%1").arg(i)});
         test::seedTable(w(), rows);
+        QVERIFY(test::runOnStore(QStringLiteral("DELETE FROM data WHERE rowid = 7")));
         const int full = fullRewrites(w());
         const int single = rowWrites(w());
         f->log.clear();
@@ -211,6 +212,51 @@ private Q_SLOTS:
         QCOMPARE(fullRewrites(w()) - full, 1);
         QCOMPARE(rowWrites(w()), single);
         QCOMPARE(f->log.messages(LogLevel::Info).count(QStringLiteral("Database updated")), 1);
+    }
+
+    // A rebuild stores what a full rewrite of the grid would store, and writes back no row that
+    // the store already holds as the grid does (a long text read is not written again); an edit
+    // right after it reaches the store as a single row.
+    void rebuildKeepsOrMendsTheStore_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("rewrites");
+        const QString longLine = QString(1024 * 1024, u'x');
+        QTest::newRow("document rows: one long line without a break, NULLs")
+            << "INSERT INTO data VALUES (replace(hex(zeroblob(524288)), '0', 'x'), NULL), ('b', 'B'), (NULL, NULL)"
+            << Rows{{longLine, QString()}, {QStringLiteral("b"), QStringLiteral("B")}, {QString(), QString()}} << 0;
+        QTest::newRow("every cell filled") << "INSERT INTO data VALUES ('a', 'A'), ('b', '')"
+                                           << Rows{{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QString()}} << 0;
+        QTest::newRow("nothing") << QString() << Rows{} << 0;
+        QTest::newRow("rowids with a gap") << "INSERT INTO data (rowid, source, target) VALUES (1, 'a', NULL), (3, 'b', 'B')"
+                                           << Rows{{QStringLiteral("a"), QString()}, {QStringLiteral("b"), QStringLiteral("B")}} << 1;
+        QTest::newRow("rowids from 5") << "INSERT INTO data (rowid, source, target) VALUES (5, 'a', 'A')"
+                                       << Rows{{QStringLiteral("a"), QStringLiteral("A")}} << 1;
+        QTest::newRow("numbers and a blob")
+            << "INSERT INTO data VALUES (5, 0.1), ('a', x'6869')"
+            << Rows{{QStringLiteral("5"), QStringLiteral("0.1")}, {QStringLiteral("a"), QStringLiteral("hi")}} << 1;
+        QTest::newRow("bytes that are not UTF-8") << "INSERT INTO data VALUES ('a', CAST(x'ff62' AS TEXT))"
+                                                  << Rows{{QStringLiteral("a"), QStringLiteral("\uFFFDb")}} << 1;
+    }
+
+    void rebuildKeepsOrMendsTheStore() {
+        QFETCH(QString, store);
+        QFETCH(Rows, rows);
+        QFETCH(int, rewrites);
+        QVERIFY(test::runOnStore(QStringLiteral("DELETE FROM data;") + store));
+        const int full = fullRewrites(w());
+        w().translation_table->load_table();
+        QCOMPARE(test::gridRows(w()), rows);
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QCOMPARE(test::storedRows(), rows);
+        QCOMPARE(fullRewrites(w()) - full, rewrites);
+        if (rows.isEmpty()) return;
+        const int single = rowWrites(w());
+        w().table->item(0, 1)->setText(QStringLiteral("edited"));
+        rows[0].second = QStringLiteral("edited");
+        QCOMPARE(test::storedRows(), rows);
+        QCOMPARE(rowWrites(w()) - single, 1);
+        QCOMPARE(fullRewrites(w()) - full, rewrites);
     }
 
     void loadTable() {

@@ -26,6 +26,8 @@ Result<T> withConnection(const QString& dbPath, Fn&& fn) {
     return result;
 }
 
+bool textOrNull(const sql::Value& v) { return sql::isNull(v) || std::holds_alternative<QString>(v); }
+
 bool tableExists(sql::Connection& conn, const QString& schema, const QString& name, Status& status) {
     auto rows = conn.query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=?").arg(schema),
                            {name});
@@ -183,8 +185,28 @@ Result<qint64> lastRowid(sql::Connection& conn) {
     return last ? *last : qint64(0);
 }
 
+Result<bool> rowidsNumberGrid(sql::Connection& conn, qint64 rows) {
+    // Each part alone is answered from the b-tree without a scan of the rows' texts.
+    auto found = conn.query(QStringLiteral(
+        "SELECT (SELECT count(*) FROM data), (SELECT min(rowid) FROM data), (SELECT max(rowid) FROM data)"));
+    if (!found) return found.error();
+    if (found->isEmpty() || found->first().size() != 3) return Error{QStringLiteral("No row numbers.")};
+    const sql::Row& r = found->first();
+    const auto* count = std::get_if<qint64>(&r[0]);
+    if (!count || *count != rows) return false;
+    if (rows == 0) return true;
+    const auto* first = std::get_if<qint64>(&r[1]);
+    const auto* last = std::get_if<qint64>(&r[2]);
+    return first && last && *first == 1 && *last == rows;
+}
+
+Status fillNulls(sql::Connection& conn) {
+    return conn.execute(QStringLiteral("UPDATE data SET source = ifnull(source, ''), target = ifnull(target, '') "
+                                       "WHERE source IS NULL OR target IS NULL"));
+}
+
 Status readRowsInChunks(sql::Connection& conn, int chunkRows, const ChunkRowFn& row,
-                        const std::function<bool()>& goOn, const Error& stopped) {
+                        const std::function<bool()>& goOn, const Error& stopped, bool* onlyText) {
     auto prepared = conn.prepare(QStringLiteral("SELECT rowid, source, target FROM data WHERE rowid > ? ORDER BY rowid LIMIT ?"));
     if (!prepared) return prepared.error();
     sql::Statement chunk = std::move(prepared).value();
@@ -201,6 +223,7 @@ Status readRowsInChunks(sql::Connection& conn, int chunkRows, const ChunkRowFn& 
             after = std::get<qint64>(chunk.column(0));
             const sql::Value source = chunk.column(1);
             const sql::Value target = chunk.column(2);
+            if (onlyText && !(textOrNull(source) && textOrNull(target))) *onlyText = false;
             const QString sourceText = sql::toText(source);
             const QString targetText = sql::toText(target);
             row(sql::isNull(source) ? nullptr : &sourceText, sql::isNull(target) ? nullptr : &targetText);

@@ -91,15 +91,21 @@ Result<qint64> dataVersion(sql::Connection& conn);
 
 // The highest rowid of `data`, 0 when it is empty: about the row count, found without reading.
 Result<qint64> lastRowid(sql::Connection& conn);
+// Whether the rowids of `data` are exactly 1..rows (the grid's numbering), found without
+// reading the texts.
+Result<bool> rowidsNumberGrid(sql::Connection& conn, qint64 rows);
+// Writes the empty text over every NULL source and target; rows without a NULL are not touched.
+Status fillNulls(sql::Connection& conn);
 
 // Reads `data` in rowid order in chunks of `chunkRows` rows, each chunk a short read of its own
 // so that a writer never waits longer than one chunk. Calls row(source, target) for every row
 // (NULL as nullptr); before each chunk asks goOn(), and stops with `stopped` when it says no.
 // Rows committed between two chunks may or may not be seen: compare dataVersion() before and
-// after when one state of the table matters.
+// after when one state of the table matters. `onlyText`, when given, is cleared when a value was
+// neither text nor NULL (a number or blob, handed over as its text).
 using ChunkRowFn = std::function<void(const QString* source, const QString* target)>;
 Status readRowsInChunks(sql::Connection& conn, int chunkRows, const ChunkRowFn& row,
-                        const std::function<bool()>& goOn, const Error& stopped);
+                        const std::function<bool()>& goOn, const Error& stopped, bool* onlyText = nullptr);
 
 // --- both databases ---------------------------------------------------------------------------
 

@@ -79,6 +79,41 @@ Status GridMirror::rewrite() {
     return apply(Plan::Full, 0, -1);
 }
 
+GridMirror::Snapshot GridMirror::snapshot() {
+    if (!m_conn || !m_conn->isOpen()) return {};
+    const Result<qint64> version = store::dataVersion(*m_conn);
+    if (!version) return {};
+    return {*version, sqlite3_total_changes64(m_conn->handle())};
+}
+
+Status GridMirror::adopt(const Snapshot& before, bool nulls) {
+    if (!suspended() || !m_dirty || before.dataVersion < 0 || !m_conn || !m_conn->isOpen()) return {};
+    // IMMEDIATE: no other connection can commit between the checks and our commit. Whatever
+    // fails here leaves the rewrite due, which reports its own failure.
+    if (!m_conn->beginImmediate()) return {};
+    const auto abandon = [this] {
+        m_conn->rollback();
+        return Status{};
+    };
+    if (sqlite3_total_changes64(m_conn->handle()) != before.totalChanges) return abandon();
+    const Result<qint64> version = store::dataVersion(*m_conn);
+    if (!version || *version != before.dataVersion) return abandon();
+    const Result<bool> numbered = store::rowidsNumberGrid(*m_conn, m_source.rowCount());
+    if (!numbered || !*numbered) return abandon();
+    Status s = nulls ? store::fillNulls(*m_conn) : Status{};
+    if (s) s = m_conn->commit();
+    if (!s) {
+        // Rolled back: the closing rewrite puts the grid in place, and reports if it fails too.
+        m_conn->rollback();
+        m_trusted = false;
+        return s;
+    }
+    m_dirty = false;
+    ++m_adoptions;
+    remember();
+    return done(s);
+}
+
 bool GridMirror::storeUntouched() {
     if (!m_trusted) return false;
     if (sqlite3_total_changes64(m_conn->handle()) != m_totalChanges) return false;

@@ -60,6 +60,22 @@ public:
     [[nodiscard]] Suspension suspend();
     bool suspended() const { return m_suspensions > 0; }
 
+    // The store as a reader is about to see it; see adopt().
+    struct Snapshot {
+        qint64 dataVersion = -1;
+        qint64 totalChanges = -1;
+    };
+    Snapshot snapshot();
+    // For a rebuild of the grid from the store while suspended: the caller took `before`, then
+    // read every row of `data` in rowid order, all of them text or NULL, and put them into the
+    // grid unchanged as its rows 0..R-1. When nothing has written the store since `before` and
+    // its rowids are 1..R, the store already holds the grid, but for a NULL where the grid has
+    // an empty cell (`nulls` says whether the read met one): those become empty texts and what
+    // the suspension noted is dropped, so that rows just read are not written back whole.
+    // Otherwise, or when that write fails (rolled back, not reported), the closing rewrite
+    // stays due.
+    Status adopt(const Snapshot& before, bool nulls);
+
     // Forget what is known about the store: the next change rewrites everything.
     void invalidate() { m_trusted = false; }
 
@@ -71,6 +87,7 @@ public:
     // Counters, for tests and benchmarks.
     int fullRewrites() const { return m_fullRewrites; }
     int rowWrites() const { return m_rowWrites; }
+    int adoptions() const { return m_adoptions; }
 
 private:
     enum class Plan { Nothing, Rows, Append, TruncateTail, Full };
@@ -96,6 +113,7 @@ private:
 
     int m_fullRewrites = 0;
     int m_rowWrites = 0;
+    int m_adoptions = 0;
 };
 
 }  // namespace tess::table

@@ -57,6 +57,12 @@ private Q_SLOTS:
         QTest::newRow("at the limit") << QStringLiteral("ab ") + QString(text::kLongUnbreakableRun, u'x')
                                       << text::kLongUnbreakableRun << false;
         QTest::newRow("1 MiB of words") << QStringLiteral("word ").repeated(200000) << qsizetype(5) << false;
+        QTest::newRow("one beyond the limit") << QString(text::kLongUnbreakableRun + 1, u'x') << text::kLongUnbreakableRun + 1
+                                              << true;
+        QTest::newRow("letters and digits hold together") << QStringLiteral("a1").repeated(600) << qsizetype(1200) << true;
+        QTest::newRow("letters with hyphens") << QStringLiteral("abc-").repeated(600) << qsizetype(4) << false;
+        QTest::newRow("letters glued by other signs")
+            << QStringLiteral("abc\u00A0").repeated(300) << qsizetype(1200) << true;
     }
 
     void unbreakableRuns() {

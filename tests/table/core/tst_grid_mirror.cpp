@@ -71,6 +71,26 @@ void removeRows(Bench& b, int at, int n) {
     QVERIFY(b.mirror->rowsRemoved(at, at + n - 1).ok());
 }
 
+// The grid rebuilt from the store as the table does it: what the store holds is read into the
+// grid under a suspension, `afterRead` runs, and the mirror is asked to adopt the store.
+void rebuildFromStore(Bench& b, const QString& storeSql, const std::function<void(Bench&)>& afterRead) {
+    QVERIFY(sql::Connection::open(WORKING_DB)->exec(storeSql).ok());  // another connection
+    const GridMirror::Snapshot before = b.mirror->snapshot();
+    auto pause = b.mirror->suspend();
+    const auto stored = b.conn.query(QStringLiteral("SELECT source, target FROM data ORDER BY rowid"));
+    QVERIFY(stored.ok());
+    bool nulls = false;
+    const auto cell = [&](const sql::Value& v) -> Cell {
+        nulls = nulls || sql::isNull(v);
+        return sql::isNull(v) ? Cell() : Cell(sql::toText(v));
+    };
+    b.grid.rows.clear();
+    for (const sql::Row& r : *stored) b.grid.rows.append({cell(r[0]), cell(r[1])});
+    QVERIFY(b.mirror->structureChanged().ok());
+    if (afterRead) afterRead(b);
+    QVERIFY(b.mirror->adopt(before, nulls).ok());
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Op)
@@ -136,6 +156,24 @@ private Q_SLOTS:
         QTest::newRow("same connection wrote: the next edit rewrites all") << 4 << Op([](Bench& b) {
             QVERIFY(b.conn.execute(QStringLiteral("INSERT INTO data (source, target) VALUES ('stray', 'row')")).ok());
             setCell(b, 3, 1, QStringLiteral("after stray insert"));
+        }) << 1 << 0;
+        const QString documentRows = QStringLiteral(
+            "DELETE FROM data; INSERT INTO data VALUES ('one', NULL), (NULL, 'zwei'), ('three', '')");
+        QTest::newRow("rebuild of an untouched store: adopted, NULLs filled")
+            << 3 << Op([=](Bench& b) { rebuildFromStore(b, documentRows, nullptr); }) << 0 << 0;
+        QTest::newRow("rebuild, then another connection wrote: rewritten") << 3 << Op([=](Bench& b) {
+            rebuildFromStore(b, documentRows, [](Bench&) {
+                QVERIFY(DatabaseManager::open(WORKING_DB)->execute(QStringLiteral("UPDATE data SET source = 'changed'")).ok());
+            });
+        }) << 1 << 0;
+        QTest::newRow("rebuild, then the same connection wrote: rewritten") << 3 << Op([=](Bench& b) {
+            rebuildFromStore(b, documentRows, [](Bench& b) {
+                QVERIFY(b.conn.execute(QStringLiteral("UPDATE data SET target = 'stray' WHERE rowid = 1")).ok());
+            });
+        }) << 1 << 0;
+        QTest::newRow("rebuild of rowids that are not 1..R: rewritten") << 3 << Op([](Bench& b) {
+            rebuildFromStore(b, QStringLiteral("DELETE FROM data; INSERT INTO data (rowid, source, target) VALUES (2, 'a', 'b'), (5, 'c', NULL)"),
+                             nullptr);
         }) << 1 << 0;
         QTest::newRow("foreign write before an alignment change") << 3 << Op([](Bench& b) {
             auto other = DatabaseManager::open(WORKING_DB);
