@@ -13,6 +13,7 @@
 #include "app/prompts.h"
 #include "app/resources.h"
 #include "grid_segments.h"
+#include "loop_watch.h"
 #include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
 #include "synthetic_text.h"
@@ -68,42 +69,8 @@ public:
     QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 
-// The longest time between two firings of a 5 ms timer, from start() on.
-class LoopWatch : public QObject {
-public:
-    LoopWatch() {
-        m_beat.setInterval(5);
-        m_beat.setTimerType(Qt::PreciseTimer);
-        connect(&m_beat, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_beat.start();
-    }
-    void stop() {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        m_beat.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-void runFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using ::tess::bench::LoopWatch;
+using ::tess::bench::runFor;
 
 struct Corpus {
     QList<sql::Params> rows;
@@ -181,7 +148,7 @@ int main(int argc, char** argv) {
 
     double best = 1e12, bestCpu = 1e12, bestStretch = 1e12, bestRebuild = 1e12;
     for (int round = 0; round < rounds; ++round) {
-        LoopWatch watch;
+        LoopWatch watch(5);  // the longest time between two firings of a 5 ms timer
         // The ordinary rebuild of the same rows, as the event loop sees it.
         storeRows(corpus.rows);
         watch.start();
