@@ -20,6 +20,7 @@
 #include "app/core/database_manager.h"
 #include "app/prompts.h"
 #include "app/resources.h"
+#include "bench_prompts.h"
 #include "grid_segments.h"
 #include "loop_watch.h"
 #include "importers/open_source_file.h"
@@ -68,24 +69,15 @@ void printStretch(const char* step, const LoopWatch& watch) {
     std::fflush(stdout);
 }
 
-// Answers the file dialog with `path`, a question offering Yes with Yes (clear the table), any
-// other box with its default, text questions with nothing (the codes stay), dialogs as they run.
-class BenchPrompts : public prompts::Prompts {
+// A question offering Yes is answered Yes (clear the table), text questions with nothing (the
+// codes stay), the closing summary as read and closed.
+class LongTextPrompts : public ::tess::bench::BenchPrompts {
 public:
-    QString path;
     QMessageBox::StandardButton message(const prompts::Message& m) override {
         if (m.title != QStringLiteral("Question") && m.buttons.testFlag(QMessageBox::Yes)) return QMessageBox::Yes;
-        return m.defaultButton != QMessageBox::NoButton ? m.defaultButton : QMessageBox::Ok;
+        return BenchPrompts::message(m);
     }
-    std::optional<QString> getText(const prompts::TextQuestion&) override { return std::nullopt; }
-    std::optional<int> getInt(const prompts::IntQuestion&) override { return std::nullopt; }
-    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion&) override { return {path, {}}; }
-    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
-    QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
-    int exec(QDialog&) override { return QDialog::Accepted; }  // the summary: read and closed
-    int execProgress(QDialog& dialog) override { return dialog.exec(); }
-    void showProgress(QDialog& dialog) override { dialog.show(); }
-    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
+    int exec(QDialog&) override { return QDialog::Accepted; }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -112,7 +104,7 @@ const QByteArray kLanguages =
 
 struct Bench {
     QTemporaryDir dir;
-    BenchPrompts answers;
+    LongTextPrompts answers;
     test::FakeHttpServer service;
     test::FakeHttpServer probe;
     MainWindow* window = nullptr;

@@ -12,6 +12,7 @@
 
 #include "app/prompts.h"
 #include "app/resources.h"
+#include "bench_prompts.h"
 #include "grid_segments.h"
 #include "loop_watch.h"
 #include "lookup/import_termbase.h"
@@ -43,9 +44,8 @@ qint64 processCpuNs() {
 }
 
 // Answers the file dialog with the termbase and every box with OK, noting when the first box came.
-class Answers : public prompts::Prompts {
+class Answers : public ::tess::bench::BenchPrompts {
 public:
-    QString file;
     QElapsedTimer* clock = nullptr;
     qint64 boxAt = -1;
     qint64 boxCpu = -1;
@@ -58,15 +58,6 @@ public:
         }
         return QMessageBox::Ok;
     }
-    std::optional<QString> getText(const prompts::TextQuestion&) override { return std::nullopt; }
-    std::optional<int> getInt(const prompts::IntQuestion&) override { return std::nullopt; }
-    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion&) override { return {file, {}}; }
-    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
-    QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
-    int exec(QDialog& dialog) override { return dialog.exec(); }
-    int execProgress(QDialog& dialog) override { return dialog.exec(); }
-    void showProgress(QDialog& dialog) override { dialog.show(); }
-    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 
 using ::tess::bench::LoopWatch;
@@ -135,9 +126,9 @@ int main(int argc, char** argv) {
     clock.start();
     Answers answers;
     answers.clock = &clock;
-    answers.file = dir.filePath(QStringLiteral("terms.tbx"));
+    answers.path = dir.filePath(QStringLiteral("terms.tbx"));
     {
-        QFile f(answers.file);
+        QFile f(answers.path);
         const auto bytes = termbase::termbaseBytes(QStringLiteral("en"), QStringLiteral("de"), corpus.terms);
         if (!bytes || !f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return 1;
     }
