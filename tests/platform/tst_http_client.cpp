@@ -397,6 +397,10 @@ private Q_SLOTS:
         unknownCoding.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
         FakeReply emptyGzip = FakeReply::json(204, {});
         emptyGzip.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        // Inflating to exactly the limit, and to one byte more.
+        const QByteArray atLimit = "{\"pad\":\"" + QByteArray(http::MAX_REPLY_BYTES - 10, 'y') + "\"}";
+        const FakeReply gzipAtLimit = FakeReply::gzipJson(200, atLimit);
+        const FakeReply gzipOverLimit = FakeReply::gzipJson(200, "{\"pad\":\"" + QByteArray(http::MAX_REPLY_BYTES - 9, 'y') + "\"}");
         const QString damagedReply = QStringLiteral("Damaged reply");
         for (const bool async : {false, true}) {
             const char* form = async ? "async" : "blocking";
@@ -405,6 +409,8 @@ private Q_SLOTS:
             QTest::addRow("%s: 200, a coding not asked for", form) << unknownCoding << damagedReply << QByteArray() << async;
             QTest::addRow("%s: 200, gzip bomb", form) << bomb << http::REPLY_TOO_LARGE << QByteArray() << async;
             QTest::addRow("%s: 200, gzip of 3 MiB", form) << bigAtLowRatio << http::REPLY_TOO_LARGE << QByteArray() << async;
+            QTest::addRow("%s: 200, gzip of exactly the limit", form) << gzipAtLimit << "" << atLimit << async;
+            QTest::addRow("%s: 200, gzip of one byte more", form) << gzipOverLimit << http::REPLY_TOO_LARGE << QByteArray() << async;
             // Other statuses keep their handling: an answer, with no body when it would not inflate.
             QTest::addRow("%s: 400, gzip damaged near the end", form) << damagedRefusal << "" << QByteArray() << async;
             QTest::addRow("%s: 200, gzip, chunked", form) << chunked << "" << json << async;
