@@ -20,7 +20,9 @@
 #include "app/core/database_manager.h"
 #include "app/prompts.h"
 #include "app/resources.h"
+#include "bench_prompts.h"
 #include "grid_segments.h"
+#include "loop_watch.h"
 #include "importers/open_source_file.h"
 #include "mainwindow/main_window.h"
 #include "mt/auto_translation.h"
@@ -58,72 +60,24 @@ using namespace tess;
 
 namespace {
 
-qint64 threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+using ::tess::bench::LoopWatch;
+
+// Prints the longest stretch `watch` saw during `step`.
+void printStretch(const char* step, const LoopWatch& watch) {
+    std::printf("%-48s longest GUI stretch %8.1f ms (%8.1f ms of processor time), %8.0f ms in all\n", step,
+                watch.longestMs(), watch.longestCpuMs(), watch.elapsedMs());
+    std::fflush(stdout);
 }
 
-// Fires on every pass of the event loop (nested ones too) and keeps the longest gap between two.
-class LoopWatch : public QObject {
+// A question offering Yes is answered Yes (clear the table), text questions with nothing (the
+// codes stay), the closing summary as read and closed.
+class LongTextPrompts : public ::tess::bench::BenchPrompts {
 public:
-    LoopWatch() {
-        m_beat.setInterval(0);
-        connect(&m_beat, &QTimer::timeout, this, [this] { beat(); });
-    }
-    void start() {
-        m_longest = m_longestCpu = 0;
-        m_clock.start();
-        m_last = 0;
-        m_lastCpu = threadCpuNs();
-        m_beat.start();
-    }
-    // Runs the event loop for `ms` more, then stops watching.
-    void settle(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        beat();
-        m_beat.stop();
-    }
-    void print(const char* step) const {
-        std::printf("%-48s longest GUI stretch %8.1f ms (%8.1f ms of processor time), %8.0f ms in all\n", step,
-                    double(m_longest) / 1e6, double(m_longestCpu) / 1e6, double(m_clock.nsecsElapsed()) / 1e6);
-        std::fflush(stdout);
-    }
-
-private:
-    void beat() {
-        const qint64 now = m_clock.nsecsElapsed();
-        const qint64 cpu = threadCpuNs();
-        m_longest = std::max(m_longest, now - m_last);
-        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-        m_last = now;
-        m_lastCpu = cpu;
-    }
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_lastCpu = 0, m_longest = 0, m_longestCpu = 0;
-};
-
-// Answers the file dialog with `path`, a question offering Yes with Yes (clear the table), any
-// other box with its default, text questions with nothing (the codes stay), dialogs as they run.
-class BenchPrompts : public prompts::Prompts {
-public:
-    QString path;
     QMessageBox::StandardButton message(const prompts::Message& m) override {
         if (m.title != QStringLiteral("Question") && m.buttons.testFlag(QMessageBox::Yes)) return QMessageBox::Yes;
-        return m.defaultButton != QMessageBox::NoButton ? m.defaultButton : QMessageBox::Ok;
+        return BenchPrompts::message(m);
     }
-    std::optional<QString> getText(const prompts::TextQuestion&) override { return std::nullopt; }
-    std::optional<int> getInt(const prompts::IntQuestion&) override { return std::nullopt; }
-    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion&) override { return {path, {}}; }
-    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
-    QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
-    int exec(QDialog&) override { return QDialog::Accepted; }  // the summary: read and closed
-    int execProgress(QDialog& dialog) override { return dialog.exec(); }
-    void showProgress(QDialog& dialog) override { dialog.show(); }
-    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
+    int exec(QDialog&) override { return QDialog::Accepted; }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -150,7 +104,7 @@ const QByteArray kLanguages =
 
 struct Bench {
     QTemporaryDir dir;
-    BenchPrompts answers;
+    LongTextPrompts answers;
     test::FakeHttpServer service;
     test::FakeHttpServer probe;
     MainWindow* window = nullptr;
@@ -181,7 +135,7 @@ struct Bench {
         watch.start();
         window->open_source_file->open_source_file();
         watch.settle(3000);
-        watch.print(step);
+        printStretch(step, watch);
         std::printf("rows %d, first cell %lld characters\n", window->table->rowCount(),
                     window->table->item(0, 0) ? (long long)window->table->item(0, 0)->text().size() : -1LL);
     }
@@ -210,7 +164,7 @@ struct Bench {
         page->translate_button->click();
         while (!page->translate_button->isEnabled()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         watch.settle(2000);
-        watch.print("1,000,000-character reply on the translation page");
+        printStretch("1,000,000-character reply on the translation page", watch);
         std::printf("result box holds %lld characters\n", (long long)page->result_text->wholeText().size());
     }
 
@@ -225,7 +179,7 @@ struct Bench {
         watch.start();
         window->auto_translate->auto_translate();
         watch.settle(3000);
-        watch.print("1,000,000-character reply pre-translated");
+        printStretch("1,000,000-character reply pre-translated", watch);
         std::printf("target cell holds %lld characters\n",
                     window->table->item(0, 1) ? (long long)window->table->item(0, 1)->text().size() : -1LL);
     }
@@ -237,14 +191,14 @@ struct Bench {
         watch.start();
         window->table->setCurrentCell(0, 1);  // the grid edits the cell it moves to
         watch.settle(1000);
-        watch.print("cell editor opened on a 1 MiB cell");
+        printStretch("cell editor opened on a 1 MiB cell", watch);
         auto* edit = qobject_cast<AutoCompleter*>(QApplication::focusWidget());
         if (!edit) return (void)std::printf("no editor opened\n");
         edit->moveCursor(QTextCursor::End);
         watch.start();
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QStringLiteral("a"), Qt::NoModifier);
         watch.settle(1000);
-        watch.print("one character typed");
+        printStretch("one character typed", watch);
         std::printf("editor holds %lld characters\n", (long long)edit->cellText().size());
     }
 };

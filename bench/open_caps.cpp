@@ -24,6 +24,7 @@
 #include "app/prompts.h"
 #include "app/resources.h"
 #include "app/workspace.h"
+#include "bench_prompts.h"
 #include "importers/core/csv_file_reader.h"
 #include "importers/core/tab_delimited_reader.h"
 #include "importers/open_source_file.h"
@@ -159,26 +160,16 @@ void makeInputs(const QString& folder) {
 }
 
 // Clears the table, takes no header line and keeps the language codes; notes the last error box.
-class CapPrompts : public prompts::Prompts {
+class CapPrompts : public ::tess::bench::BenchPrompts {
 public:
-    QString path;
     QString error;
 
     QMessageBox::StandardButton message(const prompts::Message& m) override {
         if (m.title == QStringLiteral("Clear Table?")) return QMessageBox::Yes;
         if (m.title == QStringLiteral("Header Option") || m.title == QStringLiteral("Question")) return QMessageBox::No;
         if (m.icon == QMessageBox::Critical) error = m.text;
-        return m.defaultButton != QMessageBox::NoButton ? m.defaultButton : QMessageBox::Ok;
+        return BenchPrompts::message(m);
     }
-    std::optional<QString> getText(const prompts::TextQuestion&) override { return std::nullopt; }
-    std::optional<int> getInt(const prompts::IntQuestion&) override { return std::nullopt; }
-    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion&) override { return {path, {}}; }
-    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
-    QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
-    int exec(QDialog& dialog) override { return dialog.exec(); }
-    int execProgress(QDialog& dialog) override { return dialog.exec(); }
-    void showProgress(QDialog& dialog) override { dialog.show(); }
-    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 
 void prepareWorkdir(const QString& dir) {

@@ -13,6 +13,7 @@
 
 #include "app/resources.h"
 #include "grid_segments.h"
+#include "loop_watch.h"
 #include "mainwindow/main_window.h"
 #include "table/row_header.h"
 #include "viewers/core/preview_layout.h"
@@ -36,57 +37,8 @@ using namespace tess;
 
 namespace {
 
-// The processor time the calling thread has used.
-qint64 threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Fires on every pass of the event loop and keeps the longest gap between two passes, in time on
-// the clock and in processor time of the GUI thread (on a busy machine the clock also counts the
-// time other processes held the processor; on a quiet one the two agree).
-class LoopWatch : public QObject {
-public:
-    LoopWatch() {
-        m_beat.setInterval(0);
-        connect(&m_beat, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-            if (qEnvironmentVariableIsSet("GAPS") && now - m_last > 10000000)
-                std::printf("gap %.1f ms (%.1f ms of processor time) ending at %.1f ms\n", double(now - m_last) / 1e6,
-                            double(cpu - m_lastCpu) / 1e6, double(now) / 1e6);
-            m_last = now;
-            m_lastCpu = cpu;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_longestCpu = 0;
-        m_clock.start();
-        m_last = 0;
-        m_lastCpu = threadCpuNs();
-        m_beat.start();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_lastCpu = 0;
-    qint64 m_longest = 0;
-    qint64 m_longestCpu = 0;
-};
-
-void runFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using ::tess::bench::LoopWatch;
+using ::tess::bench::runFor;
 
 struct Stretch {
     double wallMs = 0;

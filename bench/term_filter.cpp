@@ -12,7 +12,9 @@
 
 #include "app/prompts.h"
 #include "app/resources.h"
+#include "bench_prompts.h"
 #include "grid_segments.h"
+#include "loop_watch.h"
 #include "lookup/import_termbase.h"
 #include "mainwindow/main_window.h"
 #include "synthetic_text.h"
@@ -42,9 +44,8 @@ qint64 processCpuNs() {
 }
 
 // Answers the file dialog with the termbase and every box with OK, noting when the first box came.
-class Answers : public prompts::Prompts {
+class Answers : public ::tess::bench::BenchPrompts {
 public:
-    QString file;
     QElapsedTimer* clock = nullptr;
     qint64 boxAt = -1;
     qint64 boxCpu = -1;
@@ -57,53 +58,10 @@ public:
         }
         return QMessageBox::Ok;
     }
-    std::optional<QString> getText(const prompts::TextQuestion&) override { return std::nullopt; }
-    std::optional<int> getInt(const prompts::IntQuestion&) override { return std::nullopt; }
-    prompts::FileAnswer getOpenFileName(const prompts::FileQuestion&) override { return {file, {}}; }
-    prompts::FileAnswer getSaveFileName(const prompts::FileQuestion&) override { return {}; }
-    QString getExistingDirectory(const prompts::FileQuestion&) override { return {}; }
-    int exec(QDialog& dialog) override { return dialog.exec(); }
-    int execProgress(QDialog& dialog) override { return dialog.exec(); }
-    void showProgress(QDialog& dialog) override { dialog.show(); }
-    QAction* execMenu(QMenu&, const QPoint&) override { return nullptr; }
 };
 
-// The longest time between two firings of a 5 ms timer, from start() on.
-class LoopWatch : public QObject {
-public:
-    LoopWatch() {
-        m_beat.setInterval(5);
-        m_beat.setTimerType(Qt::PreciseTimer);
-        connect(&m_beat, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_beat.start();
-    }
-    void stop() {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        m_beat.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-void runFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using ::tess::bench::LoopWatch;
+using ::tess::bench::runFor;
 
 struct Corpus {
     QList<sql::Params> rows;
@@ -168,9 +126,9 @@ int main(int argc, char** argv) {
     clock.start();
     Answers answers;
     answers.clock = &clock;
-    answers.file = dir.filePath(QStringLiteral("terms.tbx"));
+    answers.path = dir.filePath(QStringLiteral("terms.tbx"));
     {
-        QFile f(answers.file);
+        QFile f(answers.path);
         const auto bytes = termbase::termbaseBytes(QStringLiteral("en"), QStringLiteral("de"), corpus.terms);
         if (!bytes || !f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return 1;
     }
@@ -181,7 +139,7 @@ int main(int argc, char** argv) {
 
     double best = 1e12, bestCpu = 1e12, bestStretch = 1e12, bestRebuild = 1e12;
     for (int round = 0; round < rounds; ++round) {
-        LoopWatch watch;
+        LoopWatch watch(5);  // the longest time between two firings of a 5 ms timer
         // The ordinary rebuild of the same rows, as the event loop sees it.
         storeRows(corpus.rows);
         watch.start();

@@ -37,6 +37,24 @@ void Workspace::update_database() {
     if (operations) operations->update_database();
 }
 
+std::optional<QString> Workspace::loadTableOrRestore(const QString& source_lang, const QString& target_lang) {
+    QString error;
+    try {
+        load_table(source_lang, target_lang);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    // A read left half-way must not keep the database locked for every later open.
+    conn.rollback();
+    // The grid was left as it was; the store follows it back. A failure of this write is shown by
+    // the mirror itself.
+    update_database();
+    return error;
+}
+
 void Workspace::table_settings() {
     if (operations) operations->table_settings();
 }

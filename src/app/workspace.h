@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <QThread>
 #include <functional>
 #include <utility>
@@ -168,6 +169,11 @@ public:
     void load_table(const QString& source_lang = QStringLiteral("Source"),
                     const QString& target_lang = QStringLiteral("Target"), bool clear_table = false);
     void update_database();
+    // load_table() after the working database was replaced (a file opened, a project loaded). When
+    // the rebuild throws (memory running out on a huge table) the grid keeps what it showed, `data`
+    // goes back to those rows and no transaction is left open on `conn`. Returns the failure's
+    // text, nullopt when the rebuild did not throw.
+    std::optional<QString> loadTableOrRestore(const QString& source_lang, const QString& target_lang);
     void table_settings();
     void clear_table();
     // Asks the statistics to count again (emits stats_requested).

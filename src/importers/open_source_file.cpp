@@ -149,9 +149,8 @@ void OpenSourceFile::open_source_file() {
         HeaderConfig::target_lang = target_lang;
         workspace.source_file = path;
         workspace.styles = styles;
-        *rebuildFailure = rebuildAfterLoad(workspace, [this] {
-            workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
-        });
+        // The loader's rows are kept only once the grid holds them.
+        *rebuildFailure = workspace.loadTableOrRestore(HeaderConfig::source_lang, HeaderConfig::target_lang);
         if (*rebuildFailure) {
             // The table before the open stays, and with it what describes it.
             HeaderConfig::source_lang = codes[0];

@@ -113,9 +113,8 @@ void OpenSourceTargetFile::open_source_target_file() {
         const QStringList codes{HeaderConfig::source_lang, HeaderConfig::target_lang};
         HeaderConfig::source_lang = source_lang;
         HeaderConfig::target_lang = target_lang;
-        *rebuildFailure = rebuildAfterLoad(workspace, [this] {
-            workspace.load_table(HeaderConfig::source_lang, HeaderConfig::target_lang);
-        });
+        // The loader's rows are kept only once the grid holds them.
+        *rebuildFailure = workspace.loadTableOrRestore(HeaderConfig::source_lang, HeaderConfig::target_lang);
         if (*rebuildFailure) {
             // The table before the open stays, and with it its codes.
             HeaderConfig::source_lang = codes[0];

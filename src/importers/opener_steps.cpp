@@ -66,24 +66,6 @@ void reportDatabaseFailure(Workspace& workspace, const QString& message, bool al
     prompts::critical(workspace.window, text);
 }
 
-std::optional<QString> rebuildAfterLoad(Workspace& workspace, const std::function<void()>& rebuild) {
-    QString error;
-    try {
-        rebuild();
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = QStringLiteral("unknown error");
-    }
-    // A read left half-way must not keep the database locked for every later open.
-    workspace.conn.rollback();
-    // The grid was left as it was before the open; the store follows it back. A failure of this
-    // write is shown by the mirror itself.
-    if (workspace.mirror) (void)workspace.mirror->rewrite();
-    return error;
-}
-
 void reportLoadFailure(Workspace& workspace, const QString& path, const QString& error) {
     const QString text = QStringLiteral("An error occurred while loading '") + path + QStringLiteral("': ") + error;
     logger().error(text);

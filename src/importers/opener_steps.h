@@ -57,12 +57,6 @@ void reportReadFailure(Workspace& workspace, importers::Reader reader, const Err
 // A failure of the working database that ends the import: "An error occurred: " and the message.
 void reportDatabaseFailure(Workspace& workspace, const QString& message, bool alreadyLogged);
 
-// The grid rebuild once the loader has stored the file's rows, on the GUI thread. The loader's
-// rows are kept only once the rebuild has succeeded: when it throws (memory running out on a huge
-// file), `data` goes back to the rows the grid still shows, those held before the open, with no
-// transaction left open on the window's connection. Returns the failure's text, nullopt on success.
-std::optional<QString> rebuildAfterLoad(Workspace& workspace, const std::function<void()>& rebuild);
-
 // A rebuild that failed after the file was read: "An error occurred while loading '<path>': "
 // and the failure, logged and shown in a critical "Error" box.
 void reportLoadFailure(Workspace& workspace, const QString& path, const QString& error);

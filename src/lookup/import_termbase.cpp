@@ -205,6 +205,10 @@ Status ImportTermbase::startFiltering(const lookup::TermMap& term_dict) {
     filter_thread = thread;
     connect(thread, &QThread::finished, this, guard([this, thread] { on_filter_finished(thread); }));
     thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        delete thread;
+        return Error{QStringLiteral("the term filter thread could not be started")};
+    }
     return {};
 }
 
@@ -214,6 +218,17 @@ void ImportTermbase::on_filter_finished(TermFilterThread* thread) {
     qsizetype kept = 0;
     if (failure.isEmpty()) {
         try {
+            // An open editor's text reaches the grid first, so the marks are not written under it.
+            if (workspace.table) table::commitOpenEditor(workspace.table);
+            // The translator may have changed the source text while the filter ran (an edit, a
+            // document opened, a copy): its kept terms and marks would be those of the old text.
+            // The filter runs again on the text as it is now.
+            if (workspace.table && table::sourceColumn(workspace.table) != thread->column()) {
+                const lookup::TermMap terms = thread->terms();
+                thread->deleteLater();
+                if (Status s = startFiltering(terms); !s) finishImport(s.errorMessage(), 0);
+                return;
+            }
             if (Status s = completeImport(*thread); !s) failure = s.errorMessage();
             else kept = thread->kept.size();
         } catch (const std::exception& e) {

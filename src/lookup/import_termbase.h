@@ -56,7 +56,8 @@ public:
     QList<std::optional<QString>> marked;   // the column with the kept terms marked
     QString failure;                        // empty unless the work failed
 
-    const QList<std::optional<QString>>& column() const { return m_column; }
+    const lookup::TermMap& terms() const { return m_terms; }  // the termbase as read
+    const QList<std::optional<QString>>& column() const { return m_column; }  // the source column it worked on
 
 protected:
     void work() override;

@@ -13,7 +13,9 @@ WholeTextBox::WholeTextBox(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
 }
 
-void WholeTextBox::setWholeText(const QString& text) {
+void WholeTextBox::setWholeText(const QString& reply) {
+    // A text box keeps a Windows line end as one break, as Copy and Save then give it back.
+    const QString text = QString(reply).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // A long stretch without a break opportunity would take Qt minutes to wrap at word
     // boundaries: such a text wraps anywhere.
     setWordWrapMode(text::hasLongUnbreakableRun(text) ? QTextOption::WrapAnywhere

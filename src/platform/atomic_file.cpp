@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace tess {
 
@@ -52,6 +53,17 @@ Status tryWriteFile(const QString& path, qint64 size) {
     const Status written = writeFileAtomically(path, QByteArray(size, '\0'));
     if (written) QFile::remove(path);
     return written;
+}
+
+Status writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        errno = 0;
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Error{qt_error_string(n == 0 ? ENOSPC : errno)};
+        done += n;
+    }
+    return {};
 }
 
 }  // namespace tess

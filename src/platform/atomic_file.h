@@ -18,4 +18,8 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes,
 // no reason (a lock file, a database) ask this to learn it.
 Status tryWriteFile(const QString& path, qint64 size);
 
+// Writes all of `bytes` to the open descriptor `fd`, going on after an interruption or a short
+// write; a write of nothing is a full device, reported as such.
+Status writeAll(int fd, const QByteArray& bytes);
+
 }  // namespace tess

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -106,6 +107,15 @@ public:
     void setFinished(Finished finished) { m_finished = std::move(finished); }
 
     void start() {
+        const auto unsafe = [](const auto& header) {
+            return std::any_of(header.second.begin(), header.second.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7F; });
+        };
+        if (std::any_of(m_request.headers.begin(), m_request.headers.end(), unsafe)) {
+            Response refused;
+            refused.error = HEADER_REFUSED;
+            deliver(refused);
+            return;
+        }
         m_deadline.start(qMax(1, m_request.timeoutMs));
         issue(m_request.url, m_request.method, m_request.body);
     }

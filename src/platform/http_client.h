@@ -67,6 +67,10 @@ struct Response {
 Response sendBlocking(const Request& request);
 void send(const Request& request, QObject* context, std::function<void(const Response&)> done);
 
+// The error text of a request refused before it is sent: a header value holding a control
+// character (a key pasted with a line break) would end its header line and start another.
+inline const QString HEADER_REFUSED = QStringLiteral("A header holds control characters");
+
 // The error text a blocking call gets when another one is already waiting on its thread.
 inline const QString REENTRY_REFUSED = QStringLiteral("Another request is still waiting");
 

@@ -49,7 +49,8 @@ bool isBreak(char32_t c) {
 
 QString withoutKey(QString text, const QString& key) {
     // The whole key first: once it is masked, its trimmed form cannot leave a blank behind.
-    for (const QString& form : {key, blanksTrimmed(key)}) {
+    const QString trimmed = blanksTrimmed(key);
+    for (const QString& form : {key, trimmed != key ? trimmed : QString()}) {
         if (form.isEmpty()) continue;
         text.replace(form, QStringLiteral("***"));
         const QString escaped = jsonEscaped(form);

@@ -164,8 +164,12 @@ bool ProjectManagement::fillFromProject(const QString& dbPath) {
     }
     bool rebuilt = false;
     const auto watch = connect(&workspace, &Workspace::table_loaded, this, [&rebuilt] { rebuilt = true; });
-    workspace.load_table(project->source_lang, project->target_lang);
+    const std::optional<QString> failure = workspace.loadTableOrRestore(project->source_lang, project->target_lang);
     disconnect(watch);
+    if (failure) {
+        reportLoadFailure(*failure);
+        return false;
+    }
     if (!rebuilt) {
         // The grid still shows what it showed (its rebuild has said why): the store follows it back.
         workspace.update_database();

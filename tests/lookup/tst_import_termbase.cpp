@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QTableWidget>
+#include <QDeadlineTimer>
 #include <QtTest>
 
 using namespace tess;
@@ -483,6 +484,32 @@ private Q_SLOTS:
         QCOMPARE(sources(), QStringList{QStringLiteral("The ") + marked(QStringLiteral("database")) + QStringLiteral(" is open.")});
         QVERIFY(!table()->indexWidget(index));
         QCOMPARE(test::mirrorMismatch(w()), QString());
+    }
+
+    // The source text changed while the terms were being filtered: the kept terms and the marks
+    // are those of the text as it is when the filter ends, not of the copy it started from.
+    void aSourceChangedDuringTheFilterIsFilteredAgain() {
+        test::seedTable(w(), Rows{{QStringLiteral("The file is open."), QString()}});
+        // Many terms keep the filter busy long enough to change the text under it.
+        Pairs terms{{QStringLiteral("database"), QStringLiteral("Datenbank")}};
+        for (int i = 0; i < 50000; ++i) terms.append({QStringLiteral("filler%1 word").arg(i), QStringLiteral("x")});
+        f->prompts.answerOpenFile(writeTermbase(termbaseFile(terms)));
+        importer().import_termbase();
+        QDeadlineTimer deadline(30000);
+        while (!importer().filter_thread && importer().importRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        QVERIFY(importer().filter_thread);
+        const QModelIndex index = table()->model()->index(0, 0);
+        table()->setCurrentIndex(index);
+        table()->edit(index);
+        auto* editor = qobject_cast<AutoCompleter*>(table()->indexWidget(index));
+        QVERIFY(editor);
+        editor->setPlainText(QStringLiteral("The database is open."));
+        QTRY_VERIFY_WITH_TIMEOUT(!importer().importRunning(), 30000);
+        QCOMPARE(sources(), QStringList{QStringLiteral("The ") + marked(QStringLiteral("database")) + QStringLiteral(" is open.")});
+        QCOMPARE(storedTermbase(), (Pairs{{QStringLiteral("database"), QStringLiteral("Datenbank")}}));
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QCOMPARE(messageTexts(), QStringList{kSuccess});
     }
 };
 

@@ -59,6 +59,10 @@ private Q_SLOTS:
         QTest::newRow("close, cancel") << "close" << QStringList{"Unsaved Changes=Cancel"} << true << QList<int>{};
         QTest::newRow("exit, discard")
             << "exit" << QStringList{"Unsaved Changes=Discard", "Confirm Exit=Yes"} << false << QList<int>{0};
+        // Cancelled exits: the pause ends with the question, and the next tick stores the edit.
+        QTest::newRow("exit, cancel") << "exit" << QStringList{"Unsaved Changes=Cancel"} << true << QList<int>{};
+        QTest::newRow("exit, discard, then stay")
+            << "exit" << QStringList{"Unsaved Changes=Discard", "Confirm Exit=No"} << true << QList<int>{};
         QTest::newRow("restart, discard")
             << "restart"
             << QStringList{"Restart Application=Yes", "Unsaved Changes=Discard", "Confirm Exit=Yes"} << false

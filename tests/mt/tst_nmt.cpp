@@ -273,6 +273,10 @@ private Q_SLOTS:
         QTest::newRow("real line breaks, Select All") << lines << -1 << -1 << 0 << int(lines.size());
         QTest::newRow("real and added breaks") << lines << 5 << 2100 << 5 << 2094;
         QTest::newRow("words cut at a blank") << words << 2000 << 2100 << 2000 << 99;
+        QTest::newRow("Windows line ends, Select All") << QString(lines).replace(u'\n', QStringLiteral("\r\n")) << -1 << -1
+                                                       << 0 << int(lines.size());
+        QTest::newRow("Windows line ends and added breaks")
+            << QString(lines).replace(u'\n', QStringLiteral("\r\n")) << 5 << 2100 << 5 << 2094;
     }
 
     void longReplySelectionCopiesReply() {
@@ -293,7 +297,9 @@ private Q_SLOTS:
         p.nmt->translate_button->click();
         QVERIFY(QTest::qWaitFor([&] { return p.nmt->translate_button->isEnabled(); }, 5000));
         WholeTextBox* box = p.nmt->result_text;
-        QCOMPARE(box->wholeText(), reply);
+        // A Windows line end is one break in a text box, as in the reply's lines.
+        const QString shown = QString(reply).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(box->wholeText(), shown);
         // No shown block is long, and none ends inside a surrogate pair.
         for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
             QVERIFY2(b.length() <= 2050, qPrintable(QString::number(b.length())));
@@ -310,7 +316,7 @@ private Q_SLOTS:
             cursor.setPosition(to, QTextCursor::KeepAnchor);
             box->setTextCursor(cursor);
         }
-        const QString part = reply.mid(first, count);
+        const QString part = shown.mid(first, count);
         QCOMPARE(box->selectedWholeText(), part);
         p.f->prompts.answerMenu(QStringLiteral("Copy"));
         emit box->customContextMenuRequested(QPoint(5, 5));
@@ -321,7 +327,7 @@ private Q_SLOTS:
 
         p.f->prompts.answerSaveFile(p.f->workdir.filePath(QStringLiteral("reply.txt")));
         p.nmt->export_button->click();
-        QCOMPARE(p.f->workdir.readFile(QStringLiteral("reply.txt")), reply.toUtf8());
+        QCOMPARE(p.f->workdir.readFile(QStringLiteral("reply.txt")), shown.toUtf8());
     }
 
     void statusLineCountsTicks() {

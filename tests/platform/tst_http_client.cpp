@@ -213,6 +213,46 @@ private Q_SLOTS:
         QVERIFY(server.requests().size() <= 7);
     }
 
+    // A header value that would end its line and start another never leaves the program.
+    void headersWithControlCharactersAreNotSent_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("async");
+        for (const bool async : {false, true}) {
+            const char* form = async ? "async" : "blocking";
+            QTest::addRow("%s: an injected header line", form) << QByteArray("key\r\nX-Injected: 1") << async;
+            QTest::addRow("%s: a trailing tab", form) << QByteArray("key\t") << async;
+            QTest::addRow("%s: DEL", form) << QByteArray("ke\x7Fy") << async;
+        }
+    }
+
+    void headersWithControlCharactersAreNotSent() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, async);
+        FakeHttpServer server;
+        server.enqueue(FakeReply::json(200, "{}"));
+        const http::Request request{"POST", server.url("/key"), {{"X-Goog-Api-Key", value}}, "{}"};
+        http::Response r;
+        if (async) {
+            QObject context;
+            bool called = false;
+            http::send(request, &context, [&](const http::Response& got) {
+                r = got;
+                called = true;
+            });
+            QTRY_VERIFY(called);
+        } else {
+            r = http::sendBlocking(request);
+        }
+        QCOMPARE(r.error, http::HEADER_REFUSED);
+        QVERIFY(!r.connectionFailed);
+        QTest::qWait(50);
+        QVERIFY(server.requests().isEmpty());
+        // A clean value goes through.
+        const http::Response clean = http::sendBlocking({"POST", server.url("/key"), {{"X-Goog-Api-Key", "key"}}, "{}"});
+        QVERIFY2(clean.isSuccess(), qPrintable(clean.error));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void asynchronousRequest() {
         FakeHttpServer server;
         server.enqueue(FakeReply::json(201, "{}"));
@@ -357,6 +397,10 @@ private Q_SLOTS:
         unknownCoding.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
         FakeReply emptyGzip = FakeReply::json(204, {});
         emptyGzip.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        // Inflating to exactly the limit, and to one byte more.
+        const QByteArray atLimit = "{\"pad\":\"" + QByteArray(http::MAX_REPLY_BYTES - 10, 'y') + "\"}";
+        const FakeReply gzipAtLimit = FakeReply::gzipJson(200, atLimit);
+        const FakeReply gzipOverLimit = FakeReply::gzipJson(200, "{\"pad\":\"" + QByteArray(http::MAX_REPLY_BYTES - 9, 'y') + "\"}");
         const QString damagedReply = QStringLiteral("Damaged reply");
         for (const bool async : {false, true}) {
             const char* form = async ? "async" : "blocking";
@@ -365,6 +409,8 @@ private Q_SLOTS:
             QTest::addRow("%s: 200, a coding not asked for", form) << unknownCoding << damagedReply << QByteArray() << async;
             QTest::addRow("%s: 200, gzip bomb", form) << bomb << http::REPLY_TOO_LARGE << QByteArray() << async;
             QTest::addRow("%s: 200, gzip of 3 MiB", form) << bigAtLowRatio << http::REPLY_TOO_LARGE << QByteArray() << async;
+            QTest::addRow("%s: 200, gzip of exactly the limit", form) << gzipAtLimit << "" << atLimit << async;
+            QTest::addRow("%s: 200, gzip of one byte more", form) << gzipOverLimit << http::REPLY_TOO_LARGE << QByteArray() << async;
             // Other statuses keep their handling: an answer, with no body when it would not inflate.
             QTest::addRow("%s: 400, gzip damaged near the end", form) << damagedRefusal << "" << QByteArray() << async;
             QTest::addRow("%s: 200, gzip, chunked", form) << chunked << "" << json << async;

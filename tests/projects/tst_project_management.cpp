@@ -4,6 +4,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/sqlite.h"
 #include "table/translation_page.h"
+#include "table/translation_table.h"
 #include "projects/core/project_store.h"
 #include "projects/create_project.h"
 #include "projects/project_management.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <new>
 
 using namespace tess;
 using test::FakePrompts;
@@ -132,6 +134,38 @@ private Q_SLOTS:
         QVERIFY(!pm()->project_grid_layout->itemAtPosition(rowOf(pm(), "B"), 6));  // no database: no bar, no buttons
         QVERIFY(!QFile::exists(QStringLiteral("user_projects/B/B.db")));
         Q_UNUSED(a);
+    }
+
+    // A project whose grid rebuild fails (memory running out on a huge project): the translator
+    // is told, the table before stays in the grid and the store, no project counts as loaded and
+    // nothing is left locked; the next load goes through.
+    void aProjectWhoseRebuildFailsLeavesTheTable() {
+        const Rows before{{"kept", ""}, {"rows", ""}};
+        test::seedTable(w(), before);
+        const QString folder = makeProject(QStringLiteral("Huge"), {{"one", "eins"}});
+        int failures = 1;
+        w().translation_table->during_rebuild = [&failures] {
+            if (failures-- > 0) throw std::bad_alloc();
+        };
+        pm()->load_projects();
+        pm()->load_project(folder);
+        const auto box = f->prompts.lastMessage();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, QStringLiteral("Error loading state: std::bad_alloc"));
+        QVERIFY(pm()->current_project_db_path().isEmpty());
+        QCOMPARE(test::gridRows(w()), before);
+        QCOMPARE(test::storedRows(), before);
+        QCOMPARE(test::mirrorMismatch(w()), QString());
+        QVERIFY(!w().conn.inTransaction());
+
+        f->prompts.calls.clear();
+        loadFirst(folder);
+        QCOMPARE(f->prompts.lastMessage().text,
+                 QStringLiteral("Project loaded. When you're finished, click on the Save and Close buttons in the "
+                                "project list to save your work."));
+        QCOMPARE(test::gridRows(w()), (Rows{{"one", "eins"}}));
+        QCOMPARE(test::storedRows(), (Rows{{"one", "eins"}}));
+        w().translation_table->during_rebuild = nullptr;
     }
 
     void loadSaveCloseRoundTrip() {

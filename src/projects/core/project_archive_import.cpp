@@ -1,5 +1,7 @@
 #include "projects/core/project_archive_import.h"
 
+#include "platform/atomic_file.h"
+
 #include "platform/json_guard.h"
 #include "projects/core/project_details.h"
 #include "projects/core/project_store.h"
@@ -199,17 +201,11 @@ Status writeRecord(const QString& path, const ImportRecord& record) {
     const QByteArray temporary = native(path + QStringLiteral(".new"));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return Error{qt_error_string(errno)};
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && !error;) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) done += n;
-        else if (n == 0 || errno != EINTR) error = n == 0 ? ENOSPC : errno;
-    }
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temporary.constData(), native(path).constData()) != 0) error = errno;
-    if (!error) return {};
-    ::unlink(temporary.constData());
-    return Error{qt_error_string(error)};
+    Status written = writeAll(fd, bytes);
+    if (::close(fd) != 0 && written) written = Error{qt_error_string(errno)};
+    if (written && ::rename(temporary.constData(), native(path).constData()) != 0) written = Error{qt_error_string(errno)};
+    if (!written) ::unlink(temporary.constData());
+    return written;
 }
 
 // Puts back or completes what the record says the import was doing; an empty text when the

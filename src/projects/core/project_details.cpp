@@ -1,5 +1,7 @@
 #include "projects/core/project_details.h"
 
+#include "platform/atomic_file.h"
+
 #include "platform/json_guard.h"
 
 #include <QFile>
@@ -63,18 +65,6 @@ int createTemporaryBeside(const QString& path, QString& temporary) {
     return -1;
 }
 
-Status writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        errno = 0;
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        // A write of nothing is a full device that gave no reason.
-        if (n <= 0) return Error{qt_error_string(n == 0 ? ENOSPC : errno)};
-        done += n;
-    }
-    return {};
-}
-
 }  // namespace
 
 Status writeDetailsFile(const QString& path, const ProjectDetails& details) {
@@ -87,7 +77,7 @@ Status writeDetailsFile(const QString& path, const ProjectDetails& details) {
     Status written = ::stat(QFile::encodeName(path).constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0
                          ? Error{qt_error_string(errno)}
                          : writeAll(fd, detailsBytes(details));
-    if (written && ::syncfs(fd) != 0) written = Error{qt_error_string(errno)};
+    if (written && ::fsync(fd) != 0) written = Error{qt_error_string(errno)};
     if (::close(fd) != 0 && written) written = Error{qt_error_string(errno)};
     if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
         written = Error{qt_error_string(errno)};

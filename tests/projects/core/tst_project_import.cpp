@@ -392,6 +392,9 @@ private Q_SLOTS:
         QTest::newRow("a bind mount at project") << "project" << QByteArray();
         QTest::newRow("a record and a bind mount at project") << "project" << created;
         QTest::newRow("a record and a bind mount at replaced") << "replaced" << replaced;
+        // Deeper inside the staging folder, where only the removal itself can notice the mount.
+        QTest::newRow("a record and a bind mount inside the project") << "project/Good/docs" << created;
+        QTest::newRow("a record and a bind mount inside replaced") << "replaced/docs" << replaced;
     }
     void userFoldersAndMountsAreLeftAlone() {
         QFETCH(QString, mountAt);
@@ -414,7 +417,10 @@ private Q_SLOTS:
             QVERIFY(mount->mounted());
         }
         const QStringList before = describe(wd.path());
+        const QStringList mine = describe(wd.filePath("mine"));
         const QList<ImportCleanupNote> notes = recoverInterruptedImports(storeFolder());
+        // What lies outside the store is never touched; a mount met on the way keeps the rest too.
+        QCOMPARE(describe(wd.filePath("mine")), mine);
         QCOMPARE(describe(wd.path()), before);
         QCOMPARE(notes.size(), record.isEmpty() ? 0 : 1);
         if (!record.isEmpty()) QVERIFY2(notes.first().kept && notes.first().text.endsWith("is a mount point."),
